@@ -1,0 +1,6 @@
+#pragma once
+
+bool InitSoundEffects();
+void ReleaseDirectSound();
+void UpdateAmbientSounds();
+void PlayCDaudio(int track);

@@ -1,0 +1,6 @@
+#pragma once
+#include <cstdint>
+
+extern uint8_t gJoystickPresent;
+uint8_t InitJoystick();
+void PollJoystick();

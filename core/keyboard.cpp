@@ -1,0 +1,3 @@
+#include "core/keyboard.h"
+
+void ReadControls() {}

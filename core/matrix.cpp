@@ -1,0 +1,3 @@
+#include "core/matrix.h"
+
+void InitMatrixStacks() {}

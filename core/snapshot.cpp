@@ -1,0 +1,6 @@
+#include "core/snapshot.h"
+
+std::mutex gSnapshotMutex;
+
+void CreateSnapshotMutex() {}
+void PublishSnapshot() {}

@@ -1,0 +1,147 @@
+#include "core/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "audio/sound.h"
+#include "core/config.h"
+#include "core/gameloop.h"
+#include "core/log.h"
+#include "core/render_thread.h"
+#include "core/timers.h"
+#include "platform/plat_registry.h"
+#include "render/display.h"
+#include "render/fonts.h"
+#include "render/pictures.h"
+#include "render/tuvo.h"
+
+char gInstallDir[260];
+PlatWindow gMainWindow = 0;
+void (*gExitHook)(int code) = nullptr;
+
+namespace {
+constexpr int kRelease = 4;
+}
+
+bool CommandLineIsLog(const char* commandLine) {
+    return commandLine && strcmp(commandLine, "log") == 0;
+}
+
+bool InstallPath(char* out, unsigned outSize, const char* relative) {
+    int n = snprintf(out, outSize, "%s%s", gInstallDir, relative ? relative : "");
+    if (n < 0 || (unsigned)n >= outSize) {
+        if (outSize) out[0] = 0;
+        DebugPrintf("Path too long: %s%s", gInstallDir, relative ? relative : "");
+        return false;
+    }
+    return true;
+}
+
+void FindInstallFolder() {
+    const char* keyName = "Software\\Quillmoor\\BskDem";
+    gInstallDir[0] = 0;
+    PlatRegKey key;
+    if (PlatRegOpenKey(kRegLocalMachine, keyName, &key) != kRegOk) {
+        DebugPrintf("RegOpenKeyEx FAILED");
+        return;
+    }
+    DebugPrintf("RegOpenKeyEX OK\n");
+    PlatRegCloseKey(key);
+    if (PlatRegOpenKey(kRegLocalMachine, keyName, &key) != kRegOk) return;
+
+    char value[sizeof gInstallDir];
+    uint32_t size = sizeof value;
+    int32_t rc = PlatRegQueryValue(key, "whereami", value, &size);
+    PlatRegCloseKey(key);
+    if (rc == kRegMoreData) {
+        DebugPrintf("Install folder too long (%u bytes), ignored", (unsigned)size);
+        return;
+    }
+    // An unterminated value is refused, never read past its end.
+    if (rc != kRegOk || size == 0 || size > sizeof value || memchr(value, 0, size) == nullptr) return;
+
+    char* cut = strrchr(value, '\\');
+    if (!cut) return;  // no backslash: no folder in it
+    cut[1] = 0;
+    memcpy(gInstallDir, value, strlen(value) + 1);
+    DebugPrintf("Brisko was found... installed to %s.", gInstallDir);
+}
+
+const char* CreateWindowClass() {
+    if (!PlatRegisterClass("briskoClass", WindowProc)) return "Could not create window class.";
+    return nullptr;
+}
+
+const char* CreateMainWindow() {
+    gMainWindow = PlatCreateWindow("briskoClass", "Brisko", 0, 0, 639, 479);
+    if (!gMainWindow) return "Could not create window.";
+    return nullptr;
+}
+
+int64_t WindowProc(PlatWindow window, uint32_t message, uint64_t wParam, int64_t lParam) {
+    switch (message) {
+        case WM_SETCURSOR:
+            PlatShowCursor(false);
+            return 1;
+        case WM_DESTROY:
+            PlatPostQuitMessage(0);
+            return 1;
+        case WM_CHAR:
+            return 1;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) return 0;
+            return PlatDefWindowProc(window, message, wParam, lParam);
+        case MM_MCINOTIFY:
+            if (wParam == MCI_NOTIFY_SUCCESSFUL) PlayCDaudio(-1);
+            return 1;
+        default:
+            return PlatDefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+void GameExit(int code) {
+    if (gExitHook) {
+        gExitHook(code);
+        abort();  // a hook that returns is a test fault
+    }
+    ShutdownRenderThread();
+    exit(code);
+}
+
+int BriskoMain(int argc, char** argv) {
+    // The game's whole command line is the one argument after the program name.
+    std::string commandLine;
+    for (int i = 1; i < argc; i++) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+    if (CommandLineIsLog(commandLine.c_str())) gLogEnabled = 1;
+
+    DebugPrintf("------=============[ Brisko - Debugging PC Version release %i ]==============-----",
+                kRelease);
+    DebugPrintf("%s", std::string(80, '-').c_str());
+    DebugPrintf("\n\nProgram Started\n");
+
+    FindInstallFolder();
+    TUVO_Init();
+    if (!PlatInitVideo()) ErrorBox("Could not create window.", 0);
+    PlatShowCursor(false);
+    ErrorBox(CreateWindowClass(), 0);
+    ErrorBox(CreateMainWindow(), 0);
+
+    // Run in reverse at exit: sound is released before the display.
+    atexit(ReleaseDisplay);
+    atexit(ReleaseDirectSound);
+
+    LoadConfig();
+    ErrorBox(InitDisplay(2), 0);
+    InitSoundEffects();
+    if (gRenderMode == 0) ChoosePixelFormatFromPrimary();
+    LoadPauseScreen();
+    ErrorBox(LoadFonts(), 0);
+    InitTimers();
+    GameMain();
+    return 0;
+}

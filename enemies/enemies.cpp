@@ -1,0 +1,4 @@
+#include "enemies/enemies.h"
+
+void NmeUpdateAll() {}
+bool NmeAnimationHeld(const Actor*) { return false; }

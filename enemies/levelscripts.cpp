@@ -1,0 +1,3 @@
+#include "enemies/levelscripts.h"
+
+void UpdateLevelSpecials() {}

@@ -1,0 +1,3 @@
+#include "enemies/projectiles.h"
+
+void UpdateProjectiles() {}

@@ -1,0 +1,7 @@
+#pragma once
+
+void LoadSaveGame();
+void LoadHiscores();
+void LoadTimes();
+void LoadCrcs();
+void CheckSaveData();

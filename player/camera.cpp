@@ -1,0 +1,12 @@
+#include "player/camera.h"
+
+Actor gCameraEye;
+uint32_t gCameraFlyFrames = 0;
+uint32_t gCameraFlyFlags = 0;
+uint8_t gControlMode = 1;
+float gCameraYaw = 0;
+float gCameraPrevYaw = 0;
+void InitCamera() {}
+void SetCameraInLevel(uint32_t) {}
+void UpdateCamera() {}
+void UpdateCameraSteer() {}

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+#include "world/actor.h"
+
+extern Actor gCameraEye;
+extern uint32_t gCameraFlyFrames;  // ticks left of a fly-to
+extern uint32_t gCameraFlyFlags;   // bit 1: projectiles wait; bit 2: enemies wait
+extern uint8_t gControlMode;       // 0 look mode, 1 the hand, 2 the ball
+extern float gCameraYaw;
+extern float gCameraPrevYaw;
+void InitCamera();
+void SetCameraInLevel(uint32_t inLevel);
+void UpdateCamera();
+void UpdateCameraSteer();

@@ -1,0 +1,3 @@
+#include "player/damage.h"
+
+void UpdateDamagePoints() {}

@@ -1,0 +1,3 @@
+#include "player/decals.h"
+
+void UpdateDecals() {}

@@ -1,0 +1,3 @@
+#include "player/forcezones.h"
+
+void UpdateForceZones() {}

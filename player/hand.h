@@ -1,0 +1,19 @@
+#pragma once
+#include "core/types.h"
+#include "world/actor.h"
+
+extern Actor gHand;
+extern Actor gBall;
+void PlayerCameraControl();
+void UpdatePlayerLinks();
+void UpdateBallEffects();
+void UpdateHand();
+// Before the hand and the ball move: clears the tick's touch flags and bits, keeps the ball's
+// velocity in kept and the hand's position for the enemies.
+void BeginHandBallMove(Vec3* kept);
+// After they moved: the kept velocity becomes the ball's previous velocity.
+void EndHandBallMove(const Vec3* kept);
+// Clears the "hand is in a projectile's jet" bit before the projectiles run.
+void ClearHandJetFlag();
+// After the hand's tick: clears hand flag 0x1000 and keeps its angles as the last angles.
+void EndHandTick();

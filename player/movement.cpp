@@ -1,0 +1,3 @@
+#include "player/movement.h"
+
+void UpdateActor(Actor*) {}

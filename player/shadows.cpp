@@ -1,0 +1,3 @@
+#include "player/shadows.h"
+
+void UpdateShadowHeights() {}

@@ -1,0 +1,4 @@
+#include "player/water.h"
+
+void AnimateWaterObjects() {}
+void UpdateWater() {}

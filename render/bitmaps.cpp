@@ -1,0 +1,3 @@
+#include "render/bitmaps.h"
+
+void StepScreenBitmapFrames() {}

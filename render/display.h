@@ -1,0 +1,8 @@
+#pragma once
+#include <cstdint>
+
+extern uint8_t gPixel565;  // 16-bit pixels are 5-6-5 (else 5-5-5)
+const char* InitDisplay(int mode);
+void ReleaseDisplay();
+// Reads the primary surface's green mask and chooses 5-5-5 or 5-6-5.
+void ChoosePixelFormatFromPrimary();

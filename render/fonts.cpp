@@ -1,0 +1,3 @@
+#include "render/fonts.h"
+
+const char* LoadFonts() { return nullptr; }

@@ -1,0 +1,4 @@
+#include "render/lights.h"
+
+uint32_t gFogColour = 0;
+void UpdateLights() {}

@@ -1,0 +1,5 @@
+#pragma once
+#include <cstdint>
+
+extern uint32_t gFogColour;
+void UpdateLights();

@@ -1,0 +1,3 @@
+#include "render/objects.h"
+
+bool ActorInDrawRange(const Actor*) { return true; }

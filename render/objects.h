@@ -1,0 +1,4 @@
+#pragma once
+#include "world/actor.h"
+
+bool ActorInDrawRange(const Actor* actor);

@@ -1,0 +1,4 @@
+#include "render/pictures.h"
+
+void LoadPauseScreen() {}
+void ShowScreenPicture(const char*, const char*) {}

@@ -1,0 +1,4 @@
+#pragma once
+
+void LoadPauseScreen();
+void ShowScreenPicture(const char* file, const char* caption);

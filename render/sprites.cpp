@@ -1,0 +1,3 @@
+#include "render/sprites.h"
+
+void UpdateAnimatedSprites() {}

@@ -1,0 +1,4 @@
+#include "render/texfx.h"
+
+void CyclePalettes() {}
+void AnimateBlurTexture(int) {}

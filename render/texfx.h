@@ -1,0 +1,4 @@
+#pragma once
+
+void CyclePalettes();
+void AnimateBlurTexture(int which);

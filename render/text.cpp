@@ -1,0 +1,4 @@
+#include "render/text.h"
+
+void InitTextList() {}
+void ExpireTexts() {}

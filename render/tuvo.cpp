@@ -1,0 +1,3 @@
+#include "render/tuvo.h"
+
+void TUVO_Init() {}

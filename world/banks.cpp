@@ -1,0 +1,3 @@
+#include "world/banks.h"
+
+void LoadObjectBank(int) {}

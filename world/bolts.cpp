@@ -1,0 +1,3 @@
+#include "world/bolts.h"
+
+void AgeBolts() {}

@@ -1,0 +1,4 @@
+#include "world/buzzers.h"
+
+void BuzzersUpdate() {}
+void VentsUpdate() {}

@@ -1,0 +1,4 @@
+#include "world/cameos.h"
+
+bool AnyCameos() { return false; }
+void UpdateCameos() {}

@@ -1,0 +1,3 @@
+#include "world/effects.h"
+
+void EffectsUpdate() {}

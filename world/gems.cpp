@@ -1,0 +1,3 @@
+#include "world/gems.h"
+
+void UpdateGems() {}

@@ -1,0 +1,3 @@
+#include "world/hints.h"
+
+void TipsUpdate() {}

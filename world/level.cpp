@@ -1,0 +1,5 @@
+#include "world/level.h"
+
+uint8_t gLevel = 0;
+Actor gFadePlane;
+void ResetWorld() {}

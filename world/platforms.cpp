@@ -1,0 +1,3 @@
+#include "world/platforms.h"
+
+void UpdatePlatforms() {}

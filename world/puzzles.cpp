@@ -1,0 +1,3 @@
+#include "world/puzzles.h"
+
+void UpdatePuzzles() {}

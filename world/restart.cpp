@@ -1,0 +1,3 @@
+#include "world/restart.h"
+
+void UpdateRestart() {}

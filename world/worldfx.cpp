@@ -1,0 +1,3 @@
+#include "world/worldfx.h"
+
+void CameraShakeUpdate() {}
