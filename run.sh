@@ -5,10 +5,6 @@ cd "$(dirname "$0")"
 tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
-if cmake --build build --target help | grep -q '^demo_install:'; then
-  cmake --build build --target demo_install
-fi
-mkdir -p build/demo
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: no display found, running headless" >&2
   export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

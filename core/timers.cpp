@@ -12,3 +12,6 @@ void InitTimers() {
 
 void DebugKeys() {}
 void UpdateDevControls() {}
+
+void StartTimer(int, const char*) {}
+void DrawTimers() {}

@@ -7,3 +7,5 @@ extern uint64_t gTimerFrequency;  // counter units a second; 0 without a high-re
 void InitTimers();
 void DebugKeys();
 void UpdateDevControls();
+void StartTimer(int timer, const char* label);
+void DrawTimers();

@@ -1,3 +1,6 @@
 #include "render/bitmaps.h"
 
 void StepScreenBitmapFrames() {}
+
+void DrawBitmapsBelowText() {}
+void DrawBitmapsAboveText() {}

@@ -6,3 +6,6 @@ const char* InitDisplay(int mode);
 void ReleaseDisplay();
 // Reads the primary surface's green mask and chooses 5-5-5 or 5-6-5.
 void ChoosePixelFormatFromPrimary();
+
+// Presents the frame and clears the back and depth buffers for the next one.
+void FlipAndClear(int scene);

@@ -1,3 +1,5 @@
 #include "render/objects.h"
 
 bool ActorInDrawRange(const Actor*) { return true; }
+
+void DrawObjects() {}

@@ -2,3 +2,5 @@
 
 void LoadPauseScreen() {}
 void ShowScreenPicture(const char*, const char*) {}
+
+void DrawPauseScreen() {}

@@ -2,3 +2,5 @@
 
 void LoadPauseScreen();
 void ShowScreenPicture(const char* file, const char* caption);
+
+void DrawPauseScreen();

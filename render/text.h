@@ -2,3 +2,5 @@
 
 void InitTextList();
 void ExpireTexts();
+
+void DrawTexts();

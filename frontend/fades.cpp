@@ -1,0 +1,3 @@
+#include "frontend/fades.h"
+
+void StepFade() {}

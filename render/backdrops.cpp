@@ -1,0 +1,4 @@
+#include "render/backdrops.h"
+
+void ScrollBackdrops() {}
+void DrawBackdrops() {}

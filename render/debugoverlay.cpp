@@ -1,0 +1,3 @@
+#include "render/debugoverlay.h"
+
+void DrawDebugOverlay() {}

@@ -1,0 +1,3 @@
+#include "render/screenpass.h"
+
+void DrawScreenPass() {}

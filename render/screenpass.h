@@ -1,0 +1,4 @@
+#pragma once
+
+// The fade quad over the whole screen.
+void DrawScreenPass();

@@ -1,0 +1,3 @@
+#include "swrender/swframe.h"
+
+void PresentSoftwareFrame() {}
