@@ -1,3 +1,42 @@
 #include "frontend/fades.h"
 
-void StepFade() {}
+#include "core/config.h"
+#include "frontend/states.h"
+#include "render/screenpass.h"
+#include "world/level.h"
+
+uint8_t gTintColour[3] = {0, 0, 0};
+
+namespace {
+constexpr int16_t kFade2Up = 50;
+constexpr int16_t kFade2Down = 20;
+}  // namespace
+
+void StepFade() {
+    // The software modes hurry a transition's fade.
+    float divisor = (gRenderMode != 0 && (gTransitionFlags & 1)) ? 3.0f : 6.0f;
+    int16_t level = gFadeLevel, target = gFadeTarget;
+    if (level != target) {
+        level = (int16_t)(float)(level + (float)(target - level) / divisor);
+        if (target == 0 && level < 10) level = 0;
+        gFadeLevel = level;
+    }
+    int16_t level2 = gFade2Level, target2 = gFade2Target;
+    if (level2 != target2) {
+        if (level2 > target2) {
+            level2 = (int16_t)(level2 - kFade2Down);
+            if (level2 <= 0) level2 = 0;
+        } else {
+            level2 = (int16_t)(level2 + kFade2Up);
+            if (level2 > target2) level2 = target2;
+        }
+        gFade2Level = level2;
+    }
+    gFadePlane.alpha = (uint16_t)(level < 0 ? 0 : level > 255 ? 255 : level);
+}
+
+void SetTint(uint8_t r, uint8_t g, uint8_t b) {
+    gTintColour[0] = r;
+    gTintColour[1] = g;
+    gTintColour[2] = b;
+}

@@ -1,4 +1,9 @@
 #pragma once
+#include <cstdint>
 
-// One step of the full-screen fades, once per drawn frame.
+extern uint8_t gTintColour[3];
+
+// One step of both fades: once per drawn frame, or on the game thread to settle a fade.
 void StepFade();
+// The fade colour; the fade plane's vertex colours follow it once the plane has a model.
+void SetTint(uint8_t r, uint8_t g, uint8_t b);

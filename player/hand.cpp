@@ -2,6 +2,8 @@
 
 Actor gHand;
 Actor gBall;
+int16_t gHandTransitionsFrozen = 0;
+bool HandHoldingBall() { return false; }
 void PlayerCameraControl() {}
 void UpdatePlayerLinks() {}
 void UpdateBallEffects() {}

@@ -4,6 +4,8 @@
 
 extern Actor gHand;
 extern Actor gBall;
+extern int16_t gHandTransitionsFrozen;  // while set the hand enters no new state
+bool HandHoldingBall();
 void PlayerCameraControl();
 void UpdatePlayerLinks();
 void UpdateBallEffects();
