@@ -166,13 +166,13 @@ int8_t EnterWorld(int8_t next) {
 }
 
 int8_t EnterCave(int8_t next) {
+    bool remembered = gBall.holder != &gHand && gBallAway == 0;
+    RememberBall(true);
     LeaveLevel();
     gLevel = kCave;
     gPrevWorld = 0;
     SaveSlot* slot = CurrentSlot();
     if (slot->hubProgress == 0) slot->hubProgress = 1;
-    bool remembered = gBall.holder != &gHand && gBallAway == 0;
-    RememberBall(true);
     // A ball left by the cave's entrance is put back further in.
     const Box mouth = {-82.0f, -66.0f, -150.0f, 164.0f, 100.0f, 440.0f};
     Vec3& p = gBallLeftPos;
