@@ -1,5 +1,6 @@
 #include "frontend/states.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "audio/sound.h"
@@ -12,7 +13,14 @@
 #include "frontend/results.h"
 #include "frontend/savefiles.h"
 #include "frontend/sequences.h"
+#include "core/random.h"
+#include "player/camera.h"
 #include "player/hand.h"
+#include "player/movement.h"
+#include "world/effects.h"
+#include "world/gems.h"
+#include "world/platforms.h"
+#include "world/worldfx.h"
 #include "render/screenpass.h"
 #include "render/text.h"
 #include "world/anim.h"
@@ -34,6 +42,8 @@ uint32_t gQuitConfirm = 0;
 uint32_t gCheatMask = 0;
 int16_t gExitDelay = 0;
 int16_t gExitCountdown = 0;
+Platform* gExitPlatform = nullptr;
+float gExitSparkAngle = 0.0f;
 int32_t gBallLeftLevel = -1;
 Vec3 gBallLeftPos;
 int32_t gBallAway = 0;
@@ -304,6 +314,10 @@ void ChangeLevel() {
     gLevelTime = (float)gPlayerStats.frames / 20.0f;
     FreeLevel();
     gTransitionFlags &= (uint8_t)~kPending;
+    // The exit they point at went with the level.
+    gExitPlatform = nullptr;
+    gExitDelay = 0;
+    gExitCountdown = 0;
     int8_t state = row->apply(row->nextState);
     if (state != kStateUnchanged) gGameState = state;
     if (gLevel >= kLevelCount) {
@@ -331,7 +345,18 @@ void ChangeLevel() {
 
 // The celebration after a level exit: it ends in the pending transition when the hand's
 // victory animation has played, the wait runs out, or the player presses on.
+void EaseTowardExit(Actor* a) {
+    const Vec3& e = gExitPlatform->actor.position;
+    a->position.x = a->position.x * 0.8f + e.x * 0.2f;
+    a->position.z = a->position.z * 0.8f + e.z * 0.2f;
+}
+
 void RunExitCelebration() {
+    if (gExitPlatform) {
+        EaseTowardExit(&gBall);
+        EaseTowardExit(&gHand);
+    }
+    TurnActorAngle(&gHand, 1);
     bool done = gHand.anim && AnimFinishedWord(gHand.anim) == 4;
     if (!done) done = --gHandTransitionsFrozen == 0;
     if (done) RequestState(gPendingTransition, 1, 1);
@@ -339,6 +364,11 @@ void RunExitCelebration() {
 
 // The boss exit: a countdown with two calls before the world is left.
 void RunBossExit() {
+    if (gExitPlatform) {
+        EaseTowardExit(&gBall);
+        gBall.position.y = gExitPlatform->actor.position.y + gBall.radius + 6.0f;
+        if (gHand.stats) gHand.stats->state = HS_HOLD_BALL;
+    }
     gExitCountdown--;
     if (gExitCountdown == 40) PlaySfxAt(334, &gHand.position, 100, 155);
     if (gExitCountdown == 20) PlaySfxAt(334, &gHand.position, 100, 180);
@@ -346,6 +376,132 @@ void RunBossExit() {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+float Distance(const Vec3* a, const Vec3* b) {
+    float dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
+    return sqrtf(dx * dx + dy * dy + dz * dz);
+}
+
+float WrapTurn(float a) {
+    if (a > 2.0f * kPi) a -= 2.0f * kPi;
+    if (a < 0.0f) a += 2.0f * kPi;
+    return a;
+}
+
+bool EntersWorld(int code) { return code >= TR_ENTER_WORLD_1 && code <= TR_ENTER_WORLD_6; }
+bool HubDoor(int code) { return EntersWorld(code) || code == TR_ENTER_CAVE; }
+bool BallInHand() { return HandHoldingBall() || gBall.holder == &gHand; }
+
+void ExitSparkles(const Platform* p) {
+    float a = gExitSparkAngle;
+    Vec3 v = {2.0f * cosf(a), 12.0f, -2.0f * sinf(a)};
+    gExitSparkAngle += 0.4f;
+    const Vec3& at = p->actor.position;
+    for (int side = 0; side < 2; side++) {
+        Vec3 pos = {at.x + 9.0f * v.x, at.y + 4.0f, at.z + 9.0f * v.z};
+        SpawnPuff(&pos, &v, 1.0f);
+        v.x = -v.x;
+        v.z = -v.z;
+    }
+}
+
+void WinJingle() { SetMusicTrack(32 + 4 * gWorld + (int32_t)Random(2)); }
+void VictoryCall() { PlaySfxAt(269 + (int32_t)Random(4), &gHand.position, 100, 128); }
+
+void StartBossExit(Platform* p) {
+    LockPlayerControl(500);
+    gBall.velocity = {0.0f, 0.0f, 0.0f};
+    if (gExitCountdown != 0 || (gTransitionFlags & kPending)) return;
+    if (!gHand.stats || gHand.stats->state != HS_HOLD_BALL) {
+        SetHandState(HS_HOLD_BALL);
+        gBallLossTimer = 0;
+    }
+    gCameraWantedEye = gCameraEye.position;
+    gCameraWantedEyeOn = 1;
+    if (p->path) p->path->counter = 30;
+    gExitCountdown = 60;
+    VictoryCall();
+    PlaySfxAt(334, &gHand.position, 100, 130);
+    gExitPlatform = p;
+}
+
+void StartCelebration(Platform* p, int code) {
+    VictoryCall();
+    gHandTransitionsFrozen = 10000;
+    EndPowerUp(4);
+    gExitPlatform = p;
+    LockPlayerControl(10000);
+    gHandStateHold = 10000;
+    SetHandState(HS_VICTORY);
+    gHand.targetAngles.y = WrapTurn(gCameraYaw + kPi);  // it turns to face the camera
+    gBall.flags &= ~0x18u;
+    gPendingTransition = (int8_t)code;
+}
+
+const Platform* gRefusedExit = nullptr;
+
+}  // namespace
+
+void UpdateExitPortal(Platform* p) {
+    if (!p || gGameState != GS_PLAY) return;
+    if (!FindTransition((int)p->exitCode)) {
+        if (gRefusedExit != p) DebugPrintf("Exit platform with code %u has no transition: inert\n", p->exitCode);
+        gRefusedExit = p;
+        return;
+    }
+    const int code = (int)p->exitCode;
+    if ((gFrameCount & 1) && (code == TR_LEVEL_DONE || code == TR_BOSS_DONE || gLevel == kAssaultCourse))
+        ExitSparkles(p);
+    // While the hub level lags the hub progress, the doors of unfinished worlds stay shut.
+    const SaveSlot* slot = CurrentSlot();
+    if (gBallAway == 0 && gWorld == 0 && gLevel != kCave && gLevel != kAssaultCourse &&
+        slot->hubLevel != slot->hubProgress && EntersWorld(code) && !gWorldDone[code - 5])
+        return;
+    bool handTested = HubDoor(code) || code == TR_ASSAULT_COURSE || (code == TR_RETURN_TO_HUB && gLevel != kAssaultCourse) ||
+                      gLevel == 12 || gLevel == 14 || gLevel == 15 || gLevel == kWayroom;
+    const Vec3* tested = handTested ? &gHand.position : &gBall.position;
+    const bool inside = Distance(tested, &p->actor.position) < p->actor.radius;
+    if (code == TR_BOSS_DONE) {
+        if (gBall.col && gBall.col->platform == p && HandHoldingBall()) StartBossExit(p);
+        return;
+    }
+    if (gLevel == kWayroom || gLevel == kCave || gLevel == 12 || gLevel == 15 || HubDoor(code)) {
+        if (!(gTransitionFlags & kPending) && inside) {
+            if (gLevel == 12 || gLevel == 15) {
+                if (gExitDelay == 0) {
+                    gExitDelay = 50;
+                    WinJingle();
+                    gPendingTransition = (int8_t)code;
+                }
+            } else {
+                RequestState(code, 1, 1);
+            }
+        }
+    } else if (gHandTransitionsFrozen == 0 && !(gTransitionFlags & kPending) && inside) {
+        bool accepted = code == TR_ASSAULT_COURSE || gLevel == kWayroom || gLevel == 14 ||
+                        (code == TR_RETURN_TO_HUB && (gLevel == kAssaultCourse || slot->hubLevel == slot->hubProgress || gBallAway)) ||
+                        (code != TR_RETURN_TO_HUB && BallInHand());
+        if (accepted) {
+            if (code != TR_LEVEL_DONE && gLevel != kAssaultCourse) RequestState(code, 1, 1);
+            else if (gLevel == 38 || gLevel == 12 || gLevel == 15) RequestState(code, 1, 1);
+            else if (gLevel != kAssaultCourse || BallInHand()) StartCelebration(p, code);
+        }
+    }
+    // A ball pushed through a door on its own is taken from the level.
+    if (!BallInHand() && HubDoor(code) && !(gTransitionFlags & kPending) && gBallAway != 2 &&
+        Distance(&gBall.position, &p->actor.position) < p->actor.radius) {
+        Vec3 still = {0.0f, 0.0f, 0.0f};
+        EffectSpawn(15, &gBall.position, &still, nullptr, nullptr);
+        EffectRingOfKind(&gBall.position, 5, 19);
+        gBallAway = 2;
+        gBall.position = {0.0f, -5000.0f, 0.0f};
+        gBallLeftLevel = code == TR_ENTER_CAVE ? 8 : code + 36;
+    }
+}
 
 const TransitionRow* FindTransition(int code) {
     for (const TransitionRow& row : kTransitions)

@@ -5,6 +5,8 @@
 
 #include "core/types.h"
 
+struct Platform;
+
 enum GameState : int8_t {
     GS_MENU = 1,
     GS_LEVEL_SELECT = 2,
@@ -68,6 +70,8 @@ extern uint32_t gQuitConfirm;
 extern uint32_t gCheatMask;
 extern int16_t gExitDelay;
 extern int16_t gExitCountdown;  // the boss exit's countdown
+extern Platform* gExitPlatform;  // the exit being celebrated or entered, null none
+extern float gExitSparkAngle;
 extern int32_t gBallLeftLevel;  // -1 none
 extern Vec3 gBallLeftPos;
 extern int32_t gBallAway;
@@ -91,6 +95,8 @@ void StartWorldLevel();
 void UpdateLevel();
 void RunGameOver();
 void RequestState(int code, int freeze, int completed);
+// One tick of a level-exit platform (one whose exit code is not 0).
+void UpdateExitPortal(Platform* exit);
 bool IsInGame();
 int8_t LevelWorld(uint8_t level);
 bool IsBonusLevel();

@@ -3,6 +3,10 @@
 Actor gHand;
 Actor gBall;
 int16_t gHandTransitionsFrozen = 0;
+uint16_t gHandStateHold = 0;
+int8_t gBallLossTimer = 0;
+void SetHandState(int32_t) {}
+void LockPlayerControl(int32_t) {}
 bool HandHoldingBall() { return false; }
 void PlayerCameraControl() {}
 void UpdatePlayerLinks() {}

@@ -1,3 +1,4 @@
 #include "world/worldfx.h"
 
 void CameraShakeUpdate() {}
+void SpawnPuff(const Vec3*, const Vec3*, float) {}

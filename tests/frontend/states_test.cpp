@@ -18,6 +18,7 @@
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "world/level.h"
+#include "world/platforms.h"
 
 namespace {
 
@@ -320,6 +321,103 @@ TEST_F(States, WorldsAndLevelsTests) {
     gSaveSlots[4].completed = 1u << 6;
     EXPECT_TRUE(IsLevelReached(16));
     EXPECT_FALSE(IsLevelReached(48));
+}
+
+struct Exits : States {
+    Platform exit{};
+    void SetUp() override {
+        States::SetUp();
+        gLevel = 2;
+        gWorld = 0;
+        gFrameCount = 10;
+        exit.actor.position = {100.0f, 0.0f, 100.0f};
+        exit.actor.radius = 30.0f;
+        gHand.position = exit.actor.position;
+        gBall.position = {-500.0f, 0.0f, 0.0f};
+    }
+    void TearDown() override {
+        gHand = Actor{};
+        gExitDelay = 0;
+        gHandTransitionsFrozen = 0;
+        gBallAway = 0;
+        States::TearDown();
+    }
+};
+
+TEST_F(Exits, DoorsOfUnfinishedWorldsStayShutWhileTheHubLags) {
+    gSaveSlots[0].hubLevel = 1;
+    gSaveSlots[0].hubProgress = 2;
+    exit.exitCode = 7;
+    UpdateExitPortal(&exit);
+    EXPECT_EQ(gTransitionFlags, 0);
+    gWorldDone[2] = 1;
+    UpdateExitPortal(&exit);
+    EXPECT_EQ(gPendingTransition, 7);
+    // The cave is never shut.
+    TearDown();
+    SetUp();
+    gSaveSlots[0].hubLevel = 1;
+    gSaveSlots[0].hubProgress = 2;
+    exit.exitCode = TR_ENTER_CAVE;
+    UpdateExitPortal(&exit);
+    EXPECT_EQ(gPendingTransition, TR_ENTER_CAVE);
+}
+
+TEST_F(Exits, DelayedExitWaitsFiftyTicksAndIsNotRestarted) {
+    gLevel = 12;
+    gWorld = 1;
+    exit.exitCode = TR_LEVEL_DONE;
+    UpdateExitPortal(&exit);
+    EXPECT_EQ(gExitDelay, 50);
+    EXPECT_EQ(gTransitionFlags, 0);
+    for (int tick = 1; tick < 50; tick++) {
+        UpdateLevel();
+        UpdateExitPortal(&exit);  // still standing in it
+        ASSERT_EQ(gExitDelay, 50 - tick);
+        ASSERT_EQ(gTransitionFlags, 0);
+    }
+    UpdateLevel();
+    EXPECT_EQ(gTransitionFlags & 1, 1);
+    EXPECT_EQ(gPendingTransition, TR_LEVEL_DONE);
+}
+
+TEST_F(Exits, BallExitCelebratesOnlyWithTheBallInHand) {
+    gLevel = 11;
+    gWorld = 1;
+    exit.exitCode = TR_LEVEL_DONE;
+    gHand.position = {0.0f, 0.0f, 0.0f};
+    gBall.position = exit.actor.position;  // the ball's position is tested here
+    UpdateExitPortal(&exit);
+    EXPECT_EQ(gHandTransitionsFrozen, 0);
+    gBall.holder = &gHand;
+    UpdateExitPortal(&exit);
+    EXPECT_EQ(gHandTransitionsFrozen, 10000);
+    EXPECT_EQ(gPendingTransition, TR_LEVEL_DONE);
+    EXPECT_EQ(gTransitionFlags, 0);
+    EXPECT_EQ(gExitPlatform, &exit);
+}
+
+TEST_F(Exits, ABallPushedThroughAWorldDoorIsTakenAway) {
+    exit.exitCode = 8;
+    gSaveSlots[0].hubProgress = gSaveSlots[0].hubLevel;  // the hub has caught up: doors open
+    gHand.position = {0.0f, 0.0f, 0.0f};
+    gBall.position = exit.actor.position;
+    UpdateExitPortal(&exit);
+    EXPECT_EQ(gBallAway, 2);
+    EXPECT_EQ(gBallLeftLevel, 44);
+    EXPECT_EQ(gBall.position.y, -5000.0f);
+    EXPECT_EQ(gTransitionFlags, 0);
+}
+
+TEST_F(Exits, AnExitWithoutATransitionIsInert) {
+    exit.exitCode = 99;
+    UpdateExitPortal(&exit);
+    UpdateExitPortal(&exit);
+    EXPECT_EQ(gTransitionFlags, 0);
+    std::string text = log.Text();
+    size_t first = text.find("code 99 has no transition");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find("code 99 has no transition", first + 1), std::string::npos);  // logged once
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "core/random.h"
+
+uint32_t Random(uint32_t) { return 0; }
