@@ -18,6 +18,8 @@
 #include "frontend/states.h"
 #include "platform/plat_path.h"
 #include "player/camera.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 #include "tools/lib/sfxlib_writer.h"
 
 // Mono 16-bit data holding one value, the easiest level to read back from the mix.
@@ -36,22 +38,18 @@ inline SfxEntry Entry(const char* name, int frames, int16_t value = 8000, uint32
 
 class AudioTest : public testing::Test {
 protected:
-    std::filesystem::path dir;
+    TempDir temp;
+    std::filesystem::path dir = temp.path;
+    LogCapture log;
     std::vector<uint8_t> pool = std::vector<uint8_t>(1 << 20);
 
     void SetUp() override {
         DSSetOutput(DSOutput::Null);
         ResetSoundForTests();
-        dir = std::filesystem::temp_directory_path() /
-              ("brisko_audio_" + std::to_string(getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "data" / "sound");
         std::filesystem::create_directories(dir / "music");
         snprintf(gInstallDir, sizeof gInstallDir, "%s/", dir.c_str());
         PlatFlushPathCache();
-        gLogEnabled = 1;
-        SetLogPath((dir / "log.txt").c_str());
         JallocInit(pool.data(), (uint32_t)pool.size());
         gPaused = 0;
         gTransitionFlags = 0;
@@ -64,8 +62,6 @@ protected:
     }
     void TearDown() override {
         ResetSoundForTests();
-        gLogEnabled = 0;
-        std::filesystem::remove_all(dir);
     }
 
     std::string LibraryPath() const { return (dir / "data" / "sound" / "ingame.sfx").string(); }
@@ -76,12 +72,7 @@ protected:
     void WriteRaw(const std::vector<uint8_t>& bytes) {
         std::ofstream(LibraryPath(), std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
     }
-    std::string Log() const {
-        std::ifstream in(dir / "log.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Log() const { return log.Text(); }
     // Frames of the mix, interleaved left and right.
     static std::vector<int16_t> Mix(int frames) {
         std::vector<int16_t> out((size_t)frames * 2);
