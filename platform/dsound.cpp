@@ -180,7 +180,9 @@ bool WaveOutGetDevCaps(uint32_t device, char* name, uint32_t nameSize, bool* vol
 }
 
 void DSMixOutput(int16_t* out, int frames) {
-    std::vector<float> acc((size_t)frames * 2, 0.0f);
+    // Kept per thread: the audio callback should not allocate every time it runs.
+    thread_local std::vector<float> acc;
+    acc.assign((size_t)frames * 2, 0.0f);
     {
         std::lock_guard<std::recursive_mutex> lock(gMixLock);
         for (IDirectSound* ds : gSoundObjects) {
