@@ -103,6 +103,17 @@ TEST_F(LibraryTest, BrokenLibrariesAreRefused) {
     }
 }
 
+TEST_F(LibraryTest, WithoutASoundObjectTheGameRunsSilent) {
+    WriteLibrary({Entry("malwkl.wav", 10)});
+    // Every sound object the platform offers is taken.
+    IDirectSound* taken[4] = {};
+    for (IDirectSound*& ds : taken) ASSERT_EQ(DirectSoundCreate(&ds), DS_OK);
+    EXPECT_FALSE(InitSoundEffects());
+    EXPECT_NE(Log().find("Could not initialise DirectSound(tm)"), std::string::npos);
+    EXPECT_EQ(PlaySfx(kMalWalk, 255, 128, 128), nullptr);
+    for (IDirectSound* ds : taken) DSRelease(ds);
+}
+
 TEST_F(LibraryTest, EmptyLibraryStartsWithoutDividingByZero) {
     WriteRaw(Directory(0, {}, 0));
     ASSERT_TRUE(InitSoundEffects());

@@ -61,6 +61,8 @@ TEST_F(MusicTest, SongsMapToTracksAndJingles) {
         EXPECT_EQ(MciPlayingTrack(), (uint32_t)c.track) << c.song;
         EXPECT_EQ(gCDLastTrack, c.track) << c.song;
     }
+    // 25 and 60 are one track, but a different song number starts it again.
+    EXPECT_EQ(Count(">> Started CD track 26"), 3);
     // A jingle stops the CD and plays its sample once.
     SetMusicTrack(36);
     EXPECT_EQ(MciPlayingTrack(), 0u);
