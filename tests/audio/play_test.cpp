@@ -193,6 +193,29 @@ TEST_F(PlayTest, NonPlacedAmbienceWobblesAndStops) {
     EXPECT_EQ(gAmbientSoundCount, 0);
 }
 
+TEST_F(PlayTest, PausedOrLeavingAmbienceOnlyFollowsTheEffectsLevel) {
+    Vec3 at{0, 0, 100};
+    AddAmbientSoundAt(kMalStamp, 100, &at, 128, 0, 0, 3, 0, 0, 0.0f);
+    AmbSnd* s = gAmbientSounds.next;
+    s->loop.currentVolume = 100;
+    for (uint8_t paused : {1, 0}) {
+        gPaused = paused;
+        gTransitionFlags = paused ? 0 : 1;
+        uint16_t countdown = s->countdown;
+        UpdateAmbientSounds();
+        EXPECT_EQ(s->countdown, countdown);  // the cycle waits
+        int32_t volume;
+        DSBGetVolume(s->loop.buffer, &volume);
+        // 100 x 32767 / 32768 = 99, 38%: paused it is 2.5 times lower, without the level.
+        EXPECT_EQ(volume, paused ? -4000 : -1600);
+    }
+    gSfxLevel = 8192;
+    UpdateAmbientSounds();
+    int32_t volume;
+    DSBGetVolume(s->loop.buffer, &volume);
+    EXPECT_EQ(volume, -(70 - (int)(8192LL * (100 * 8192 / 32768) * 100 / 8355840)) * 50);
+}
+
 TEST_F(PlayTest, AmbienceRecordsAreReadAndShortOnesRefused) {
     uint8_t r189[6] = {kEerieWind & 0xFF, kEerieWind >> 8, 50, 0, 128, 0};
     ReadAmbientSoundRecord(r189, sizeof r189);
