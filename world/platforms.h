@@ -17,3 +17,7 @@ struct Platform {
 };
 
 void UpdatePlatforms();
+// The first platform with the level file's tag, or null.
+Platform* FindPlatform(int16_t tag);
+// The platform's embedded actor (its position and rotation).
+Actor* PlatformActor(Platform* platform);
