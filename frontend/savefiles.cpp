@@ -206,27 +206,28 @@ bool DecodeTimes(const uint8_t in[kTimesBytes], BestTime* table) {
     return true;
 }
 
+// Takes a record from the first trusted candidate that passes both its checksum and its
+// ranges; without any checksum file, from the data on its ranges alone.
+template <typename Take>
+bool TakeRecord(SaveFile file, uint32_t offset, uint32_t size, int crcIndex, Take take) {
+    Candidate cands[4];
+    int n = Candidates(file, cands);
+    for (int c = 0; c < n; c++) {
+        const uint8_t* bytes = cands[c].data->bytes + offset;
+        if (BufferHash(bytes, size) == CrcEntry(cands[c].crc, crcIndex) && take(bytes)) return true;
+    }
+    const FileImage* img = UncheckedData(file);
+    return img && take(img->bytes + offset);
+}
+
+// Nothing usable was found although a file said there was something: repair.
+bool NeedsRepair(SaveFile file) { return DataSeen(file) || AnyChecksums(); }
+
 void CheckSlots() {
     for (int i = 0; i < kStoredSlots; i++) {
-        Candidate cands[4];
-        int n = Candidates(kFileSaveGame, cands);
-        bool taken = false;
-        for (int c = 0; c < n && !taken; c++) {
-            const uint8_t* bytes = cands[c].data->bytes + i * kSlotBytes;
-            SaveSlot slot;
-            if (BufferHash(bytes, kSlotBytes) == CrcEntry(cands[c].crc, i) && DecodeSlot(bytes, &slot)) {
-                gSaveSlots[i] = slot;
-                taken = true;
-            }
-        }
-        if (!taken) {
-            if (const FileImage* img = UncheckedData(kFileSaveGame)) {
-                SaveSlot slot;
-                taken = DecodeSlot(img->bytes + i * kSlotBytes, &slot);
-                if (taken) gSaveSlots[i] = slot;
-            }
-        }
-        if (!taken && (DataSeen(kFileSaveGame) || AnyChecksums())) {
+        bool taken = TakeRecord(kFileSaveGame, i * kSlotBytes, kSlotBytes, i,
+                                [i](const uint8_t* b) { return DecodeSlot(b, &gSaveSlots[i]); });
+        if (!taken && NeedsRepair(kFileSaveGame)) {
             DebugPrintf("save slot %d bust\n", i);
             gSaveSlots[i] = gSaveSlots[kScratchSlot];
         }
@@ -234,30 +235,18 @@ void CheckSlots() {
 }
 
 void CheckHiscores() {
-    Candidate cands[4];
-    int n = Candidates(kFileHiscore, cands);
-    for (int c = 0; c < n; c++)
-        if (BufferHash(cands[c].data->bytes, kHiScoreBytes) == CrcEntry(cands[c].crc, 6) &&
-            DecodeHiScores(cands[c].data->bytes, gHiScores))
-            return;
-    if (const FileImage* img = UncheckedData(kFileHiscore))
-        if (DecodeHiScores(img->bytes, gHiScores)) return;
-    if (DataSeen(kFileHiscore) || AnyChecksums()) {
+    if (TakeRecord(kFileHiscore, 0, kHiScoreBytes, 6, [](const uint8_t* b) { return DecodeHiScores(b, gHiScores); }))
+        return;
+    if (NeedsRepair(kFileHiscore)) {
         DebugPrintf("hiscore table bust: defaults restored\n");
         memcpy(gHiScores, kDefaultHiScores, sizeof gHiScores);
     }
 }
 
 void CheckTimes() {
-    Candidate cands[4];
-    int n = Candidates(kFileTimes, cands);
-    for (int c = 0; c < n; c++)
-        if (BufferHash(cands[c].data->bytes, kTimesBytes) == CrcEntry(cands[c].crc, 7) &&
-            DecodeTimes(cands[c].data->bytes, gBestTimes))
-            return;
-    if (const FileImage* img = UncheckedData(kFileTimes))
-        if (DecodeTimes(img->bytes, gBestTimes)) return;
-    if (DataSeen(kFileTimes) || AnyChecksums()) {
+    if (TakeRecord(kFileTimes, 0, kTimesBytes, 7, [](const uint8_t* b) { return DecodeTimes(b, gBestTimes); }))
+        return;
+    if (NeedsRepair(kFileTimes)) {
         DebugPrintf("best times bust: defaults restored\n");
         memcpy(gBestTimes, kDefaultBestTimes, kBestTimeLevels * sizeof(BestTime));
         // The spare entries keep what the file held, when that is sound.
