@@ -79,7 +79,7 @@ done:
 bool DMAMemory(void* destination, uint32_t destSize, const void* start, const void* end) {
     const uint8_t* s = static_cast<const uint8_t*>(start);
     const uint8_t* e = static_cast<const uint8_t*>(end);
-    if (!destination || !s || e < s) {
+    if ((!destination && destSize) || !s || e < s) {
         DebugPrintf("DMAMemory: no image to copy");
         return false;
     }
@@ -89,7 +89,7 @@ bool DMAMemory(void* destination, uint32_t destSize, const void* start, const vo
             DebugPrintf("DMAMemory: image of %u bytes does not fit %u, refused", n, destSize);
             return false;
         }
-        memmove(destination, s, n);
+        if (n) memmove(destination, s, n);
         DebugPrintf("DMAMemory:%d\n", (int)n);
         return true;
     }
@@ -112,7 +112,7 @@ bool DMAMemory(void* destination, uint32_t destSize, const void* start, const vo
     if (!ok) {
         DebugPrintf("DMAMemory: damaged compressed file: %u of %u bytes unpacked%s", got, unpacked,
                     damaged ? ", stream broken off" : "");
-        memset(static_cast<uint8_t*>(destination) + got, 0, limit - got);
+        if (limit > got) memset(static_cast<uint8_t*>(destination) + got, 0, limit - got);
     }
     DebugPrintf("DMAMemory:%d\n", (int)unpacked);
     return ok;
