@@ -147,8 +147,10 @@ void StepDisplayScale() {
     double step = s < 0.5 ? 0.0125 : 0.025;
     if (gFKeyHeld[8] && s < 1.0 - step) {
         s += step;
+        static constexpr double kSteps[17] = {0.55,  0.575, 0.6,  0.625, 0.65,  0.675, 0.7,  0.725, 0.75,
+                                              0.775, 0.8,   0.825, 0.85, 0.875, 0.9,   0.925, 0.95};
         for (int i = 0; i <= 16; i++)
-            if (s > 0.549 + 0.025 * i && s <= 0.551 + 0.025 * i) s = 0.55 + 0.025 * i;
+            if (s > 0.549 + 0.025 * i && s <= 0.551 + 0.025 * i) s = kSteps[i];
         if (s > 0.499 && s < 0.501) s = 0.55;
     }
     if (gFKeyHeld[7] && s > 0.1) {
