@@ -1,37 +1,29 @@
-// Shared test helpers: a scratch install folder, the debug log captured to a file, a pool.
+// Helpers of the core service tests: a scratch install folder with the log captured, a pool.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/jalloc.h"
-#include "core/log.h"
 #include "core/startup.h"
 #include "platform/plat_path.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 
-// A fresh folder as the install folder, with the log written inside it.
+// A fresh folder as the install folder, with the debug log read back.
 struct ScratchInstall {
-    std::string dir;
-    std::string logPath;
+    TempDir temp;
+    LogCapture log;
+    std::string dir = temp.path;
     ScratchInstall() {
-        char tmpl[] = "/tmp/brisko_core_XXXXXX";
-        dir = mkdtemp(tmpl);
-        logPath = dir + "/test.log";
         snprintf(gInstallDir, sizeof gInstallDir, "%s/", dir.c_str());
-        SetLogPath(logPath.c_str());
-        gLogEnabled = 1;
         PlatFlushPathCache();
     }
     ~ScratchInstall() {
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (system(cmd.c_str()) != 0) {}
         gInstallDir[0] = 0;
-        gLogEnabled = 0;
         PlatFlushPathCache();
     }
     void Write(const std::string& rel, const std::vector<uint8_t>& bytes) const {
@@ -42,24 +34,15 @@ struct ScratchInstall {
                 mkdir(path.c_str(), 0755);
                 path[i] = '/';
             }
-        FILE* f = fopen(path.c_str(), "wb");
-        if (!f) return;
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-        PlatFlushPathCache();
-    }
-    std::string Log() const {
-        std::string s;
-        if (FILE* f = fopen(logPath.c_str(), "rb")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+        if (FILE* f = fopen(path.c_str(), "wb")) {
+            fwrite(bytes.data(), 1, bytes.size(), f);
             fclose(f);
         }
-        return s;
+        PlatFlushPathCache();
     }
-    bool Logged(const char* text) const { return Log().find(text) != std::string::npos; }
-    void ClearLog() const { remove(logPath.c_str()); }
+    std::string Log() const { return log.Text(); }
+    bool Logged(const char* text) const { return log.Contains(text); }
+    void ClearLog() const { log.Clear(); }
 };
 
 // A small pool for the records the services take from it.
