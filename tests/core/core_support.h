@@ -35,7 +35,7 @@ struct ScratchInstall {
                 path[i] = '/';
             }
         if (FILE* f = fopen(path.c_str(), "wb")) {
-            fwrite(bytes.data(), 1, bytes.size(), f);
+            if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
             fclose(f);
         }
         PlatFlushPathCache();
