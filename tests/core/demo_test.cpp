@@ -11,6 +11,7 @@
 #include "frontend/states.h"
 #include "platform/plat_keys.h"
 #include "platform/plat_window.h"
+#include "tools/lib/moowrite.h"
 #include "world/level.h"
 
 namespace {
@@ -18,15 +19,8 @@ std::vector<int> gRequests;
 void RecordRequest(int code, int, int) { gRequests.push_back(code); }
 bool InGame() { return true; }
 
-// A ".moo" file: the big-endian byte count, then big-endian words.
 std::vector<uint8_t> Moo(const std::vector<uint16_t>& words, int lengthDelta = 0) {
-    uint32_t n = (uint32_t)(words.size() * 2 + lengthDelta);
-    std::vector<uint8_t> b = {(uint8_t)(n >> 24), (uint8_t)(n >> 16), (uint8_t)(n >> 8), (uint8_t)n};
-    for (uint16_t w : words) {
-        b.push_back((uint8_t)(w >> 8));
-        b.push_back((uint8_t)w);
-    }
-    return b;
+    return MooFile(words, lengthDelta);
 }
 
 class Demo : public testing::Test {
@@ -75,7 +69,9 @@ class Demo : public testing::Test {
 
 TEST_F(Demo, PlaysBackTickByTick) {
     // Tick 12: A; tick 14: A and the d-pad right; tick 15: nothing; then the end.
-    ASSERT_TRUE(Start("level_one", Moo({12, kPadA, 14, kPadA | kPadDRight, 15, 0, 0xFFFF})));
+    std::vector<uint16_t> words = MooWords({{12, kPadA}, {14, kPadA | kPadDRight}, {15, 0}});
+    ASSERT_EQ(words, (std::vector<uint16_t>{12, kPadA, 14, kPadA | kPadDRight, 15, 0, 0xFFFF}));
+    ASSERT_TRUE(Start("level_one", Moo(words)));
     std::vector<uint16_t> held = Play(0, 16);
     std::vector<uint16_t> expect(17, 0);
     expect[12] = expect[13] = kPadA;
