@@ -146,6 +146,18 @@ TEST_F(FileImage, DamagedStreamsStopInsideTheirBounds) {
     }
 }
 
+TEST_F(FileImage, GarbageStreamsStayInBounds) {
+    // Exact-size buffers, so the address sanitizer catches any stray read or write.
+    std::mt19937 rng(3);
+    for (int i = 0; i < 2000; i++) {
+        Bytes in(rng() % 64);
+        for (auto& b : in) b = (uint8_t)rng();
+        Bytes out(rng() % 80);
+        uint32_t n = Decompress(in.data(), in.size(), out.data(), (uint32_t)out.size(), nullptr);
+        EXPECT_LE(n, out.size());
+    }
+}
+
 TEST_F(FileImage, ShortPackedHeaderIsRefused) {
     Bytes img = {'F', 'L', 'A', '2', 9, 0};
     EXPECT_EQ(DMAGetSize(img.data(), img.size()), 0u);

@@ -256,6 +256,15 @@ TEST(Quaternions, FromUpAndFromNormal) {
     QuatFromYawAndNormal(&actor, &q, &up);
     ExpectQuatNear(q, AxisQuat(0, 1, 0, 0.8f));
     EXPECT_EQ(gYawAxisAngle.angle, 0.8f);
+    // On a slope the actor's up points along the surface normal, whatever its yaw.
+    Vec3 slope = {0.6f, 0.8f, 0.0f}, slopeUp;
+    actor.angles.y = 0.3f;
+    QuatFromYawAndNormal(&actor, &q, &slope);
+    Matrix sm;
+    QuatToMatrix(&q, &sm);
+    TransformPoint(&sm, 0, 1, 0, &slopeUp.x, &slopeUp.y, &slopeUp.z);
+    ExpectVecNear(slopeUp, slope, 1e-4f);
+    actor.angles.y = 0.8f;
     QuatFromYawAndNormal(&actor, &q, &down);
     EXPECT_FLOAT_EQ(gYawAxisAngle.angle, WrapAngle((float)(kTwoPi - 0.8f)));
     Matrix m;
