@@ -13,7 +13,7 @@
 #include "frontend/results.h"
 #include "frontend/savefiles.h"
 #include "frontend/sequences.h"
-#include "core/random.h"
+#include "core/maths.h"
 #include "player/camera.h"
 #include "player/hand.h"
 #include "player/movement.h"
@@ -34,7 +34,7 @@ int8_t gPrevWorld = 0;
 uint8_t gWorldDone[7];
 float gLevelTime = 0.0f;
 uint32_t gMenuFrameCount = 0;
-uint32_t gMenuPage = 1;
+int32_t gMenuPage = 1;
 uint32_t gMenuPhase = 0;
 uint32_t gEndScreenFrame = 0;
 uint32_t gGameOverFrame = 0;
@@ -49,7 +49,7 @@ Vec3 gBallLeftPos;
 int32_t gBallAway = 0;
 uint32_t gOutroReached = 0;
 uint32_t gPracticeMode = 0;
-uint32_t gTitleBanksLoaded = 0;
+uint8_t gTitleBanksLoaded = 0;
 uint8_t gFlyThrough = 0;
 
 void domenu() {}
@@ -64,6 +64,8 @@ void SLIDES() { GameExit(kExitQuit); }
 bool CheatTextExists() { return false; }
 void ScrollCheatText() {}
 void UpdateScreenDebris() {}
+void UpdatePauseMenu() {}
+void ShowCheatArrows() {}
 
 namespace {
 
@@ -76,7 +78,7 @@ constexpr uint8_t kAssaultCourse = 9;
 constexpr uint8_t kPresentation = 43;
 constexpr uint8_t kIntro = 46;
 constexpr uint8_t kOutro = 47;
-constexpr uint32_t kTimeTrialResults = 5;  // the name-entry page
+constexpr int32_t kTimeTrialResults = 5;  // the name-entry page
 
 bool Cheat(int bit) { return (gCheatMask >> bit) & 1u; }
 
@@ -346,9 +348,7 @@ void ChangeLevel() {
 // The celebration after a level exit: it ends in the pending transition when the hand's
 // victory animation has played, the wait runs out, or the player presses on.
 void EaseTowardExit(Actor* a) {
-    const Vec3& e = gExitPlatform->actor.position;
-    a->position.x = a->position.x * 0.8f + e.x * 0.2f;
-    a->position.z = a->position.z * 0.8f + e.z * 0.2f;
+    VecBlendXZ(&a->position, &a->position, 0.8f, &gExitPlatform->actor.position, 0.2f);
 }
 
 void RunExitCelebration() {
@@ -379,26 +379,14 @@ void RunBossExit() {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
-float Distance(const Vec3* a, const Vec3* b) {
-    float dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
-    return sqrtf(dx * dx + dy * dy + dz * dz);
-}
-
-float WrapTurn(float a) {
-    if (a > 2.0f * kPi) a -= 2.0f * kPi;
-    if (a < 0.0f) a += 2.0f * kPi;
-    return a;
-}
-
 bool EntersWorld(int code) { return code >= TR_ENTER_WORLD_1 && code <= TR_ENTER_WORLD_6; }
 bool HubDoor(int code) { return EntersWorld(code) || code == TR_ENTER_CAVE; }
 bool BallInHand() { return HandHoldingBall() || gBall.holder == &gHand; }
 
 void ExitSparkles(const Platform* p) {
-    float a = gExitSparkAngle;
-    Vec3 v = {2.0f * cosf(a), 12.0f, -2.0f * sinf(a)};
+    const Vec3 up = {2.0f, 12.0f, 0.0f};
+    Vec3 v;
+    VecRotateY(&v, &up, gExitSparkAngle);
     gExitSparkAngle += 0.4f;
     const Vec3& at = p->actor.position;
     for (int side = 0; side < 2; side++) {
@@ -437,7 +425,7 @@ void StartCelebration(Platform* p, int code) {
     LockPlayerControl(10000);
     gHandStateHold = 10000;
     SetHandState(HS_VICTORY);
-    gHand.targetAngles.y = WrapTurn(gCameraYaw + kPi);  // it turns to face the camera
+    gHand.targetAngles.y = WrapAngle(gCameraYaw + (float)kPi);  // it turns to face the camera
     gBall.flags &= ~0x18u;
     gPendingTransition = (int8_t)code;
 }
@@ -464,7 +452,7 @@ void UpdateExitPortal(Platform* p) {
     bool handTested = HubDoor(code) || code == TR_ASSAULT_COURSE || (code == TR_RETURN_TO_HUB && gLevel != kAssaultCourse) ||
                       gLevel == 12 || gLevel == 14 || gLevel == 15 || gLevel == kWayroom;
     const Vec3* tested = handTested ? &gHand.position : &gBall.position;
-    const bool inside = Distance(tested, &p->actor.position) < p->actor.radius;
+    const bool inside = VecDist(tested, &p->actor.position) < p->actor.radius;
     if (code == TR_BOSS_DONE) {
         if (gBall.col && gBall.col->platform == p && HandHoldingBall()) StartBossExit(p);
         return;
@@ -493,7 +481,7 @@ void UpdateExitPortal(Platform* p) {
     }
     // A ball pushed through a door on its own is taken from the level.
     if (!BallInHand() && HubDoor(code) && !(gTransitionFlags & kPending) && gBallAway != 2 &&
-        Distance(&gBall.position, &p->actor.position) < p->actor.radius) {
+        VecDist(&gBall.position, &p->actor.position) < p->actor.radius) {
         Vec3 still = {0.0f, 0.0f, 0.0f};
         EffectSpawn(15, &gBall.position, &still, nullptr, nullptr);
         EffectRingOfKind(&gBall.position, 5, 19);

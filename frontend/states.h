@@ -62,7 +62,7 @@ extern int8_t gPrevWorld;
 extern uint8_t gWorldDone[7];
 extern float gLevelTime;  // seconds
 extern uint32_t gMenuFrameCount;
-extern uint32_t gMenuPage;
+extern int32_t gMenuPage;
 extern uint32_t gMenuPhase;
 extern uint32_t gEndScreenFrame;
 extern uint32_t gGameOverFrame;
@@ -77,7 +77,7 @@ extern Vec3 gBallLeftPos;
 extern int32_t gBallAway;
 extern uint32_t gOutroReached;
 extern uint32_t gPracticeMode;
-extern uint32_t gTitleBanksLoaded;
+extern uint8_t gTitleBanksLoaded;  // the title banks are in: the first menu tick skips loading them
 extern uint8_t gFlyThrough;
 
 constexpr int kCheatBonusOpen = 25;
@@ -107,3 +107,9 @@ bool IsLevelReached(int32_t level);
 bool CheatTextExists();
 void ScrollCheatText();
 void UpdateScreenDebris();
+void UpdatePauseMenu();
+void ShowCheatArrows();
+extern int32_t gMenuPage;
+extern uint8_t gTitleBanksLoaded;  // the title banks are in: the first menu tick skips loading them
+void UpdatePauseMenu();
+void ShowCheatArrows();

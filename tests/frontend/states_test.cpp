@@ -140,7 +140,7 @@ TEST_F(States, EachTransitionLeadsToItsStateAndLevel) {
         {"outro", TR_OUTRO, [] {}, GS_NEXT_LEVEL, 47, 1, [] { EXPECT_EQ(gOutroReached, 1u); }},
         {"restart", TR_RESTART, [] {}, GS_NEXT_LEVEL, 11, 1, [] {}},
         {"into the fly-through: the title page", TR_NEXT_LEVEL, [] { gLevel = 43; gMenuPage = 3; }, GS_MENU, 44, 1,
-         [] { EXPECT_EQ(gMenuPage, 1u); }},
+         [] { EXPECT_EQ(gMenuPage, 1); }},
         {"into the presentation: the language screen", TR_NEXT_LEVEL, [] { gLevel = 42; }, GS_LANGUAGE, 43, 1,
          [] { EXPECT_EQ(gFrameCount, 0u); }},
     };
@@ -179,7 +179,7 @@ TEST_F(States, TimeTrialRecordsOnlyWhenFaster) {
         Leave(TR_NEXT_LEVEL, c.completed);
         EXPECT_EQ(gGameState, c.state);
         EXPECT_EQ(gBestTimes[1].seconds, c.best);
-        if (c.state == GS_MENU) EXPECT_EQ(gMenuPage, 5u);
+        if (c.state == GS_MENU) EXPECT_EQ(gMenuPage, 5);
     }
     // Going to the menu leaves the time trial the ordinary way.
     TearDown();
@@ -187,7 +187,7 @@ TEST_F(States, TimeTrialRecordsOnlyWhenFaster) {
     gSaveSlots[0].difficulty = kTimeTrial;
     Leave(TR_TO_MENU);
     EXPECT_EQ(gGameState, GS_MENU);
-    EXPECT_EQ(gMenuPage, 1u);
+    EXPECT_EQ(gMenuPage, 1);
 }
 
 TEST_F(States, FirstRequestWinsExceptTheMenu) {
