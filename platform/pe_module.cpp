@@ -122,7 +122,7 @@ PeModule* PeLoadModuleFromMemory(const uint8_t* f, size_t size, const char* labe
         if (vsize && vsize < copy) copy = vsize;
         if (!Fits(va, copy, imageSize))
             return Refuse(m, label, "section outside the image");
-        if (copy && !Fits(rawAt, copy, size)) return Refuse(m, label, "truncated section");
+        if (raw && !Fits(rawAt, raw, size)) return Refuse(m, label, "truncated section");
         if (copy) memcpy(m->image + va, f + rawAt, copy);
     }
     if (characteristics & kRelocsStripped) {
@@ -132,6 +132,8 @@ PeModule* PeLoadModuleFromMemory(const uint8_t* f, size_t size, const char* labe
         if (dirLen[5] && !ApplyRelocations(m, dirRva[5], dirLen[5], m->base - imageBase, label)) return Refuse(m, label, "bad relocations");
     }
     if (uint64_t(m->base) + imageSize > 0x100000000ull) return Refuse(m, label, "image does not fit 32-bit addresses");
+    m->exportRva = dirRva[0];
+    m->exportSize = dirLen[0];
     return m;
 }
 
@@ -170,11 +172,12 @@ const uint8_t* PeAt(const PeModule* m, uint32_t address, uint32_t length) {
 uint32_t PeFindExport(const PeModule* m, const char* name) {
     if (!m) return 0;
     const uint8_t* h = m->image;
-    uint32_t opt = Get32(h + 0x3C) + 24;  // the headers were checked when the module loaded
-    uint32_t optSize = Get16(h + opt - 4);
-    if (Get32(h + opt + 92) < 1 || optSize < 104) return 0;
-    uint32_t dirRva = Get32(h + opt + 96), dirLen = Get32(h + opt + 100);
-    if (dirLen == 0 || !Fits(dirRva, 40, m->imageSize) || !Fits(dirRva, dirLen, m->imageSize)) return 0;
+    uint32_t dirRva = m->exportRva, dirLen = m->exportSize;
+    if (dirLen == 0) return 0;
+    if (!Fits(dirRva, 40, m->imageSize) || !Fits(dirRva, dirLen, m->imageSize)) {
+        DebugPrintf("Module %s: export table outside the image\n", m->name);
+        return 0;
+    }
     const uint8_t* dir = h + dirRva;
     uint32_t funcs = Get32(dir + 20), names = Get32(dir + 24);
     uint32_t funcAt = Get32(dir + 28), nameAt = Get32(dir + 32), ordAt = Get32(dir + 36);

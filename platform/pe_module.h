@@ -10,6 +10,8 @@ struct PeModule {
     uint32_t imageSize;
     uint32_t base;       // the 32-bit address the image is loaded at
     uint32_t fileSize;
+    uint32_t exportRva;  // the export directory, 0 when there is none
+    uint32_t exportSize;
     char name[64];       // for log lines
 };
 

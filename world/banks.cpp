@@ -24,6 +24,8 @@ constexpr int32_t kMaxBankObjects = 4096;
 constexpr int32_t kMaxModelNodes = 4096;
 constexpr int32_t kMaxNodeSprites = 64;
 constexpr int16_t kMaxAnims = 256;
+constexpr int32_t kMaxBankNodes = 65536;       // models may share nodes, so the bank has its own limit
+constexpr size_t kMaxBankBytes = 256u << 20;   // native records of one bank
 
 struct BankName {
     const char* file;
@@ -63,6 +65,7 @@ struct BankArena {
         size_t used, size;
     };
     Chunk* chunks;
+    size_t total;
 };
 
 namespace {
@@ -71,6 +74,8 @@ constexpr size_t kChunkSize = 64 * 1024;
 
 void* ArenaAlloc(BankArena* a, size_t size) {
     size = (size + 15) & ~size_t(15);
+    if (size > kMaxBankBytes - a->total) return nullptr;
+    a->total += size;
     constexpr size_t head = (sizeof(BankArena::Chunk) + 15) & ~size_t(15);
     BankArena::Chunk* c = a->chunks;
     if (!c || c->size - c->used < size) {
@@ -102,6 +107,7 @@ struct BankReader {
     BankArena* arena;
     const char* bank;
     std::unordered_set<uint32_t> nodesOfModel;
+    int32_t nodesOfBank;
 
     bool Fail(const char* what, uint32_t address) {
         DebugPrintf("Bad object bank %s: %s (at %08X)\n", bank, what, address);
@@ -131,7 +137,7 @@ bool ReadKeys(BankReader* r, uint32_t address, int16_t count, Keyframe** out) {
     const uint8_t* p = r->At(address, uint64_t(count) * KEYFRAME_SIZE);
     if (!p) return r->Fail("key track outside the module", address);
     Keyframe* keys = r->New<Keyframe>(count);
-    if (!keys) return r->Fail("out of memory", address);
+    if (!keys) return r->Fail("bank too large", address);
     for (int i = 0; i < count; i++, p += KEYFRAME_SIZE) {
         keys[i] = {F32(p + KF_X), F32(p + KF_Y), F32(p + KF_Z), F32(p + KF_W), int32_t(U32(p + KF_FRAME))};
         if (i > 0 && keys[i].frame <= keys[i - 1].frame) return r->Fail("key frames do not rise", address);
@@ -149,7 +155,7 @@ bool ReadArray(BankReader* r, uint32_t address, uint64_t items, bool optional, c
     const uint8_t* p = r->At(address, items * sizeof(T));
     if (!p) return r->Fail(what, address);
     T* a = r->New<T>(items);
-    if (!a) return r->Fail("out of memory", address);
+    if (!a) return r->Fail("bank too large", address);
     // Little-endian words, read byte by byte.
     for (uint64_t i = 0; i < items; i++, p += sizeof(T)) {
         if constexpr (sizeof(T) == 1) {
@@ -170,7 +176,7 @@ bool ReadMesh(BankReader* r, uint32_t address, uint16_t drawFlags, Mesh** out) {
     const uint8_t* p = r->At(address, MESH_SIZE);
     if (!p) return r->Fail("mesh outside the module", address);
     Mesh* m = r->New<Mesh>(1);
-    if (!m) return r->Fail("out of memory", address);
+    if (!m) return r->Fail("bank too large", address);
     *out = m;
     m->triCount = I16(p + ME_TRIS);
     m->vertCount = I16(p + ME_VERTS);
@@ -204,7 +210,7 @@ bool ReadSprites(BankReader* r, ModelNode* n, uint32_t address, int32_t count) {
     const uint8_t* p = r->At(address, uint64_t(count) * MODEL_SPRITE_SIZE);
     if (!p) return r->Fail("sprites outside the module", address);
     n->sprites = r->New<ModelSprite>(count);
-    if (!n->sprites) return r->Fail("out of memory", address);
+    if (!n->sprites) return r->Fail("bank too large", address);
     n->spriteCount = count;
     for (int i = 0; i < count; i++, p += MODEL_SPRITE_SIZE) {
         ModelSprite* s = &n->sprites[i];
@@ -224,7 +230,7 @@ bool ReadNode(BankReader* r, uint32_t address, ModelNode** out) {
     const uint8_t* p = r->At(address, MODEL_NODE_SIZE);
     if (!p) return r->Fail("node outside the module", address);
     ModelNode* n = r->New<ModelNode>(1);
-    if (!n) return r->Fail("out of memory", address);
+    if (!n) return r->Fail("bank too large", address);
     *out = n;
     n->hash = U32(p + MN_HASH);
     memcpy(n->name, p + MN_NAME, 7);
@@ -256,6 +262,7 @@ bool ReadTree(BankReader* r, uint32_t rootAddress, ModelNode** root) {
         Pending at = stack[--depth];
         if (!r->nodesOfModel.insert(at.address).second) return r->Fail("node tree links loop", at.address);
         if (int32_t(r->nodesOfModel.size()) > kMaxModelNodes) return r->Fail("too many nodes in one model", at.address);
+        if (++r->nodesOfBank > kMaxBankNodes) return r->Fail("too many nodes in the bank", at.address);
         ModelNode* n;
         if (!ReadNode(r, at.address, &n)) return false;
         *at.slot = n;
@@ -270,7 +277,7 @@ bool ReadAnimState(BankReader* r, uint32_t address, AnimState** out) {
     const uint8_t* p = r->At(address, ANIM_STATE_SIZE);
     if (!p) return r->Fail("animation state outside the module", address);
     AnimState* a = r->New<AnimState>(1);
-    if (!a) return r->Fail("out of memory", address);
+    if (!a) return r->Fail("bank too large", address);
     *out = a;
     a->animCount = I16(p + AS_COUNT);
     if (a->animCount < 0 || a->animCount > kMaxAnims) return r->Fail("bad animation count", address);
@@ -279,7 +286,7 @@ bool ReadAnimState(BankReader* r, uint32_t address, AnimState** out) {
     const uint8_t* t = r->At(table, uint64_t(a->animCount) * ANIM_RANGE_SIZE);
     if (!t) return r->Fail("animation table outside the module", table);
     a->ranges = r->New<AnimRange>(a->animCount);
-    if (!a->ranges) return r->Fail("out of memory", table);
+    if (!a->ranges) return r->Fail("bank too large", table);
     for (int i = 0; i < a->animCount; i++, t += ANIM_RANGE_SIZE)
         a->ranges[i] = {I16(t + AR_FIRST), I16(t + AR_LAST), F32(t + AR_SPEED)};
     return true;
@@ -289,7 +296,7 @@ bool ReadModel(BankReader* r, uint32_t address, ObjectModel** out) {
     const uint8_t* p = r->At(address, OBJECT_MODEL_SIZE);
     if (!p) return r->Fail("model outside the module", address);
     ObjectModel* m = r->New<ObjectModel>(1);
-    if (!m) return r->Fail("out of memory", address);
+    if (!m) return r->Fail("bank too large", address);
     *out = m;
     m->hash = U32(p + OM_HASH);
     uint32_t root = U32(p + OM_ROOT), anim = U32(p + OM_ANIM);
@@ -309,7 +316,7 @@ bool ReadBank(BankReader* r, uint32_t tableAddress, BankEntry** table, int32_t* 
         if (U32(e + BE_MODEL) == 0) break;
     }
     BankEntry* t = r->New<BankEntry>(n + 1);
-    if (!t) return r->Fail("out of memory", tableAddress);
+    if (!t) return r->Fail("bank too large", tableAddress);
     for (int32_t i = 0; i < n; i++) {
         const uint8_t* e = r->At(tableAddress + uint32_t(i) * BANK_ENTRY_SIZE, BANK_ENTRY_SIZE);
         t[i].hash = U32(e + BE_HASH);
@@ -356,7 +363,7 @@ bool LoadObjectBankFile(const char* gamePath, const char* displayName) {
         PeFreeModule(module);
         return false;
     }
-    BankReader reader{module, new BankArena{}, gObjectBankName, {}};
+    BankReader reader{module, new BankArena{}, gObjectBankName, {}, 0};
     BankEntry* table = nullptr;
     int32_t count = 0;
     if (!ReadBank(&reader, tableAddress, &table, &count)) {

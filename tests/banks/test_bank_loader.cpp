@@ -465,3 +465,65 @@ TEST_F(BankTest, BankIdWithoutAModuleIsFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> SmallBank() {
+    BankFixture b;
+    uint32_t keys = b.Keys({0, 3, 8});
+    uint32_t root = b.Node("hull", b.Mesh(2, 0x11), keys, 3);
+    uint32_t mast = b.Node("mastlong", b.Mesh(1), keys, 3);
+    b.Child(root, mast);
+    b.Sprite(mast, 0x22);
+    return b.Write(b.Table({{"boat.ndo", b.Model("boat.ndo", root, b.Anim(4))}, {"ball.ndo", b.SimpleModel("ball.ndo")}}));
+}
+
+TEST_F(BankTest, EveryCutOfAModuleIsRefused) {
+    std::vector<uint8_t> whole = SmallBank();
+    gLogEnabled = 0;  // a line per cut would swamp the log
+    for (size_t n = 0; n < whole.size(); n++) {
+        std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(n));
+        PeModule* m = PeLoadModuleFromMemory(cut.data(), cut.size(), "cut");
+        EXPECT_EQ(m, nullptr) << "cut at " << n;
+        PeFreeModule(m);
+    }
+    PeModule* m = PeLoadModuleFromMemory(whole.data(), whole.size(), "whole");
+    EXPECT_NE(m, nullptr);
+    PeFreeModule(m);
+}
+
+// Damaged modules load or are refused, and never fault (this runs under the sanitizers).
+TEST_F(BankTest, DamagedModulesNeverFault) {
+    const std::vector<uint8_t> whole = SmallBank();
+    gLogEnabled = 0;
+    uint32_t seed = 398623;
+    int loaded = 0;
+    for (int round = 0; round < 1500; round++) {
+        std::vector<uint8_t> bytes = whole;
+        for (int hits = 1 + round % 4; hits > 0; hits--) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            // Mostly the bank data, sometimes the headers.
+            size_t at = (seed >> 8) % (round % 5 == 0 ? bytes.size() : bytes.size() - 0x300) + (round % 5 == 0 ? 0 : 0x300);
+            bytes[at] = uint8_t(seed);
+        }
+        PeModule* m = PeLoadModuleFromMemory(bytes.data(), bytes.size(), "damaged");
+        if (!m) continue;
+        uint32_t entry = PeFindExport(m, "GetbankAddress"), table = 0;
+        if (entry) PeReturnedAddress(m, entry, &table);
+        PeFreeModule(m);
+        if (LoadObjectBankFile(Write(bytes).c_str(), "DAMAGED")) {
+            loaded++;
+            for (int i = 0; i < gObjectBanks[0].objectCount; i++) {
+                ObjectModel* model = gObjectBanks[0].table[i].model;
+                FindModelNode(model->root, 0xDEAD);
+                for (int a = 0; a < model->defaultAnim->animCount; a++) EXPECT_NE(model->defaultAnim->ranges, nullptr);
+            }
+        }
+        FreeObjectBanks();
+    }
+    EXPECT_GT(loaded, 0);  // some damage falls on numbers that any value suits
+}
+
+}  // namespace
