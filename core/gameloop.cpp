@@ -116,6 +116,7 @@ void InitGame() {
 
 int64_t PaceTick(uint64_t tickStart, uint64_t tickEnd) {
     int ticksPerSecond = 60 / (gFieldsPerFrame > 0 ? gFieldsPerFrame : 2);
+    if (ticksPerSecond < 1) ticksPerSecond = 1;  // more than 60 fields a tick: one a second
     if (gTimerFrequency == 0) {
         // No counter to measure with: sleep the whole period.
         uint32_t ms = (uint32_t)(1000 / ticksPerSecond);

@@ -6,6 +6,7 @@
 
 #include "core/startup.h"
 #include "platform/plat_path.h"
+#include "platform/plat_window.h"
 
 uint8_t gLogEnabled = 0;
 
@@ -47,6 +48,8 @@ void ErrorBox(const char* text, int kind) {
     if (!text) return;
     if (kind == 0) {
         DebugPrintf("%s", text);
+        // Without the log nobody would learn why the game ended.
+        if (!gLogEnabled) PlatMessageBox(text, "Fatal Program Error");
         // A fatal error is a failure: the process ends with a non-zero code.
         GameExit(kExitFatal);
     } else if (kind == 1) {
