@@ -5,10 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "bank_fixture.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "frontend/states.h"
@@ -33,14 +34,11 @@ uint32_t FakeHandle(const TextureRecord* t) { return reinterpret_cast<const char
 
 class BankTest : public testing::Test {
 protected:
-    fs::path dir;
+    TempDir tmp;
+    fs::path dir{tmp.path};
+    LogCapture log;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("bank_test_" + std::to_string(getpid()) + "_" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
         PlatFlushPathCache();
-        gLogEnabled = 1;
-        SetLogPath((dir / "log.txt").c_str());
         gTexHashA = NameHash("stone.png");
         gTexHashB = NameHash("glow.png");
         gBankServices = {nullptr, FakeFind, FakeHandle, nullptr};
@@ -49,8 +47,6 @@ protected:
     void TearDown() override {
         FreeObjectBanks();
         gBankServices = {};
-        gLogEnabled = 0;
-        fs::remove_all(dir);
     }
     std::string Write(const std::vector<uint8_t>& bytes, const char* name = "TEST.O") {
         fs::path p = dir / name;
@@ -59,12 +55,7 @@ protected:
         return p.string();
     }
     bool Load(const std::vector<uint8_t>& bytes, const char* name = "TEST.O") { return LoadObjectBankFile(Write(bytes, name).c_str(), "TEST"); }
-    std::string Log() {
-        std::ifstream f(dir / "log.txt");
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
+    std::string Log() { return log.Text(); }
     int UsedSlots() {
         int n = 0;
         for (const ObjectBankSlot& s : gObjectBanks) n += s.module != nullptr;
@@ -325,7 +316,7 @@ TEST_F(BankTest, BadModulesAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(dir / "log.txt");
+        log.Clear();
         EXPECT_FALSE(Load(c.make()));
         std::string log = Log();
         EXPECT_NE(log.find(c.line), std::string::npos) << log;
