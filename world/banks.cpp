@@ -396,8 +396,7 @@ void LoadObjectBank(uint32_t id) {
         DebugPrintf("Unable to load object bank %s\n", gObjectBankName);
         return;
     }
-    LoadObjectBankFile(path, BankDisplayName(id));
-    if (id == 0 && gBankServices.createFadeObjects) gBankServices.createFadeObjects();
+    if (LoadObjectBankFile(path, BankDisplayName(id)) && id == 0 && gBankServices.createFadeObjects) gBankServices.createFadeObjects();
 }
 
 void FreeObjectBanks() {

@@ -451,6 +451,33 @@ TEST_F(BankTest, BankIdsNameTheirModules) {
     EXPECT_EQ(BankFileName(16), nullptr);
 }
 
+std::string gServiceCalls;
+
+TEST_F(BankTest, SystemBankLoadsItsTexturesFirstAndMakesTheFadeObjects) {
+    fs::create_directories(dir / "data" / "objects");
+    snprintf(gInstallDir, sizeof gInstallDir, "%s/", dir.c_str());
+    gServiceCalls.clear();
+    gBankServices.loadTextureBank = [](int bank) { gServiceCalls += "textures " + std::to_string(bank) + ";"; };
+    gBankServices.findTexture = [](uint32_t hash, uint8_t) -> TextureRecord* {
+        gServiceCalls += "find;";
+        return nullptr;
+    };
+    gBankServices.createFadeObjects = [] { gServiceCalls += "fade;"; };
+    LoadObjectBank(0);  // not installed: no fade objects
+    EXPECT_EQ(gServiceCalls, "textures 18;");
+    EXPECT_NE(Log().find("Unable to load object bank SYSTEM"), std::string::npos);
+
+    BankFixture b;
+    uint32_t plane = b.Node("fadeplane", b.Mesh(1, gTexHashA), b.Keys({0}));
+    auto bytes = b.Write(b.Table({{"fadeplane.ndo", b.Model("fadeplane.ndo", plane, b.Anim(0))}}));
+    std::ofstream(dir / "data" / "objects" / "SYSTEM.O", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    PlatFlushPathCache();
+    gServiceCalls.clear();
+    LoadObjectBank(0);
+    EXPECT_EQ(gServiceCalls, "textures 18;find;fade;");
+    gInstallDir[0] = 0;
+}
+
 TEST_F(BankTest, BankIdWithoutAModuleIsFatal) {
     EXPECT_EXIT(LoadObjectBank(22), testing::ExitedWithCode(1), "");
 }

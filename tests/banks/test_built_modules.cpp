@@ -126,6 +126,22 @@ TEST_F(BuiltModules, HoldEveryModelTheGameLooksUp) {
     for (const char* node : {"bot_foot_R", "bot_foot_L", "bot_sac01", "bot_eye_L", "bot_eye_R", "bot_hed_light", "bot_hed_UFO"})
         EXPECT_NE(FindModelNode(robot->root, NameHash(node)), nullptr) << node;
 
+    // Key frames and rest positions survive the trip through glTF.
+    ModelNode* index = FindModelNode(Find("lopalvo.ndo")->root, NameHash("index"));
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(index->rotKeyCount, 81 * 3);
+    EXPECT_EQ(index->rotKeys[1].frame, 5);
+    EXPECT_EQ(index->rotKeys[242].frame, 809);
+    ModelNode* foot = FindModelNode(robot->root, NameHash("bot_foot_R"));
+    EXPECT_EQ(foot->posKeyCount, 1);
+    EXPECT_FLOAT_EQ(foot->posKeys[0].x, 0.7f);
+    EXPECT_FLOAT_EQ(foot->posKeys[0].y, -1.6f);
+    EXPECT_FLOAT_EQ(foot->scaleKeys[0].x, 1.0f);
+    EXPECT_FLOAT_EQ(foot->rotKeys[0].w, 1.0f);
+    const AnimRange& walk = Find("lopalvo.ndo")->defaultAnim->ranges[1];
+    EXPECT_EQ(walk.first, 10);
+    EXPECT_EQ(walk.last, 19);
+
     // The sprite ball is a node of no geometry carrying one sprite.
     ObjectModel* sb = Find("spriteball.ndo");
     EXPECT_EQ(sb->root->mesh->triCount, 0);
