@@ -145,7 +145,7 @@ def finger_keys(k):
             ks.append((f, [math.sin(amt / 2), 0.0, 0.0, math.cos(amt / 2)]))
     return {"rotation": ks}
 
-def hand(file, glove, tex=None, detail=True):
+def hand(file, glove, tex=None, detail=True, shine=()):
     fingers = []
     names = ["thumb", "index", "middle", "ring", "pinky"]
     for k, nm in enumerate(names):
@@ -153,7 +153,10 @@ def hand(file, glove, tex=None, detail=True):
         tip = [N(nm + "_tip", box(0.3, 0.5, 0.3, glove), t=(0, 0.6, 0), tex=tex, keys=finger_keys(k + 5))] if detail else []
         fingers.append(N(nm, box(0.34, 0.7, 0.34, glove), t=(x, 1.0 if k else 0.3, 0), tex=tex, kids=tip, keys=finger_keys(k)))
     cuff = N("cuff", cylinder(0.9, 0.5, (0.95, 0.95, 0.95)), t=(0, -1.2, 0))
-    root = N("palm", box(2.0, 1.8, 0.8, glove), tex=tex, kids=[cuff] + fingers)
+    # Shine patches on the back of the glove: the power-ups swap their texture.
+    shines = [N(nm, box(0.7, 0.9, 0.05, (1.0, 1.0, 1.0)), t=(0.5 * (1 - 2 * (i % 2)) if len(shine) > 1 else 0, 0.1, -0.42), tex="shine.bmp")
+              for i, nm in enumerate(shine)]
+    root = N("palm", box(2.0, 1.8, 0.8, glove), tex=tex, kids=[cuff] + shines + fingers)
     return M(file, root, [(a * 10, a * 10 + 9, 1.3333 if a in (1, 2) else 0.6667) for a in range(HAND_ANIMS)])
 
 def robot():
@@ -182,7 +185,8 @@ def bank_system():
 
 def bank_generic():
     glove = (0.97, 0.97, 0.95)
-    ms = [hand("lopalvo.ndo", glove, "glove.bmp"), hand("lopalvosw.ndo", glove), hand("lowest.ndo", glove, "glove.bmp", detail=False), robot(),
+    ms = [hand("lopalvo.ndo", glove, "glove.bmp", shine=("GShinL", "GShinR")), hand("lopalvosw.ndo", glove, shine=("swGShin",)),
+          hand("lowest.ndo", glove, "glove.bmp", detail=False, shine=("loGShin",)), robot(),
           single("hoop.ndo", cylinder(1.5, 0.2, (0.9, 0.7, 0.2), seg=12)),
           ball("gball.ndo", (0.9, 0.2, 0.2), tex="ballrub.bmp"),
           M("spriteball.ndo", N("spriteball", None, sprite=dict(texture="ballspr.bmp", size=[90, 86]))),

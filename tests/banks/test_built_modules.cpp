@@ -45,7 +45,7 @@ struct Module {
 const Module kModules[] = {
     {"TREVAIN", 11, 45, 45},   {"KELBAROSK", 19, 6, 41},        {"PIMARDULE", 46, 12, 50},
     {"CARNIVAL_ZINTARO", 21, 42, 42}, {"WEXILLOMAR", 64, 10, 78}, {"PREHIST_BONUS", 54, 27, 27},
-    {"SYSTEM", 0, 2, 2},       {"GENERIC", 1, 44, 79},          {"TITLE", 70, 4, 15},
+    {"SYSTEM", 0, 2, 2},       {"GENERIC", 1, 44, 83},          {"TITLE", 70, 4, 15},
 };
 
 class BuiltModules : public testing::Test {
@@ -122,6 +122,10 @@ TEST_F(BuiltModules, HoldEveryModelTheGameLooksUp) {
         ASSERT_NE(m, nullptr) << h;
         EXPECT_GE(m->defaultAnim->animCount, 81) << h;
     }
+    // The shine patches the power-ups retexture.
+    const std::pair<const char*, const char*> shines[] = {
+        {"lopalvo.ndo", "GShinL"}, {"lopalvo.ndo", "GShinR"}, {"lopalvosw.ndo", "swGShin"}, {"lowest.ndo", "loGShin"}};
+    for (auto [model, node] : shines) EXPECT_NE(FindModelNode(Find(model)->root, NameHash(node)), nullptr) << model << " " << node;
     ObjectModel* robot = Find("robot.ndo");
     for (const char* node : {"bot_foot_R", "bot_foot_L", "bot_sac01", "bot_eye_L", "bot_eye_R", "bot_hed_light", "bot_hed_UFO"})
         EXPECT_NE(FindModelNode(robot->root, NameHash(node)), nullptr) << node;
