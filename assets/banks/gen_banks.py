@@ -239,6 +239,9 @@ def bank_trevain():
 def bank_zintaro():
     bases = ["stall", "flag", "drum", "barrel", "crate", "sign", "bench", "arch", "post", "rope", "stand", "bunting", "lamp", "cart"]
     ms = singles("cz", bases, ["1", "2", "3"], lambda b, c: box(2, 2, 2, c) if b not in ("post", "lamp", "drum") else cylinder(0.6, 2.5, c))
+    for m in ms:
+        if m["file"].startswith("czlamp"):  # a lamp is only its glow
+            m["root"].update(shape=None, flags=0, sprite=dict(texture="glow.bmp", size=[90, 86]))
     for m in ms[:3]:
         m["anims"] = sixteen()
         m["root"]["keys"] = animated()
@@ -314,7 +317,7 @@ def bank_wexillomar():
                                                               t=(1.7 * math.sin(i * math.pi / 6), 0.35, 1.7 * math.cos(i * math.pi / 6))))), sixteen()),
         M("hubwall.ndo", N("hubwall", box(10, 3, 1, stone), kids=kids("crenel", 5, lambda nm, i: N(nm, box(1, 1, 1, stone), t=(2 * i - 4, 2, 0))))),
         M("hubwindmill.ndo", N("hubwindmill", cylinder(1.5, 6, (0.9, 0.85, 0.75)), kids=[
-            N("rotor", cylinder(0.3, 0.5, wood), t=(0, 5.5, 1.6), keys=spin_keys(159, 2.0, axis=2),
+            N("rotor", None, flags=0, t=(0, 5.5, 1.6), keys=spin_keys(159, 2.0, axis=2),
               kids=kids("sail", 4, lambda nm, i: N(nm, box(0.6, 3, 0.1, (0.95, 0.95, 0.95)), t=(0, 0, 0.5))))]), sixteen()),
         M("hubstairs.ndo", N("hubstairs", None, flags=0, kids=kids("stair", 4, lambda nm, i: N(nm, box(3, 0.5, 1, stone), t=(0, 0.5 * i, i))))),
     ]
@@ -324,7 +327,11 @@ def bank_bonus():
     for i in range(13):
         ms.append(single(f"tunnel{i:02d}.ndo", cylinder(3.0, 4.0, col(i), seg=10), tex="tunnel.bmp"))
     for i in range(13):
-        ms.append(single(f"lava{i:02d}.ndo", box(4, 0.5, 4, (1.0, 0.3 + 0.03 * i, 0.05)), flags=UNLIT | SMOOTH))
+        ms.append(single(f"lava{i:02d}.ndo", box(4, 0.5, 4, (1.0, 0.3 + 0.03 * i, 0.05)), flags=UNLIT | SMOOTH,
+                         sprite=dict(texture="glow.bmp", size=[263, 263]) if 3 <= i < 6 else None))
+    for m in ms[1:4] + ms[14:17]:  # three turning tunnel pieces, three bubbling lava pieces
+        m["anims"] = sixteen()
+        m["root"]["keys"] = animated()
     return ms
 
 # ---- the glTF writer ----

@@ -90,6 +90,40 @@ TEST_F(BuiltModules, HoldTheirObjectsAndNodes) {
     }
 }
 
+void CountTree(const ModelNode* n, int* nodes, int* empty, int* sprites) {
+    for (; n; n = n->sibling) {
+        ++*nodes;
+        *empty += n->mesh->triCount == 0;
+        *sprites += n->spriteCount;
+        EXPECT_LE(n->spriteCount, 1);
+        CountTree(n->child, nodes, empty, sprites);
+    }
+}
+
+TEST_F(BuiltModules, TheSixDeliverablesTogether) {
+    int models = 0, nodes = 0, empty = 0, sprites = 0, animated = 0;
+    for (int i = 0; i < 6; i++) {
+        const Module& m = kModules[i];
+        ASSERT_TRUE(LoadObjectBankFile((kObjects / (std::string(m.file) + ".O")).c_str(), m.file));
+        const ObjectBankSlot& s = gObjectBanks[0];
+        for (int k = 0; k < s.objectCount; k++) {
+            const ObjectModel* model = s.table[k].model;
+            models++;
+            CountTree(model->root, &nodes, &empty, &sprites);
+            if (model->defaultAnim->animCount) {
+                animated++;
+                EXPECT_EQ(model->defaultAnim->animCount, 16);
+            }
+        }
+        FreeObjectBanks();
+    }
+    EXPECT_EQ(models, 142);
+    EXPECT_EQ(nodes, 283);  // one mesh each
+    EXPECT_EQ(empty, 11);
+    EXPECT_EQ(animated, 19);
+    EXPECT_EQ(sprites, 9);
+}
+
 ObjectModel* Find(const char* file) {
     ObjectModel* m = nullptr;
     FindObject(&m, NameHash(file), file, 0);
