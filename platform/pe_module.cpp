@@ -18,8 +18,8 @@ constexpr uint16_t kRelocsStripped = 0x0001;
 constexpr uint16_t kFileDll = 0x2000;
 constexpr uint32_t kMaxExportNames = 4096;
 
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint16_t Get16(const uint8_t* p) { return PeGet16(p); }
+uint32_t Get32(const uint8_t* p) { return PeGet32(p); }
 void Put32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);

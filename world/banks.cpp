@@ -122,9 +122,9 @@ struct BankReader {
     }
 };
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-int16_t I16(const uint8_t* p) { return int16_t(U16(p)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint16_t U16(const uint8_t* p) { return PeGet16(p); }
+int16_t I16(const uint8_t* p) { return int16_t(PeGet16(p)); }
+uint32_t U32(const uint8_t* p) { return PeGet32(p); }
 float F32(const uint8_t* p) {
     uint32_t bits = U32(p);
     float f;
