@@ -124,6 +124,28 @@ TEST_F(BuiltModules, TheSixDeliverablesTogether) {
     EXPECT_EQ(sprites, 9);
 }
 
+char gGlove[40];
+TextureRecord* FindGlove(uint32_t hash, uint8_t) { return hash == NameHash("glove.bmp") ? reinterpret_cast<TextureRecord*>(gGlove) : nullptr; }
+uint32_t GloveHandle(const TextureRecord*) { return 42; }
+
+// Texture hashes become handles on every load, not only the first.
+TEST_F(BuiltModules, TextureHandlesAreFixedOnEveryLoad) {
+    gBankServices = {nullptr, FindGlove, GloveHandle, nullptr};
+    const std::string path = (kObjects / "GENERIC.O").string();
+    for (int load = 0; load < 2; load++) {
+        SCOPED_TRACE(load);
+        ASSERT_TRUE(LoadObjectBankFile(path.c_str(), "GENERIC"));
+        ObjectModel* m = nullptr;
+        FindObject(&m, NameHash("lopalvo.ndo"), "lopalvo.ndo", 0);
+        ASSERT_NE(m, nullptr);
+        const Mesh* palm = m->root->mesh;
+        ASSERT_GT(palm->triCount, 0);
+        for (int t = 0; t < palm->triCount; t++) EXPECT_EQ(palm->textures[t], 42u);
+        FreeObjectBanks();
+    }
+    gBankServices = {};
+}
+
 ObjectModel* Find(const char* file) {
     ObjectModel* m = nullptr;
     FindObject(&m, NameHash(file), file, 0);
