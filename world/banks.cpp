@@ -16,6 +16,8 @@
 ObjectBankSlot gObjectBanks[kObjectBankSlots];
 char gObjectBankName[64];
 BankServices gBankServices;
+uint8_t gLowDetailHand = 0;
+uint8_t gSpriteBall = 0;
 
 namespace {
 

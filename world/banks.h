@@ -41,6 +41,9 @@ struct BankServices {
 };
 extern BankServices gBankServices;
 
+extern uint8_t gLowDetailHand;  // the hand is drawn with its lowest-detail model
+extern uint8_t gSpriteBall;     // the ball is drawn as a sprite
+
 void LoadObjectBank(uint32_t id);
 // Loads "<install>data\objects\<file>.O" as bank id into a free slot (LoadObjectBank's work
 // after the id is known); also used by tests with their own files.
