@@ -27,6 +27,7 @@
 #include "world/level.h"
 
 int8_t gGameState = 0;
+char gErrorText[128];
 std::atomic<uint8_t> gTransitionFlags{0};
 int8_t gPendingTransition = 0;
 int8_t gPrevLevel = 0;

@@ -55,6 +55,7 @@ struct TransitionRow {
 const TransitionRow* FindTransition(int code);
 
 extern int8_t gGameState;
+extern char gErrorText[128];  // the error screen's message
 extern std::atomic<uint8_t> gTransitionFlags;  // bit 0 pending, bit 1 completed
 extern int8_t gPendingTransition;
 extern int8_t gPrevLevel;
