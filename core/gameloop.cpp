@@ -168,6 +168,8 @@ bool PumpMessages() {
 }
 
 void GameFrame() {
+    // What the render thread wrote back while drawing the last frames lands now, one tick on.
+    C.ApplyRenderHandover();
     // 1. First tick only.
     if (gFirstTick) {
         gJoystickPresent = C.InitJoystick();

@@ -1,12 +1,14 @@
 #include "player/camera.h"
 
 Actor gCameraEye;
+CameraBlock gCameraBlock;
+Actor& gCameraLookAt = gCameraBlock.lookAt;
 uint32_t gCameraFlyFrames = 0;
 uint32_t gCameraFlyFlags = 0;
 uint8_t gControlMode = 1;
 float gCameraYaw = 0;
 float gCameraPrevYaw = 0;
 void InitCamera() {}
-void SetCameraInLevel(uint32_t) {}
+void SetCameraInLevel(uint32_t inLevel) { gCameraBlock.inLevel = inLevel; }
 void UpdateCamera() {}
 void UpdateCameraSteer() {}

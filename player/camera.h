@@ -2,6 +2,14 @@
 #include <cstdint>
 #include "world/actor.h"
 
+// The camera state block: the in-level word, the look-at actor and the state that follows it.
+struct CameraBlock {
+    uint32_t inLevel;
+    Actor lookAt;
+};
+
+extern CameraBlock gCameraBlock;
+extern Actor& gCameraLookAt;
 extern Actor gCameraEye;
 extern uint32_t gCameraFlyFrames;  // ticks left of a fly-to
 extern uint32_t gCameraFlyFlags;   // bit 1: projectiles wait; bit 2: enemies wait
