@@ -98,6 +98,7 @@ void BuildActorRenderRecord(ActorRenderRecord* r, Actor* a) {
     }
 }
 
+// Nothing called under the mutex may free a pool block: Jfree takes the same mutex.
 void PublishSnapshot() {
     std::lock_guard<std::mutex> lock(gSnapshotMutex);
     RenderSnapshot& S = gStageSnapshot;
