@@ -140,6 +140,7 @@ void TickLoop() {
         uint64_t start = PlatQueryCounter();
         C.GameFrame();
         gTickDrawn = 0;
+        ExitIfRenderThreadAsked();
         uint64_t end = PlatQueryCounter();
         PaceTick(start, end);
     }

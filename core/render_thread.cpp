@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/render_random.h"
 #include "core/snapshot.h"
+#include "core/startup.h"
 #include "core/timers.h"
 #include "frontend/fades.h"
 #include "platform/plat_clock.h"
@@ -62,6 +63,8 @@ std::thread* gRenderThread = nullptr;  // never destroyed: exit() must not find 
 std::atomic<uint8_t> gRenderRunning{0};
 std::atomic<uint8_t> gRenderQuit{0};
 std::atomic<std::thread::id> gRenderThreadId{};
+std::atomic<uint8_t> gRenderParked{0};
+std::atomic<int> gRenderExitCode{0};
 
 // Waiting without pegging a core: a few yields, then short sleeps. Not the frame pacing,
 // and never the game's clock, which tests may replace.
@@ -244,6 +247,7 @@ void StartRenderThread() {
     }
     RenderSeedRandom(kRenderRandomSeed);
     gRenderQuit = 0;
+    gRenderParked = 0;
     gRenderRunning = 1;
     gRequestSeq++;  // the new thread has not answered anything yet
     gRenderThread = new std::thread(RenderThreadBody);
@@ -258,7 +262,10 @@ void ShutdownRenderThread() {
     }
     gDrawingEnabled = 0;
     gRenderQuit = 1;
-    gRenderThread->join();
+    if (gRenderParked)
+        gRenderThread->detach();  // it never returns; it sleeps until the process ends
+    else
+        gRenderThread->join();
     delete gRenderThread;
     gRenderThread = nullptr;
     gRenderRunning = 0;
@@ -268,4 +275,16 @@ void ShutdownRenderThread() {
     gDrawRequest = 0;
     InvalidateStage();
     ReleaseRetiredBlocks();
+}
+
+void ParkRenderThreadForExit(int code) {
+    gRenderExitCode = code;
+    gRenderQuit = 1;
+    gRenderParked = 1;
+    gRenderRunning = 0;  // handshakes now answer themselves
+    for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+void ExitIfRenderThreadAsked() {
+    if (gRenderParked && !OnRenderThread()) GameExit(gRenderExitCode);
 }

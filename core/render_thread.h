@@ -59,3 +59,9 @@ bool OnRenderThread();
 // Stops drawing and joins the render thread; safe when it never started and when called from
 // the render thread itself (it then only asks the loop to end).
 void ShutdownRenderThread();
+// A way out of the process taken on the render thread: the render thread parks for good and
+// the game thread leaves with the code at its next check, so the exit handlers never run
+// beside a live tick.
+[[noreturn]] void ParkRenderThreadForExit(int code);
+// Game thread: leaves the process if the render thread asked for it.
+void ExitIfRenderThreadAsked();

@@ -10,6 +10,7 @@
 #include "core/jalloc.h"
 #include "core/render_thread.h"
 #include "core/snapshot.h"
+#include "core/startup.h"
 #include "support/render_fixture.h"
 
 namespace {
@@ -159,6 +160,29 @@ TEST_F(RenderThread, ShutdownFromInsideAFrameEndsTheLoopAndThenJoins) {
     PublishTick(2);
     WaitFor(gFrames, 2);
     EXPECT_EQ(gFrames.load(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A fatal fault inside a frame: the render thread parks, the game thread leaves at its next
+// check with the fault's code, and nothing waits on the parked thread on the way out.
+TEST_F(RenderThread, AnExitTakenInsideAFrameLeavesFromTheGameThread) {
+    EXPECT_EXIT(
+        {
+            gFrameCalls.DrawObjects = [] { GameExit(7); };
+            StartRenderThread();
+            for (uint32_t i = 1; i < 20000; i++) {
+                StopDrawing("fault");  // answers itself once the thread is parked
+                StartDrawing("fault");
+                PublishTick(i);
+                ExitIfRenderThreadAsked();
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            exit(99);
+        },
+        testing::ExitedWithCode(7), "");
 }
 
 }  // namespace
