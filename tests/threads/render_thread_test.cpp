@@ -166,6 +166,18 @@ TEST_F(RenderThread, ShutdownFromInsideAFrameEndsTheLoopAndThenJoins) {
 
 namespace {
 
+// Every way out joins a drawing render thread first, and the exit code is kept.
+TEST_F(RenderThread, AnExitFromTheGameThreadJoinsTheRenderThread) {
+    EXPECT_EXIT(
+        {
+            StartRenderThread();
+            StartDrawing("level");
+            PublishTick(1);
+            GameExit(3);
+        },
+        testing::ExitedWithCode(3), "");
+}
+
 // A fatal fault inside a frame: the render thread parks, the game thread leaves at its next
 // check with the fault's code, and nothing waits on the parked thread on the way out.
 TEST_F(RenderThread, AnExitTakenInsideAFrameLeavesFromTheGameThread) {
