@@ -3,6 +3,7 @@
 Actor gCameraEye;
 CameraBlock gCameraBlock;
 Actor& gCameraLookAt = gCameraBlock.lookAt;
+uint8_t gCameraFollowOn = 1;
 uint32_t gCameraFlyFrames = 0;
 uint32_t gCameraFlyFlags = 0;
 uint8_t gControlMode = 1;
