@@ -168,10 +168,9 @@ void DrawGraphics() {
         F.DrawPauseScreen();
     } else {
         F.StartTimer(6, "DRAWGRAPHICS");
-        if (R.inGame) {
-            F.ScrollBackdrops();
-            if (R.renderMode == 0) F.DrawBackdrops();
-        }
+        // Menus draw their full-screen backdrop too; only the level's panorama scrolls.
+        if (R.inGame) F.ScrollBackdrops();
+        if (R.renderMode == 0) F.DrawBackdrops();
         if (gFlipOnly) {
             EndFrame();
             return;
