@@ -403,6 +403,12 @@ const char* ReleaseDisplay() {
         DDRestoreDisplayMode(gDirectDraw);
         DDRelease(gDirectDraw), gDirectDraw = nullptr;
     }
+    // The driver table goes too, so a later set-up (tests) enumerates afresh.
+    for (int i = 0; i < gDisplayDriverCount; i++) {
+        free(gDisplayDrivers[i].guid), free(gDisplayDrivers[i].description), free(gDisplayDrivers[i].name);
+        gDisplayDrivers[i] = DisplayDriver{};
+    }
+    gDisplayDriverCount = 0;
     if (missing) return "The direct draw object was not initialised and hence could not be freed.";
     return nullptr;
 }
