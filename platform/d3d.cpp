@@ -70,11 +70,13 @@ inline uint32_t BlendFactor(uint32_t mode, uint32_t alpha) {
 inline int FloorToInt(float v) {
     if (!(v > -1073741824.0f)) return -1073741824;
     if (!(v < 1073741824.0f)) return 1073741824;
-    return int(std::floor(v));
+    int i = int(v);
+    return float(i) > v ? i - 1 : i;
 }
 
 inline int Address(int i, int size, bool clamp) {
     if (clamp) return i < 0 ? 0 : (i >= size ? size - 1 : i);
+    if ((size & (size - 1)) == 0) return i & (size - 1);  // the usual power-of-two texture
     int m = i % size;
     return m < 0 ? m + size : m;
 }
