@@ -132,7 +132,6 @@ const ResultRow kResults[] = {
 static_assert(sizeof(kResults) / sizeof(kResults[0]) == 108);
 
 constexpr int32_t kMaxSurfaceSide = 4096;
-DDraw* gTheDirectDraw = nullptr;
 
 int BytesPerPixel(DDFormat f) { return f == kFmtPal8 ? 1 : 2; }
 
@@ -247,7 +246,6 @@ HRESULT DDSetDisplayMode(DDraw* dd, int32_t width, int32_t height, int32_t bpp) 
     if (width != 640 || height != 480 || (bpp != 8 && bpp != 16)) return DDERR_INVALIDMODE;
     dd->width = width, dd->height = height, dd->bpp = bpp;
     dd->modeSet = true;
-    gTheDirectDraw = dd;
     return DD_OK;
 }
 
@@ -258,7 +256,6 @@ HRESULT DDRestoreDisplayMode(DDraw* dd) {
 }
 
 void DDRelease(DDraw* dd) {
-    if (gTheDirectDraw == dd) gTheDirectDraw = nullptr;
     delete dd;
 }
 
@@ -306,7 +303,7 @@ HRESULT DDCreateSurface(DDraw* dd, const DDSurfaceDesc* desc, DDSurface** out) {
     s->format = format;
     s->pitch = width * BytesPerPixel(format);
     s->pixels.assign(size_t(s->pitch) * size_t(height), 0);
-    if (caps & DDSCAPS_PRIMARYSURFACE) dd->primary = s;
+    if (caps & DDSCAPS_PRIMARYSURFACE) dd->primary = s, s->owner = dd;
     *out = s;
     return DD_OK;
 }
@@ -316,7 +313,7 @@ void D3DForgetSurface(DDSurface* surface);
 void DDReleaseSurface(DDSurface* s) {
     if (!s) return;
     D3DForgetSurface(s);
-    if (gTheDirectDraw && gTheDirectDraw->primary == s) gTheDirectDraw->primary = nullptr;
+    if (s->owner && s->owner->primary == s) s->owner->primary = nullptr;
     delete s;
 }
 

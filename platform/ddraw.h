@@ -125,6 +125,7 @@ struct DDSurface {
     DDPalette* palette;
     DDClipper* clipper;
     uint32_t textureHandle;  // the device's handle for a texture surface, 0 none
+    struct DDraw* owner;  // the primary's DirectDraw object (release it after the primary)
 };
 
 struct DDraw {
