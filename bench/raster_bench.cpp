@@ -20,24 +20,10 @@ struct BenchScene {
     std::vector<uint16_t> indices;
 
     BenchScene() {
-        DDSurfaceDesc d{};
-        d.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-        d.caps = DDSCAPS_3DDEVICE;
-        d.width = 640, d.height = 480;
-        d.pixelFormat = {DDPF_RGB, 16, 0xF800, 0x07E0, 0x1F, 0};
-        DDCreateSurface(&dd, &d, &target);
-        DDSurfaceDesc z{};
-        z.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
-        z.caps = DDSCAPS_ZBUFFER;
-        z.width = 640, z.height = 480, z.zBufferBitDepth = 16;
-        DDCreateSurface(&dd, &z, &zbuf);
+        DDCreateSurfaceOfFormat(&dd, DDSCAPS_3DDEVICE, 640, 480, kFmt565, &target);
+        DDCreateSurfaceOfFormat(&dd, 0, 640, 480, kFmtZ16, &zbuf);
         DDAddAttachedSurface(target, zbuf);
-        DDSurfaceDesc t{};
-        t.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-        t.caps = DDSCAPS_TEXTURE;
-        t.width = 64, t.height = 64;
-        t.pixelFormat = {DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x1F, 0x8000};
-        DDCreateSurface(&dd, &t, &texture);
+        DDCreateSurfaceOfFormat(&dd, DDSCAPS_TEXTURE, 64, 64, kFmt1555, &texture);
         for (size_t i = 0; i < texture->pixels.size(); i += 2) texture->pixels[i + 1] = uint8_t(0x80 | (i >> 7));
         D3DQueryTexture(texture, &texIf);
         D3DCreateDevice(&d3d, target, &device);

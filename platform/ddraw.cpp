@@ -308,6 +308,27 @@ HRESULT DDCreateSurface(DDraw* dd, const DDSurfaceDesc* desc, DDSurface** out) {
     return DD_OK;
 }
 
+HRESULT DDCreateSurfaceOfFormat(DDraw* dd, uint32_t caps, uint32_t width, uint32_t height,
+                                DDFormat format, DDSurface** out) {
+    DDSurfaceDesc d{};
+    d.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.caps = caps;
+    d.width = width, d.height = height;
+    switch (format) {
+        case kFmt565: d.pixelFormat = {DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0}; break;
+        case kFmt555: d.pixelFormat = {DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0}; break;
+        case kFmt1555: d.pixelFormat = {DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000}; break;
+        case kFmt4444: d.pixelFormat = {DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000}; break;
+        case kFmtPal8: d.pixelFormat = {DDPF_PALETTEINDEXED8, 8, 0, 0, 0, 0}; break;
+        case kFmtZ16:
+            d.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
+            d.caps |= DDSCAPS_ZBUFFER;
+            d.zBufferBitDepth = 16;
+            break;
+    }
+    return DDCreateSurface(dd, &d, out);
+}
+
 void D3DForgetSurface(DDSurface* surface);
 
 void DDReleaseSurface(DDSurface* s) {

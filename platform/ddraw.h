@@ -151,6 +151,9 @@ HRESULT DDRestoreDisplayMode(DDraw* dd);
 void DDRelease(DDraw* dd);
 
 HRESULT DDCreateSurface(DDraw* dd, const DDSurfaceDesc* desc, DDSurface** out);
+// A surface of a given size and format (kFmtZ16 for a z-buffer), for tools and tests.
+HRESULT DDCreateSurfaceOfFormat(DDraw* dd, uint32_t caps, uint32_t width, uint32_t height,
+                                DDFormat format, DDSurface** out);
 void DDReleaseSurface(DDSurface* surface);
 HRESULT DDGetPixelFormat(const DDSurface* surface, DDPixelFormat* out);
 HRESULT DDAddAttachedSurface(DDSurface* surface, DDSurface* attach);

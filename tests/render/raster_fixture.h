@@ -18,18 +18,8 @@ struct RasterFixture {
     std::vector<D3DTexture*> interfaces;
 
     explicit RasterFixture(int w = 64, int h = 64, DDFormat format = kFmt565) {
-        DDSurfaceDesc d{};
-        d.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-        d.caps = DDSCAPS_3DDEVICE;
-        d.width = w, d.height = h;
-        d.pixelFormat = format == kFmt565 ? DDPixelFormat{DDPF_RGB, 16, 0xF800, 0x07E0, 0x1F, 0}
-                                          : DDPixelFormat{DDPF_RGB, 16, 0x7C00, 0x03E0, 0x1F, 0};
-        EXPECT_EQ(DDCreateSurface(&dd, &d, &target), DD_OK);
-        DDSurfaceDesc z{};
-        z.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
-        z.caps = DDSCAPS_ZBUFFER;
-        z.width = w, z.height = h, z.zBufferBitDepth = 16;
-        EXPECT_EQ(DDCreateSurface(&dd, &z, &zbuf), DD_OK);
+        EXPECT_EQ(DDCreateSurfaceOfFormat(&dd, DDSCAPS_3DDEVICE, w, h, format, &target), DD_OK);
+        EXPECT_EQ(DDCreateSurfaceOfFormat(&dd, 0, w, h, kFmtZ16, &zbuf), DD_OK);
         EXPECT_EQ(DDAddAttachedSurface(target, zbuf), DD_OK);
         EXPECT_EQ(D3DCreateDevice(&d3d, target, &device), DD_OK);
         // The game's own start-up states.
@@ -54,18 +44,8 @@ struct RasterFixture {
     // A texture of the given format from 16-bit texels; returns its handle.
     uint32_t Texture(int w, int h, DDFormat format, const std::vector<uint16_t>& texels,
                      int key = -1) {
-        DDSurfaceDesc d{};
-        d.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-        d.caps = DDSCAPS_TEXTURE;
-        d.width = w, d.height = h;
-        switch (format) {
-            case kFmt1555: d.pixelFormat = {DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x7C00, 0x3E0, 0x1F, 0x8000}; break;
-            case kFmt4444: d.pixelFormat = {DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0xF00, 0xF0, 0xF, 0xF000}; break;
-            case kFmt555: d.pixelFormat = {DDPF_RGB, 16, 0x7C00, 0x3E0, 0x1F, 0}; break;
-            default: d.pixelFormat = {DDPF_RGB, 16, 0xF800, 0x7E0, 0x1F, 0}; break;
-        }
         DDSurface* s = nullptr;
-        EXPECT_EQ(DDCreateSurface(&dd, &d, &s), DD_OK);
+        EXPECT_EQ(DDCreateSurfaceOfFormat(&dd, DDSCAPS_TEXTURE, w, h, format, &s), DD_OK);
         if (!s) return 0;
         textures.push_back(s);
         DDSurfaceDesc lock{};
