@@ -81,9 +81,17 @@ inline int Address(int i, int size, bool clamp) {
     return m < 0 ? m + size : m;
 }
 
+// Rounded and clamped; NaN (from a sliver triangle's huge gradients) counts as 0.
 inline uint32_t ToByte(float v) {
-    int i = int(v + 0.5f);
-    return i < 0 ? 0u : (i > 255 ? 255u : uint32_t(i));
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    return uint32_t(v + 0.5f);
+}
+
+inline uint32_t Weight(float fraction) {
+    if (!(fraction > 0.0f)) return 0;
+    if (fraction >= 1.0f) return 256;
+    return uint32_t(fraction * 256.0f);
 }
 
 // Everything a pixel needs from the states, read once per draw.
@@ -131,9 +139,7 @@ inline bool Sample(const DrawSetup& s, float u, float v, Texel* out) {
     }
     float bx = fu - 0.5f, by = fv - 0.5f;
     int x0 = FloorToInt(bx), y0 = FloorToInt(by);
-    uint32_t wx = uint32_t((bx - float(x0)) * 256.0f), wy = uint32_t((by - float(y0)) * 256.0f);
-    if (wx > 256) wx = 256;
-    if (wy > 256) wy = 256;
+    uint32_t wx = Weight(bx - float(x0)), wy = Weight(by - float(y0));
     int xa = Address(x0, t->width, s.clampU), xb = Address(x0 + 1, t->width, s.clampU);
     int ya = Address(y0, t->height, s.clampV), yb = Address(y0 + 1, t->height, s.clampV);
     uint16_t raw[4] = {ReadTexel(t, xa, ya), ReadTexel(t, xb, ya), ReadTexel(t, xa, yb),
@@ -161,7 +167,7 @@ void DrawSpan(const DrawSetup& s, int y, int x0, int x1, float* at, const float*
         if (x > x0)
             for (int i = 0; i < kAttrCount; i++) a[i] += dx[i];
         float zf = a[kZ] * 65535.0f;
-        uint32_t zq = zf <= 0.0f ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
+        uint32_t zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
         if (s.zTest && zrow && !Compare(s.zFunc, zq, zrow[x])) continue;
         uint32_t cr, cg, cb, ca, fog;
         if (s.flat) {

@@ -546,3 +546,9 @@ void DDPresentToWindow() {
     SDL_RenderCopy(gPresenter.renderer, gPresenter.texture, nullptr, nullptr);
     SDL_RenderPresent(gPresenter.renderer);
 }
+
+void DDShutdownPresenter() {
+    if (gPresenter.texture) SDL_DestroyTexture(gPresenter.texture);
+    if (gPresenter.renderer) SDL_DestroyRenderer(gPresenter.renderer);
+    gPresenter = WindowPresenter{};
+}

@@ -187,6 +187,8 @@ struct PresentedFrame {
 bool DDCopyPresentedFrame(PresentedFrame* out);
 // On the main thread: shows the last published picture in the SDL window (nothing headless).
 void DDPresentToWindow();
+// Drops the window's renderer (before the window goes).
+void DDShutdownPresenter();
 
 // The 0x00RRGGBB of one pixel of a 16-bit display surface (bit replication to 8 bits).
 uint32_t DDPixelToRGB(DDFormat format, uint16_t pixel);

@@ -388,6 +388,7 @@ const char* ReleaseDisplay() {
     if (gDirectDraw && DDSetCooperativeLevel(gDirectDraw, gMainWindow, DDSCL_NORMAL) != DD_OK)
         return "Couldn't restore the cooperative level";
     if (gPlatPresentHook == DDPresentToWindow) gPlatPresentHook = nullptr;
+    DDShutdownPresenter();
     // Every object that exists is released, so that a display whose set-up stopped part way
     // (or the software modes' display, which has no device) leaves nothing behind.
     bool missing = !gD3DDevice || !gZBuffer || !gBackBuffer || !gClipper || !gPrimarySurface ||
