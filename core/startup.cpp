@@ -138,6 +138,9 @@ int BriskoMain(int argc, char** argv) {
     LoadConfig();
     ErrorBox(InitDisplay(2), 0);
     InitSoundEffects();
+    // The CD's play notices go to the main window, which exists by now.
+    InitCDaudio();
+    atexit(ReleaseCDaudio);
     if (gRenderMode == 0) ChoosePixelFormatFromPrimary();
     LoadPauseScreen();
     ErrorBox(LoadFonts(), 0);
