@@ -6,6 +6,7 @@
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/plat_window.h"
+#include "render/device.h"  // FlipAndClear and the other frame calls
 
 extern uint8_t gPixel565;  // 16-bit pixels are 5-6-5 (else 5-5-5)
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ddraw.h"
+#include "support/flip_pair.h"
 
 namespace {
 
@@ -88,35 +89,27 @@ TEST(DirectDraw, Refusals) {
 }
 
 TEST(DirectDraw, EightBitDisplayPresentsThroughItsPalette) {
-    DDraw dd{};
-    ASSERT_EQ(DDSetCooperativeLevel(&dd, 0, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
-    ASSERT_EQ(DDSetDisplayMode(&dd, 640, 480, 8), DD_OK);
-    DDSurfaceDesc p{};
-    p.flags = DDSD_CAPS;
-    p.caps = DDSCAPS_PRIMARYSURFACE;
-    DDSurface* primary = nullptr;
-    ASSERT_EQ(DDCreateSurface(&dd, &p, &primary), DD_OK);
-    DDSurfaceDesc second = p;
+    FlipPair d(8);
+    ASSERT_TRUE(d.primary && d.back);
+    EXPECT_EQ(d.back->format, kFmtPal8);
+    DDSurfaceDesc second{};
+    second.flags = DDSD_CAPS;
+    second.caps = DDSCAPS_PRIMARYSURFACE;
     DDSurface* other = nullptr;
-    EXPECT_EQ(DDCreateSurface(&dd, &second, &other), DDERR_PRIMARYSURFACEALREADYEXISTS);
-    DDSurface* back = nullptr;
-    ASSERT_EQ(DDCreateSurfaceOfFormat(&dd, DDSCAPS_BACKBUFFER, 640, 480, kFmtPal8, &back), DD_OK);
-    ASSERT_EQ(DDAddAttachedSurface(primary, back), DD_OK);
+    EXPECT_EQ(DDCreateSurface(&d.dd, &second, &other), DDERR_PRIMARYSURFACEALREADYEXISTS);
     DDPalette* palette = nullptr;
-    ASSERT_EQ(DDCreatePalette(&dd, nullptr, &palette), DD_OK);
+    ASSERT_EQ(DDCreatePalette(&d.dd, nullptr, &palette), DD_OK);
     const DDPaletteEntry orange = {255, 128, 0, 0};
     ASSERT_EQ(DDSetPaletteEntries(palette, 7, 1, &orange), DD_OK);
     EXPECT_EQ(DDSetPaletteEntries(palette, 250, 7, &orange), DDERR_INVALIDPARAMS);
-    ASSERT_EQ(DDSetPalette(primary, palette), DD_OK);
-    ASSERT_EQ(DDBlt(back, nullptr, nullptr, nullptr, DDBLT_COLORFILL, 7), DD_OK);
-    ASSERT_EQ(DDFlip(primary, DDFLIP_WAIT), DD_OK);
+    ASSERT_EQ(DDSetPalette(d.primary, palette), DD_OK);
+    ASSERT_EQ(DDBlt(d.back, nullptr, nullptr, nullptr, DDBLT_COLORFILL, 7), DD_OK);
+    ASSERT_EQ(DDFlip(d.primary, DDFLIP_WAIT), DD_OK);
     PresentedFrame f{};
     ASSERT_TRUE(DDCopyPresentedFrame(&f));
     EXPECT_EQ(f.rgb[12345], 0xFF8000u);
+    EXPECT_EQ(d.back->palette, palette) << "the back buffer shares the display's palette";
     DDReleasePalette(palette);
-    DDReleaseSurface(back);
-    DDReleaseSurface(primary);
-    EXPECT_EQ(dd.primary, nullptr);
 }
 
 }  // namespace

@@ -4,23 +4,13 @@
 #include <thread>
 
 #include "platform/ddraw.h"
+#include "support/flip_pair.h"
 
 TEST(PresentHandOff, FlipsOnOneThreadPresentOnAnother) {
-    DDraw dd{};
-    ASSERT_EQ(DDSetCooperativeLevel(&dd, 0, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
-    ASSERT_EQ(DDSetDisplayMode(&dd, 640, 480, 16), DD_OK);
-    DDSurfaceDesc p{};
-    p.flags = DDSD_CAPS;
-    p.caps = DDSCAPS_PRIMARYSURFACE;
-    DDSurface* primary = nullptr;
-    ASSERT_EQ(DDCreateSurface(&dd, &p, &primary), DD_OK);
-    DDSurfaceDesc b{};
-    b.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    b.caps = DDSCAPS_BACKBUFFER | DDSCAPS_3DDEVICE;
-    b.width = 640, b.height = 480;
-    DDSurface* back = nullptr;
-    ASSERT_EQ(DDCreateSurface(&dd, &b, &back), DD_OK);
-    ASSERT_EQ(DDAddAttachedSurface(primary, back), DD_OK);
+    FlipPair d(16);
+    DDSurface* primary = d.primary;
+    DDSurface* back = d.back;
+    ASSERT_TRUE(primary && back);
     PresentedFrame start{};
     DDCopyPresentedFrame(&start);
     // Each frame is one flat colour, so a torn copy would show two.
@@ -42,6 +32,4 @@ TEST(PresentHandOff, FlipsOnOneThreadPresentOnAnother) {
     ASSERT_TRUE(DDCopyPresentedFrame(&last));
     EXPECT_EQ(last.serial, start.serial + 30);
     EXPECT_EQ(last.rgb[0], DDPixelToRGB(kFmt565, 30));
-    DDReleaseSurface(back);
-    DDReleaseSurface(primary);
 }
