@@ -411,7 +411,11 @@ HRESULT D3DEndScene(D3DDevice* device) {
 }
 
 HRESULT D3DSetRenderState(D3DDevice* device, uint32_t state, uint32_t value) {
-    if (!device || state == 0 || state >= kD3DRenderStateCount) return DDERR_INVALIDPARAMS;
+    if (!device) return DDERR_INVALIDPARAMS;
+    if (state == 0 || state >= kD3DRenderStateCount) {
+        DebugPrintf("Render state %u is not one of this device's", state);
+        return DDERR_INVALIDPARAMS;
+    }
     if (state == D3DRENDERSTATE_TEXTUREHANDLE && value &&
         (value > kMaxTextures || !gTextureSlots[value - 1])) {
         DebugPrintf("Texture handle %u is not a texture of this device", value);

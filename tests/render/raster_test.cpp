@@ -284,6 +284,8 @@ TEST(Raster, BadInputIsRefusedWithALogLine) {
     EXPECT_EQ(f.Pixel(3, 3), 0);
     EXPECT_EQ(D3DSetRenderState(f.device, D3DRENDERSTATE_TEXTUREHANDLE, 9999), DDERR_INVALIDPARAMS);
     EXPECT_TRUE(log.Contains("Texture handle 9999 is not a texture of this device"));
+    EXPECT_EQ(D3DSetRenderState(f.device, 200, 1), DDERR_INVALIDPARAMS);
+    EXPECT_TRUE(log.Contains("Render state 200 is not one of this device's"));
     // A released texture's handle is no longer accepted.
     uint32_t h = f.Texture(4, 4, kFmt565, Four());
     DDReleaseSurface(f.textures.back());
