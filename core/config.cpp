@@ -1,6 +1,109 @@
 #include "core/config.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "core/log.h"
+#include "core/startup.h"
+#include "core/timers.h"
+#include "frontend/states.h"
+#include "platform/plat_path.h"
+#include "render/display.h"
+#include "world/banks.h"
+#include "world/hints.h"
+
 uint32_t gRenderMode = 0;
 int16_t gLanguage = 0;
-uint8_t gAlphaTextures = 0;
-void LoadConfig() {}
+uint8_t gAlphaTextures = 1;
+uint8_t gBilinearFilter = 0;
+uint8_t gTexture1555 = 0;
+uint8_t gTextureBlitUpload = 0;
+uint8_t gTextureStaging = 0;
+
+namespace {
+uint32_t ReadLE32(const uint8_t* p) {
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+}  // namespace
+
+bool ParseConfig(const uint8_t* b, size_t size, ConfigValues* out) {
+    if (size != kConfigBytes) {
+        DebugPrintf("config file is %u bytes, not %u! using defaults\n", (unsigned)size, (unsigned)kConfigBytes);
+        return false;
+    }
+    ConfigValues v;
+    for (int i = 0; i < 4; i++) v.options[i] = ReadLE32(b + 4 + 4 * i);
+    v.renderMode = ReadLE32(b + 20);
+    v.language = (int16_t)(b[24] | b[25] << 8);
+    if (v.language < 0 || v.language >= kLanguages) {
+        DebugPrintf("config file holds language %d! using defaults\n", v.language);
+        return false;
+    }
+    if ((v.renderMode & 0xFF) > 3) {
+        DebugPrintf("config file holds render mode %u! using defaults\n", (unsigned)(v.renderMode & 0xFF));
+        return false;
+    }
+    for (int i = 0; i < kKeyBindings; i++) {
+        const uint8_t* r = b + 26 + kConfigBindingBytes * i;
+        KeyBinding& k = v.bindings[i];
+        k.key = r[0];
+        k.isJoystick = r[1];
+        memcpy(k.name, r + 2, sizeof k.name);
+        if (!memchr(k.name, 0, sizeof k.name)) {
+            DebugPrintf("config file key name %d is not terminated! using defaults\n", i);
+            return false;
+        }
+    }
+    *out = v;
+    return true;
+}
+
+void LoadConfig() {
+    char path[300];
+    snprintf(path, sizeof path, "%s%s", gInstallDir, "Brisko.cfg");
+    FILE* f = PlatFopen(path, "rb");
+    if (!f) {
+        DebugPrintf("couldn't open config file! using defaults\n");
+        return;
+    }
+    DebugPrintf("found config file, loading values\n");
+    uint8_t bytes[kConfigBytes + 1];
+    size_t got = fread(bytes, 1, sizeof bytes, f);
+    fclose(f);
+    ConfigValues v;
+    if (!ParseConfig(bytes, got, &v)) return;
+
+    gRenderMode = v.renderMode;
+    gLanguage = v.language;
+    switch (gRenderMode & 0xFF) {
+        case 0:
+            gMenuPage = 0;
+            gTitleBanksLoaded = 1;
+            break;
+        case 1:
+            gLowDetailHand = 1;
+            gSpriteBall = 1;
+            break;
+        case 2:
+            gSpriteBall = 1;
+            break;
+        case 3:
+            gLowDetailHand = 0;
+            gSpriteBall = 0;
+            gDisplayScaleSetting = 0.975;
+            break;
+    }
+    if (gRenderMode & 0xFF) {
+        gClipLeft = 1.0f;
+        gClipRight = 638.0f;
+        gClipTop = 1.0f;
+        gClipBottom = 478.0f;
+    }
+    memcpy(gKeyBindings, v.bindings, sizeof gKeyBindings);
+    gAlphaTextures = (uint8_t)v.options[0];
+    gBilinearFilter = (uint8_t)v.options[1];
+    gTexture1555 = (uint8_t)v.options[2];
+    gTextureBlitUpload = (uint8_t)v.options[3];
+    gTextureStaging = 1;
+    TipsFixGlyphs();
+}

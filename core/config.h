@@ -1,7 +1,30 @@
+// "Brisko.cfg": four display options, the render mode, the language and the twelve key
+// bindings; 242 bytes, little-endian, read once before the display comes up.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
-extern uint32_t gRenderMode;  // 0 the 3D device; 1..3 the software modes
-extern int16_t gLanguage;
+#include "core/keyboard.h"
+
+constexpr size_t kConfigBytes = 242;
+constexpr size_t kConfigBindingBytes = 18;  // key, is joystick, name[16]
+constexpr int kLanguages = 7;
+
+extern uint32_t gRenderMode;  // 0 the 3D device; 1..3 the software modes (low byte counts)
+extern int16_t gLanguage;     // 0 English .. 6 Swedish
 extern uint8_t gAlphaTextures;
+extern uint8_t gBilinearFilter;
+extern uint8_t gTexture1555;
+extern uint8_t gTextureBlitUpload;
+extern uint8_t gTextureStaging;  // set once the file has been read
+
+struct ConfigValues {
+    uint32_t options[4];
+    uint32_t renderMode;
+    int16_t language;
+    KeyBinding bindings[kKeyBindings];
+};
+
+// Decodes a whole file; false (logged) when it is the wrong size or holds a bad field.
+bool ParseConfig(const uint8_t* bytes, size_t size, ConfigValues* out);
 void LoadConfig();

@@ -2,3 +2,4 @@
 
 void NmeUpdateAll() {}
 bool NmeAnimationHeld(const Actor*) { return false; }
+void FocusBall() {}

@@ -31,3 +31,7 @@ void SLIDES() { GameExit(kExitQuit); }
 bool CheatTextExists() { return false; }
 void ScrollCheatText() {}
 void UpdateScreenDebris() {}
+int32_t gMenuPage = 0;
+uint8_t gTitleBanksLoaded = 0;
+void UpdatePauseMenu() {}
+void ShowCheatArrows() {}

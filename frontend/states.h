@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+constexpr int TR_NEXT_LEVEL = 2;
 constexpr int TR_END_INTRO = 14;
 constexpr int TR_TO_MENU = 15;
 extern int8_t gGameState;
@@ -27,3 +28,7 @@ bool IsInGame();
 bool CheatTextExists();
 void ScrollCheatText();
 void UpdateScreenDebris();
+extern int32_t gMenuPage;
+extern uint8_t gTitleBanksLoaded;  // the title banks are in: the first menu tick skips loading them
+void UpdatePauseMenu();
+void ShowCheatArrows();

@@ -1,6 +1,8 @@
 #include "player/camera.h"
 
 Actor gCameraEye;
+Actor gCameraLookAt;
+uint8_t gCameraFollowOn = 1;
 uint32_t gCameraFlyFrames = 0;
 uint32_t gCameraFlyFlags = 0;
 uint8_t gControlMode = 1;

@@ -2,6 +2,7 @@
 
 Actor gHand;
 Actor gBall;
+uint32_t gPlayerControlLock = 0;
 void PlayerCameraControl() {}
 void UpdatePlayerLinks() {}
 void UpdateBallEffects() {}

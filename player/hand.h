@@ -1,9 +1,11 @@
 #pragma once
+#include <cstdint>
 #include "core/types.h"
 #include "world/actor.h"
 
 extern Actor gHand;
 extern Actor gBall;
+extern uint32_t gPlayerControlLock;  // ticks during which the pad input is held off
 void PlayerCameraControl();
 void UpdatePlayerLinks();
 void UpdateBallEffects();

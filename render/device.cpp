@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/config.h"
+#include "core/keyboard.h"
 #include "core/log.h"
 #include "core/render_thread.h"
 #include "core/startup.h"
@@ -204,15 +205,16 @@ int SaveScreenshot() {
 
 const char* FlipAndClear(int panorama) {
     if (gFlipEnabled.load() == 0) return nullptr;
+    gDisplayScale = gGameState == 4 ? gDisplayScaleSetting : 1.0;
     // F1 with the log on: the file shows the frame about to be presented.
-    if (gLogEnabled && (PlatGetAsyncKeyState(VK_F1) & 1)) SaveScreenshot();
+    if (gLogEnabled && gFKeyPressed[1]) SaveScreenshot();
     HRESULT r;
     do r = DDFlip(gPrimarySurface, DDFLIP_WAIT);
     while (r == DDERR_WASSTILLDRAWING);
     if (r != DD_OK) return "Could not page flip.";
     gStateChanges = 0;
     gTriangleCount = 0;
-    StartTimer(4, "CLEAR ZB BB");
+    StartTimer(kTimerClear, "CLEAR ZB BB");
     uint16_t background = BackgroundColour(gFogColour);
     if (gRenderMode != 0) {
         memset(gSwDepthBuffer, 0, sizeof gSwDepthBuffer);
@@ -222,5 +224,6 @@ const char* FlipAndClear(int panorama) {
         ColourFill(gZBuffer, DDBLT_DEPTHFILL, 0);
         ColourFill(gBackBuffer, DDBLT_COLORFILL, background);
     }
+    StopTimer(kTimerClear);
     return nullptr;
 }

@@ -32,9 +32,7 @@ const SurfaceFormat gSurfaceFormats[3] = {
     {"SRF_NORMAL", 0, 0, 0, 0},
 };
 
-uint8_t gTexture1555 = 0;
-uint8_t gTextureStaging = 0;
-uint8_t gBilinearFilter = 0;
+float gClipLeft = 0.0f, gClipRight = 640.0f, gClipTop = 0.0f, gClipBottom = 480.0f;
 
 namespace {
 
@@ -419,3 +417,5 @@ void ChoosePixelFormatFromPrimary() {
     if (!gPrimarySurface || DDGetPixelFormat(gPrimarySurface, &pf) != DD_OK) return;
     gPixel565 = pf.greenMask == 0x07E0 ? 1 : 0;
 }
+
+void DrawTimerPanel(const TimerPanel*) {}

@@ -40,9 +40,6 @@ struct SurfaceFormat {
 };
 extern const SurfaceFormat gSurfaceFormats[3];
 
-extern uint8_t gTexture1555;     // textures in the explicit 1-5-5-5 / 4-4-4-4 formats
-extern uint8_t gTextureStaging;  // texture pixels go through a staging surface and a blit
-extern uint8_t gBilinearFilter;
 
 const char* InitDisplay(int mode);
 const char* CreateDisplay();
@@ -70,3 +67,10 @@ uint32_t CreateTextureSurface(DDraw* dd, D3DDevice* device, D3DTexture** outText
 const char* DDErrorText(HRESULT code);
 void LogDisplayCaps();
 uint32_t DDBitDepthFlag(int bits);
+
+// The screen clip bounds of the mesh clipper, the 2D quads and the sprites.
+extern float gClipLeft, gClipRight, gClipTop, gClipBottom;
+
+struct TimerPanel;
+// Draws the profiling panel straight onto the back buffer.
+void DrawTimerPanel(const TimerPanel* panel);

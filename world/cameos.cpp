@@ -2,3 +2,4 @@
 
 bool AnyCameos() { return false; }
 void UpdateCameos() {}
+uint8_t gCameoRunning = 0;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
 
 bool AnyCameos();
 void UpdateCameos();
+extern uint8_t gCameoRunning;  // a camera sequence runs

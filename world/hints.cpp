@@ -1,3 +1,5 @@
 #include "world/hints.h"
 
 void TipsUpdate() {}
+uint8_t gTipOpen = 0;
+void TipsFixGlyphs() {}
