@@ -125,6 +125,7 @@ inline bool Keyed(const DDSurface* t, uint32_t raw) {
 }
 
 // The texel colour at (u, v); false when the colour key removes the pixel.
+template <bool kBilinear>
 inline bool Sample(const DrawSetup& s, float u, float v, Texel* out) {
     const DDSurface* t = s.tex;
     float fu = u * float(t->width), fv = v * float(t->height);
@@ -133,7 +134,7 @@ inline bool Sample(const DrawSetup& s, float u, float v, Texel* out) {
     int ny = Address(FloorToInt(fv), t->height, s.clampV);
     uint16_t nearest = ReadTexel(t, nx, ny);
     if (key && Keyed(t, nearest)) return false;
-    if (!s.bilinear) {
+    if (!kBilinear) {
         *out = Expand(t->format, nearest);
         return true;
     }
@@ -155,6 +156,7 @@ inline bool Sample(const DrawSetup& s, float u, float v, Texel* out) {
     return true;
 }
 
+template <bool kTex, bool kPersp, bool kBilinear>
 void DrawSpan(const DrawSetup& s, int y, int x0, int x1, float* at, const float* dx,
               const uint32_t* flatColour) {
     uint16_t* row = reinterpret_cast<uint16_t*>(s.target->pixels.data() + size_t(y) * s.target->pitch);
@@ -164,8 +166,13 @@ void DrawSpan(const DrawSetup& s, int y, int x0, int x1, float* at, const float*
     float a[kAttrCount];
     memcpy(a, at, sizeof a);
     for (int x = x0; x < x1; x++) {
-        if (x > x0)
-            for (int i = 0; i < kAttrCount; i++) a[i] += dx[i];
+        if (x > x0) {
+            if (kTex) {
+                if (kPersp) a[kRhw] += dx[kRhw];
+                a[kU] += dx[kU], a[kV] += dx[kV];
+            }
+            for (int i = kZ; i < kAttrCount; i++) a[i] += dx[i];
+        }
         float zf = a[kZ] * 65535.0f;
         uint32_t zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
         if (s.zTest && zrow && !Compare(s.zFunc, zq, zrow[x])) continue;
@@ -177,14 +184,14 @@ void DrawSpan(const DrawSetup& s, int y, int x0, int x1, float* at, const float*
             cr = ToByte(a[kR]), cg = ToByte(a[kG]), cb = ToByte(a[kB]), ca = ToByte(a[kA]);
             fog = ToByte(a[kFog]);
         }
-        if (s.tex) {
+        if (kTex) {
             float u = a[kU], v = a[kV];
-            if (s.perspective) {
+            if (kPersp) {
                 float w = 1.0f / a[kRhw];
                 u *= w, v *= w;
             }
             Texel t;
-            if (!Sample(s, u, v, &t)) continue;
+            if (!Sample<kBilinear>(s, u, v, &t)) continue;
             if (s.mapBlend == 1 || s.mapBlend == 3) {  // decal, copy
                 cr = t.r, cg = t.g, cb = t.b, ca = t.a;
             } else {
@@ -287,7 +294,11 @@ void DrawTriangle(const DrawSetup& s, uint32_t cull, const D3DTLVERTEX* v0, cons
         float px = float(x0) + 0.5f - v0->sx, py = yc - v0->sy;
         float at[kAttrCount];
         for (int i = 0; i < kAttrCount; i++) at[i] = A0[i] + px * dx[i] + py * dy[i];
-        DrawSpan(s, y, x0, x1, at, dx, flat);
+        if (!s.tex) DrawSpan<false, false, false>(s, y, x0, x1, at, dx, flat);
+        else if (s.perspective && s.bilinear) DrawSpan<true, true, true>(s, y, x0, x1, at, dx, flat);
+        else if (s.perspective) DrawSpan<true, true, false>(s, y, x0, x1, at, dx, flat);
+        else if (s.bilinear) DrawSpan<true, false, true>(s, y, x0, x1, at, dx, flat);
+        else DrawSpan<true, false, false>(s, y, x0, x1, at, dx, flat);
     }
 }
 
