@@ -321,6 +321,7 @@ TEST_F(DisplayTest, ScreenshotsTakeTheFirstFreeNumbers) {
     memcpy(savedInstall, gInstallDir, sizeof savedInstall);
     snprintf(gInstallDir, sizeof gInstallDir, "%s/", dir.path.c_str());
     PlatFlushPathCache();
+    gScreenshotNumber = 0;
     fclose(fopen((dir / "brisko0000.bmp").c_str(), "w"));
     fclose(fopen((dir / "brisko0002.bmp").c_str(), "w"));
     for (uint8_t p565 : {1, 0}) {
@@ -369,6 +370,35 @@ TEST_F(DisplayTest, ScreenshotsTakeTheFirstFreeNumbers) {
     memcpy(gInstallDir, savedInstall, sizeof savedInstall);
     PlatFlushPathCache();
     gPixel565 = 1;
+}
+
+TEST_F(DisplayTest, SoftwareModeScreenshotGoesThroughThePalette) {
+    TempDir dir;
+    char savedInstall[260];
+    memcpy(savedInstall, gInstallDir, sizeof savedInstall);
+    snprintf(gInstallDir, sizeof gInstallDir, "%s/", dir.path.c_str());
+    PlatFlushPathCache();
+    uint32_t savedNumber = gScreenshotNumber;
+    gScreenshotNumber = 0;
+    gRenderMode = 2;
+    ASSERT_EQ(InitDisplay(2), nullptr);
+    DDPalette* palette = nullptr;
+    ASSERT_EQ(DDCreatePalette(gDirectDraw, nullptr, &palette), DD_OK);
+    const DDPaletteEntry teal = {0, 128, 128, 0};
+    DDSetPaletteEntries(palette, 3, 1, &teal);
+    ASSERT_EQ(DDSetPalette(gPrimarySurface, palette), DD_OK);
+    ColourFill(gBackBuffer, DDBLT_COLORFILL, 3);
+    EXPECT_EQ(SaveScreenshot(), 1);
+    Bmp b;
+    ASSERT_TRUE(ReadBmp(dir / "brisko0000.bmp", &b));
+    EXPECT_EQ(b.bgr[0], 128);
+    EXPECT_EQ(b.bgr[1], 128);
+    EXPECT_EQ(b.bgr[2], 0);
+    DDSetPalette(gPrimarySurface, nullptr);
+    DDReleasePalette(palette);
+    gScreenshotNumber = savedNumber;
+    memcpy(gInstallDir, savedInstall, sizeof savedInstall);
+    PlatFlushPathCache();
 }
 
 TEST_F(DisplayTest, ScreenshotIntoAMissingFolderIsRefused) {

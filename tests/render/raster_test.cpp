@@ -234,6 +234,18 @@ TEST(Raster, TopLeftFillRuleTilesExactly) {
     EXPECT_EQ(g.Pixel(4, 4), 0);
 }
 
+// Slivers and huge triangles stay inside the target and finish.
+TEST(Raster, SliversAndHugeTrianglesStayInBounds) {
+    RasterFixture f(16, 16);
+    std::vector<D3DTLVERTEX> v = {
+        {0, 0.5f, 0.5f, 1, 0xFFFF0000, 0, 0, 0}, {1000000, 0.5000001f, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
+        {-1000000, 0.5000002f, 0.9f, 1, 0xFF0000FF, 0, 0, 0}, {-1048576, -1048576, 0.1f, 1, 0xFFFFFFFF, 0, 0, 0},
+        {1048576, -1048576, 0.1f, 1, 0xFFFFFFFF, 0, 0, 0}, {0, 1048576, 0.1f, 1, 0xFFFFFFFF, 0, 0, 0}};
+    f.Draw(v, {0, 1, 2, 3, 4, 5});
+    EXPECT_EQ(f.Pixel(15, 15), 0xFFFF) << "the huge triangle covers the whole target";
+    EXPECT_EQ(f.target->pixels.size(), size_t(16 * 16 * 2));
+}
+
 TEST(Raster, CullModes) {
     // Screen y points down: (0,0) (8,0) (0,8) runs clockwise on screen.
     struct Case {
