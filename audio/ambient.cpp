@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "audio/sound.h"
-#include "audio/sound_world.h"
+#include "core/maths.h"
 #include "core/gameloop.h"
 #include "core/jalloc.h"
 #include "core/log.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "audio/sound.h"
-#include "audio/sound_world.h"
+#include "core/maths.h"
 #include "core/gameloop.h"
 #include "core/log.h"
 #include "player/camera.h"
@@ -11,28 +11,15 @@ int32_t gHearingDistance;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 6.28318530717959f;
 constexpr int kMaxOwnerWalks = 16;
 LoopSfxOwnerWalk gOwnerWalks[kMaxOwnerWalks];
-
-float WrapOnce(float a) {
-    if (a > kTwoPi) a -= kTwoPi;
-    if (a < 0.0f) a += kTwoPi;
-    return a;
-}
-
-float AngleDiffAbsOf(float a, float b) {
-    float d = fabsf(a - b);
-    return d > kPi ? kTwoPi - d : d;
-}
 
 // 0 with the source on the listener's left, 255 on the right.
 float BearingPan(const Vec3* position) {
     const Vec3& eye = gCameraEye.position;
-    float b = WrapOnce(atan2f(position->x - eye.x, position->z - eye.z));
-    float l = WrapOnce(gCameraYaw + kPi / 2.0f);
-    return AngleDiffAbsOf(l, b) * 255.0f / kPi;
+    float b = WrapAngle(atan2f(position->x - eye.x, position->z - eye.z));
+    float l = WrapAngle(gCameraYaw + (float)kPi / 2.0f);
+    return (float)AngleDiffAbs(l, b) * 255.0f / (float)kPi;
 }
 
 float EyeDistanceSq(const Vec3* position) {

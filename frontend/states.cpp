@@ -3,6 +3,7 @@
 #include "core/startup.h"
 
 int8_t gGameState = 0;
+char gErrorText[128];
 uint8_t gTransitionFlags = 0;
 uint32_t gMenuFrameCount = 0;
 uint32_t gMenuPhase = 0;

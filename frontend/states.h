@@ -5,6 +5,7 @@ constexpr int TR_NEXT_LEVEL = 2;
 constexpr int TR_END_INTRO = 14;
 constexpr int TR_TO_MENU = 15;
 extern int8_t gGameState;
+extern char gErrorText[128];  // the error screen's message
 extern uint8_t gTransitionFlags;  // bit 0 pending, bit 1 completed
 extern uint32_t gMenuFrameCount;
 extern uint32_t gMenuPhase;

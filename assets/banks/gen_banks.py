@@ -1,0 +1,425 @@
+#!/usr/bin/env python3
+"""Writes the stand-in models of the demo install's object banks: for each bank a glTF 2.0 file
+(<NAME>.gltf, buffers embedded) and its side file (<NAME>.bank.json) with what glTF lacks.
+Run it again after changing a model: python3 assets/banks/gen_banks.py"""
+import base64, json, math, os, struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FPS = 30.0  # glTF key times are frame / 30 seconds
+
+# Node draw flags.
+SMOOTH, TRANSPARENT, KEYFF, UNLIT = 0x1, 0x2, 0x4, 0x8
+
+# ---- shapes: (positions, normals, uvs, colours, indices), every corner its own vertex ----
+
+def _quad(p, n, uv, out, col):
+    base = len(out[0])
+    for i in range(4):
+        out[0].append(p[i]); out[1].append(n); out[2].append(uv[i]); out[3].append(col)
+    out[4] += [base, base + 1, base + 2, base, base + 2, base + 3]
+
+def _tri(p, out, col):
+    a, b, c = p
+    e1 = [b[i] - a[i] for i in range(3)]; e2 = [c[i] - a[i] for i in range(3)]
+    n = [e1[1]*e2[2]-e1[2]*e2[1], e1[2]*e2[0]-e1[0]*e2[2], e1[0]*e2[1]-e1[1]*e2[0]]
+    l = math.sqrt(sum(x*x for x in n)) or 1.0
+    n = [x / l for x in n]
+    base = len(out[0])
+    for i, q in enumerate(p):
+        out[0].append(q); out[1].append(n); out[2].append([(0, 0), (1, 0), (0.5, 1)][i]); out[3].append(col)
+    out[4] += [base, base + 1, base + 2]
+
+def box(w, h, d, col, shade=True):
+    x, y, z = w / 2, h / 2, d / 2
+    out = [[], [], [], [], []]
+    uv = [(0, 1), (1, 1), (1, 0), (0, 0)]
+    faces = [
+        ([(-x, -y, z), (x, -y, z), (x, y, z), (-x, y, z)], (0, 0, 1)),
+        ([(x, -y, -z), (-x, -y, -z), (-x, y, -z), (x, y, -z)], (0, 0, -1)),
+        ([(x, -y, z), (x, -y, -z), (x, y, -z), (x, y, z)], (1, 0, 0)),
+        ([(-x, -y, -z), (-x, -y, z), (-x, y, z), (-x, y, -z)], (-1, 0, 0)),
+        ([(-x, y, z), (x, y, z), (x, y, -z), (-x, y, -z)], (0, 1, 0)),
+        ([(-x, -y, -z), (x, -y, -z), (x, -y, z), (-x, -y, z)], (0, -1, 0)),
+    ]
+    for i, (p, n) in enumerate(faces):
+        k = 1.0 - 0.08 * i if shade else 1.0  # faces a little apart in tone
+        _quad(p, n, uv, out, [c * k for c in col])
+    return out
+
+def wedge(w, h, d, col):
+    x, z = w / 2, d / 2
+    out = [[], [], [], [], []]
+    a, b, c, e = (-x, 0, z), (x, 0, z), (x, 0, -z), (-x, 0, -z)
+    f, g = (x, h, -z), (-x, h, -z)
+    for t in [(a, b, f), (a, f, g), (b, c, f), (e, a, g), (c, e, g), (c, g, f), (a, e, c), (a, c, b)]:
+        _tri(t, out, col)
+    return out
+
+def sphere(r, col, seg=8, rings=6):
+    out = [[], [], [], [], []]
+    def pt(i, j):
+        th, ph = 2 * math.pi * i / seg, math.pi * j / rings
+        n = (math.sin(ph) * math.cos(th), math.cos(ph), math.sin(ph) * math.sin(th))
+        return [r * v for v in n], n
+    for j in range(rings):
+        for i in range(seg):
+            ps = [pt(i, j), pt(i + 1, j), pt(i + 1, j + 1), pt(i, j + 1)]
+            tone = 0.75 + 0.25 * math.cos(math.pi * j / rings)
+            base = len(out[0])
+            for k, (p, n) in enumerate(ps):
+                out[0].append(p); out[1].append(n)
+                out[2].append(((i + (k in (1, 2))) / seg, (j + (k >= 2)) / rings)); out[3].append([c * tone for c in col])
+            if j > 0: out[4] += [base, base + 2, base + 1]
+            if j < rings - 1: out[4] += [base, base + 3, base + 2]
+    return out
+
+def cylinder(r, h, col, seg=8):
+    out = [[], [], [], [], []]
+    for i in range(seg):
+        a0, a1 = 2 * math.pi * i / seg, 2 * math.pi * (i + 1) / seg
+        c0, s0, c1, s1 = math.cos(a0), math.sin(a0), math.cos(a1), math.sin(a1)
+        p = [(r * c0, 0, r * s0), (r * c1, 0, r * s1), (r * c1, h, r * s1), (r * c0, h, r * s0)]
+        _quad(p, (math.cos((a0 + a1) / 2), 0, math.sin((a0 + a1) / 2)), [(0, 1), (1, 1), (1, 0), (0, 0)], out,
+              [c * (0.8 + 0.2 * c0) for c in col])
+        _tri([(0, h, 0), (r * c0, h, r * s0), (r * c1, h, r * s1)], out, col)
+        _tri([(0, 0, 0), (r * c1, 0, r * s1), (r * c0, 0, r * s0)], out, [c * 0.6 for c in col])
+    return out
+
+def plane(w, d, colours):
+    """A flat square facing +z with one colour per corner of its two triangles."""
+    x, y = w / 2, d / 2
+    out = [[], [], [], [], []]
+    p = [(-x, -y, 0), (x, -y, 0), (x, y, 0), (-x, -y, 0), (x, y, 0), (-x, y, 0)]
+    uv = [(0, 1), (1, 1), (1, 0), (0, 1), (1, 0), (0, 0)]
+    for i in range(6):
+        out[0].append(p[i]); out[1].append((0, 0, 1)); out[2].append(uv[i]); out[3].append(colours[i % len(colours)])
+    out[4] += list(range(6))
+    return out
+
+def star(r, col, points=5):
+    out = [[], [], [], [], []]
+    for i in range(points * 2):
+        a0, a1 = math.pi * i / points, math.pi * (i + 1) / points
+        r0, r1 = (r if i % 2 == 0 else r * 0.45), (r * 0.45 if i % 2 == 0 else r)
+        _tri([(0, 0, 0), (r0 * math.sin(a0), r0 * math.cos(a0), 0), (r1 * math.sin(a1), r1 * math.cos(a1), 0)], out, col)
+    return out
+
+# ---- models ----
+
+def N(name, shape=None, t=(0, 0, 0), flags=SMOOTH, alpha=255, tex=None, kids=(), sprite=None, keys=None):
+    return dict(name=name, shape=shape, t=t, flags=flags, alpha=alpha, tex=tex, kids=list(kids), sprite=sprite, keys=keys or {})
+
+def M(file, root, anims=None):
+    return dict(file=file, root=root, anims=anims)
+
+def spin_keys(frames, turns=1.0, axis=1):
+    """Rotation keys turning about one axis over frames 0..frames."""
+    ks = []
+    for i in range(5):
+        a = math.pi * turns * i / 4
+        q = [0.0, 0.0, 0.0, math.cos(a)]
+        q[axis] = math.sin(a)
+        ks.append((frames * i // 4, q))
+    return {"rotation": ks}
+
+def sixteen(step=10, speed=0.6667):
+    return [(i * step, i * step + step - 1, speed) for i in range(16)]
+
+def animated(frames=160):
+    return spin_keys(frames - 1, 1.0)
+
+PALETTE = [(0.85, 0.25, 0.2), (0.2, 0.6, 0.85), (0.95, 0.8, 0.2), (0.3, 0.75, 0.35), (0.7, 0.4, 0.85),
+           (0.95, 0.55, 0.2), (0.5, 0.5, 0.55), (0.9, 0.9, 0.85)]
+
+def col(i): return PALETTE[i % len(PALETTE)]
+
+# The hand: a palm, a thumb and four fingers of two joints, curling differently in each of its
+# 81 animations (ten frames each).
+HAND_ANIMS = 81
+
+def finger_keys(k):
+    ks = []
+    for a in range(HAND_ANIMS):
+        bend = 0.15 + 0.5 * (((a * 7 + k * 3) % 11) / 10.0)
+        for f, amt in ((a * 10, 0.1), (a * 10 + 5, bend), (a * 10 + 9, 0.1)):
+            ks.append((f, [math.sin(amt / 2), 0.0, 0.0, math.cos(amt / 2)]))
+    return {"rotation": ks}
+
+def hand(file, glove, tex=None, detail=True, shine=()):
+    fingers = []
+    names = ["thumb", "index", "middle", "ring", "pinky"]
+    for k, nm in enumerate(names):
+        x = -0.9 + 0.45 * k
+        tip = [N(nm + "_tip", box(0.3, 0.5, 0.3, glove), t=(0, 0.6, 0), tex=tex, keys=finger_keys(k + 5))] if detail else []
+        fingers.append(N(nm, box(0.34, 0.7, 0.34, glove), t=(x, 1.0 if k else 0.3, 0), tex=tex, kids=tip, keys=finger_keys(k)))
+    cuff = N("cuff", cylinder(0.9, 0.5, (0.95, 0.95, 0.95)), t=(0, -1.2, 0))
+    # Shine patches on the back of the glove: the power-ups swap their texture.
+    shines = [N(nm, box(0.7, 0.9, 0.05, (1.0, 1.0, 1.0)), t=(0.5 * (1 - 2 * (i % 2)) if len(shine) > 1 else 0, 0.1, -0.42), tex="shine.bmp")
+              for i, nm in enumerate(shine)]
+    root = N("palm", box(2.0, 1.8, 0.8, glove), tex=tex, kids=[cuff] + shines + fingers)
+    return M(file, root, [(a * 10, a * 10 + 9, 1.3333 if a in (1, 2) else 0.6667) for a in range(HAND_ANIMS)])
+
+def robot():
+    grey = (0.6, 0.62, 0.68)
+    kids = [N("bot_foot_R", box(0.8, 0.4, 1.2, grey), t=(0.7, -1.6, 0)),
+            N("bot_foot_L", box(0.8, 0.4, 1.2, grey), t=(-0.7, -1.6, 0)),
+            N("bot_sac01", sphere(0.6, (0.8, 0.3, 0.2)), t=(0, 0, 0.8)),
+            N("bot_hed_UFO", cylinder(1.0, 0.4, grey), t=(0, 1.4, 0), kids=[
+                N("bot_eye_L", sphere(0.2, (0.2, 0.9, 0.3)), t=(-0.4, 0.2, 0.9)),
+                N("bot_eye_R", sphere(0.2, (0.2, 0.9, 0.3)), t=(0.4, 0.2, 0.9)),
+                N("bot_hed_light", sphere(0.25, (1.0, 0.9, 0.3)), t=(0, 0.6, 0))])]
+    return M("robot.ndo", N("bot_body", box(1.8, 2.0, 1.4, grey), kids=kids),
+             [(a * 10, a * 10 + 9, 0.6667) for a in range(HAND_ANIMS)])
+
+def ball(file, c, r=1.0, tex=None, flags=SMOOTH):
+    return M(file, N(file.split(".")[0], sphere(r, c), tex=tex, flags=flags))
+
+def single(file, shape, tex=None, flags=SMOOTH, **kw):
+    return M(file, N(file.split(".")[0], shape, tex=tex, flags=flags, **kw))
+
+def bank_system():
+    # The fade plane: a screen-filling square with one colour per corner, drawn see-through.
+    white = [(1.0, 1.0, 1.0)] * 6
+    return [M("fadeplane.ndo", N("fadeplane", plane(2.0, 2.0, white), flags=UNLIT | TRANSPARENT | SMOOTH)),
+            M("fadestar.ndo", N("fadestar", star(1.0, (1.0, 0.95, 0.6)), flags=UNLIT | TRANSPARENT | SMOOTH))]
+
+def bank_generic():
+    glove = (0.97, 0.97, 0.95)
+    ms = [hand("lopalvo.ndo", glove, "glove.bmp", shine=("GShinL", "GShinR")), hand("lopalvosw.ndo", glove, shine=("swGShin",)),
+          hand("lowest.ndo", glove, "glove.bmp", detail=False, shine=("loGShin",)), robot(),
+          single("hoop.ndo", cylinder(1.5, 0.2, (0.9, 0.7, 0.2), seg=12)),
+          ball("gball.ndo", (0.9, 0.2, 0.2), tex="ballrub.bmp"),
+          M("spriteball.ndo", N("spriteball", None, sprite=dict(texture="ballspr.bmp", size=[90, 86]))),
+          ball("crystalball.ndo", (0.7, 0.9, 1.0), flags=SMOOTH | TRANSPARENT), ]
+    bits = [("ballbit.ndo", wedge(0.4, 0.3, 0.4, (0.9, 0.2, 0.2))), ("snowbit.ndo", box(0.3, 0.3, 0.3, (0.95, 0.95, 1.0))),
+            ("boulderbit.ndo", wedge(0.5, 0.4, 0.5, (0.55, 0.5, 0.45))), ("frag.ndo", wedge(0.3, 0.2, 0.3, (0.6, 0.6, 0.6))),
+            ("explosion.ndo", sphere(1.5, (1.0, 0.6, 0.1))), ("nmefrog.ndo", box(1.0, 0.6, 1.2, (0.3, 0.8, 0.3))),
+            ("plaster.ndo", wedge(0.6, 0.2, 0.6, (0.95, 0.9, 0.8))), ("exitpost.ndo", cylinder(0.3, 4.0, (0.9, 0.9, 0.3))),
+            ("hubchicken1.ndo", box(0.8, 1.0, 1.0, (0.95, 0.85, 0.6)))]
+    ms += [single(f, s) for f, s in bits]
+    ms[-5]["root"]["flags"] = UNLIT | TRANSPARENT | SMOOTH  # the explosion glows
+    powerups = ["beach", "bearing", "blades", "boomer", "bowling", "death", "fast", "frogspell", "hercules", "power", "rblades", "sticky", "vanish"]
+    for i, p in enumerate(powerups):
+        ms.append(M(p + ".ndo", N(p, box(0.8, 0.8, 0.8, col(i)), keys=spin_keys(39, 2.0))))
+    shots = ["bolt", "bomb", "boulder", "bubble1", "bubble2", "cancerclaw", "cannon", "fireball", "klospie", "missile", "pre1tooth",
+             "snowball", "spiderbomb", "sting"]
+    for i, s in enumerate(shots):
+        shape = sphere(0.5, col(i + 3)) if i % 2 else box(0.4, 0.4, 1.0, col(i + 3))
+        ms.append(single(s + ".ndo", shape))
+    return ms
+
+def bank_title():
+    box_col = (0.25, 0.35, 0.8)
+    return [single("titleboxb.ndo", box(3.0, 1.0, 0.3, box_col)),
+            single("titleboxbf.ndo", box(3.0, 1.0, 0.3, box_col), flags=SMOOTH | TRANSPARENT, alpha=128),
+            M("newwave.ndo", N("newwave", plane(6.0, 2.0, [(0.2, 0.5, 1.0), (0.3, 0.8, 1.0), (0.9, 0.9, 1.0)]), flags=UNLIT | SMOOTH,
+                               keys=spin_keys(159, 0.25, axis=0)), sixteen()),
+            hand("newglove.ndo", (0.97, 0.97, 0.95), "glove.bmp")]
+
+def singles(prefix, bases, variants, shape_of):
+    ms = []
+    for i, b in enumerate(bases):
+        for j, v in enumerate(variants):
+            ms.append(single(f"{prefix}{b}{v}.ndo", shape_of(b, col(i + j))))
+    return ms
+
+def course_shape(b, c):
+    if b in ("ramp", "cone"): return wedge(4, 1.5, 4, c)
+    if b in ("pillar", "post", "hoop"): return cylinder(0.6, 4, c)
+    return box(4, 1 if b in ("step", "pad", "plank", "bar", "beam") else 3, 2, c)
+
+def bank_trevain():
+    bases = ["ramp", "wall", "step", "pillar", "hoop", "bar", "plank", "gate", "cone", "post", "crate", "arch", "pad", "block", "beam"]
+    ms = singles("tv", bases, ["a", "b", "c"], course_shape)
+    for m in ms[:4]:
+        m["anims"] = sixteen()
+        m["root"]["keys"] = animated()
+    return ms
+
+def bank_zintaro():
+    bases = ["stall", "flag", "drum", "barrel", "crate", "sign", "bench", "arch", "post", "rope", "stand", "bunting", "lamp", "cart"]
+    ms = singles("cz", bases, ["1", "2", "3"], lambda b, c: box(2, 2, 2, c) if b not in ("post", "lamp", "drum") else cylinder(0.6, 2.5, c))
+    for m in ms:
+        if m["file"].startswith("czlamp"):  # a lamp is only its glow
+            m["root"].update(shape=None, flags=0, sprite=dict(texture="glow.bmp", size=[90, 86]))
+    for m in ms[:3]:
+        m["anims"] = sixteen()
+        m["root"]["keys"] = animated()
+    return ms
+
+def ring(name, n, r, make, y=0.0):
+    return [make(f"{name}{i}", (r * math.cos(2 * math.pi * i / n), y, r * math.sin(2 * math.pi * i / n)), i) for i in range(n)]
+
+def bank_kelbarosk():
+    horses = ring("horse", 8, 3.0, lambda nm, t, i: N(nm, box(0.5, 0.8, 1.2, col(i)), t=(t[0], 1.0, t[2])))
+    poles = ring("pole", 8, 3.0, lambda nm, t, i: N(nm, cylinder(0.08, 3.0, (0.95, 0.85, 0.3)), t=t))
+    carousel = N("carousel", None, flags=0, kids=[N("canopy", cylinder(3.8, 0.6, (0.9, 0.2, 0.3)), t=(0, 3.0, 0))] + horses + poles,
+                 keys=animated())
+    cars = ring("car", 8, 4.0, lambda nm, t, i: N(nm, box(1.0, 0.8, 0.8, col(i)), t=t))
+    wheel = N("bigwheel", cylinder(0.4, 0.6, (0.7, 0.7, 0.75)), kids=cars, keys=spin_keys(159, 1.0, axis=2))
+    tent = N("tent", wedge(5, 4, 5, (0.9, 0.9, 0.9)), kids=[N(f"tentflag{i}", box(0.1, 0.6, 0.5, col(i)), t=(i - 1.0, 4.0, 0)) for i in range(3)])
+    balloons = N("balloons", None, flags=0, kids=[N(f"balloon{i}", sphere(0.4, col(i)), t=(0.5 * i - 1, 2 + 0.3 * i, 0),
+                                                    sprite=dict(texture="shine.bmp", size=[86, 86]) if i == 0 else None) for i in range(5)])
+    lamp = N("lamp", cylinder(0.1, 3, (0.3, 0.3, 0.3)), kids=[N("lampbulb", sphere(0.25, (1.0, 0.95, 0.6)), t=(0, 3.1, 0), flags=UNLIT | SMOOTH,
+                                                                   sprite=dict(texture="glow.bmp", size=[263, 263]))])
+    clown = N("clownhead", sphere(1.0, (0.98, 0.9, 0.8)), kids=[N("clownnose", sphere(0.25, (0.95, 0.1, 0.1)), t=(0, 0, 1.0))])
+    return [M("carousel.ndo", carousel, sixteen()), M("bigwheel.ndo", wheel, sixteen()), M("tent.ndo", tent), M("balloons.ndo", balloons),
+            M("lamp.ndo", lamp), M("clownhead.ndo", clown)]
+
+def bank_pimardule():
+    green, brown, stone = (0.25, 0.65, 0.25), (0.5, 0.33, 0.2), (0.55, 0.52, 0.48)
+    leaves = lambda n: [N(f"leaf{i}", wedge(0.6, 0.1, 2.0, green), t=(0, 4.0, 0)) for i in range(n)]
+    mammoth = N("mammoth", box(3, 2.5, 4, brown), kids=[
+        N("mamhead", box(1.6, 1.6, 1.4, brown), t=(0, 0.8, 2.4), kids=[N("mamtrunk", cylinder(0.25, 1.6, brown), t=(0, -1.6, 0.6))]),
+        N("mamtuskL", cylinder(0.1, 1.0, (0.95, 0.95, 0.85)), t=(-0.5, 0.3, 2.8)),
+        N("mamtuskR", cylinder(0.1, 1.0, (0.95, 0.95, 0.85)), t=(0.5, 0.3, 2.8))] +
+        [N(f"mamleg{i}", cylinder(0.4, 1.6, brown), t=(1.0 if i % 2 else -1.0, -2.8, 1.4 if i < 2 else -1.4)) for i in range(4)] +
+        [N("mamtail", cylinder(0.1, 0.8, brown), t=(0, 0.5, -2.0))], keys=animated())
+    ptero = N("pterosaur", box(0.8, 0.6, 2.0, (0.6, 0.4, 0.5)), kids=[
+        N("wingL", wedge(3, 0.1, 1.5, (0.7, 0.5, 0.6)), t=(-1.5, 0, 0), keys=spin_keys(159, 0.2, axis=2)),
+        N("wingR", wedge(3, 0.1, 1.5, (0.7, 0.5, 0.6)), t=(1.5, 0, 0), keys=spin_keys(159, -0.2, axis=2)),
+        N("pterhead", wedge(0.5, 0.4, 1.2, (0.6, 0.4, 0.5)), t=(0, 0.2, 1.4)), N("ptertail", cylinder(0.1, 1.0, (0.6, 0.4, 0.5)), t=(0, 0, -1.4))])
+    return [M("palm.ndo", N("palmtrunk", cylinder(0.3, 4.0, brown), kids=leaves(5))),
+            M("fern.ndo", N("fern", None, flags=0, kids=[N(f"frond{i}", wedge(0.4, 0.6, 1.2, green)) for i in range(4)])),
+            single("rock1.ndo", box(2, 1.5, 2, stone)), single("rock2.ndo", wedge(2.5, 2, 2.5, stone)),
+            M("volcano.ndo", N("volcano", wedge(8, 6, 8, (0.4, 0.3, 0.3)), kids=[
+                N("volsmoke", None, flags=0, t=(0, 6.5, 0), sprite=dict(texture="smoke.bmp", size=[480, 480]), alpha=200)])),
+            M("bones.ndo", N("bones", None, flags=0, kids=[N(f"bone{i}", cylinder(0.12, 1.5, (0.95, 0.93, 0.85)), t=(0.4 * i, 0, 0)) for i in range(3)])),
+            M("egg.ndo", N("egg", sphere(0.7, (0.95, 0.9, 0.75)), kids=[N("shelltop", wedge(0.8, 0.3, 0.8, (0.95, 0.9, 0.75)), t=(0, 0.6, 0)),
+                                                                        N("shellbot", wedge(0.8, 0.3, 0.8, (0.95, 0.9, 0.75)), t=(0, -0.6, 0))])),
+            M("hut.ndo", N("hut", box(3, 2, 3, brown), kids=[N("hutroof", wedge(3.6, 1.5, 3.6, (0.75, 0.65, 0.3)), t=(0, 1, 0)),
+                                                              N("hutdoor", box(0.8, 1.4, 0.1, (0.3, 0.2, 0.1)), t=(0, -0.3, 1.5)),
+                                                              N("hutpole", cylinder(0.1, 3, brown), t=(1.8, -1, 1.8))])),
+            M("totem.ndo", N("totem", cylinder(0.6, 1, brown), kids=[N(f"totface{i}", box(1.2, 1, 1.2, col(i)), t=(0, 1 + i, 0)) for i in range(4)])),
+            M("mammoth.ndo", mammoth, sixteen()), M("pterosaur.ndo", ptero, sixteen()),
+            M("geyser.ndo", N("geyser", cylinder(1.0, 0.3, stone), kids=[N(f"jet{i}", cylinder(0.2 - 0.05 * i, 1.5, (0.6, 0.8, 1.0)), t=(0, 0.3 + 1.5 * i, 0),
+                                                                           flags=SMOOTH | TRANSPARENT, alpha=160) for i in range(3)]))]
+
+def bank_wexillomar():
+    stone, wood = (0.7, 0.68, 0.62), (0.55, 0.38, 0.22)
+    def kids(name, n, make): return [make(f"{name}{i}", i) for i in range(n)]
+    return [
+        M("hubtower.ndo", N("hubtower", cylinder(2, 10, stone), kids=kids("towwin", 8, lambda nm, i: N(nm, box(0.6, 1, 0.2, (0.3, 0.5, 0.9)),
+                                                                                                    t=(2 * math.cos(i), 2 + i, 2 * math.sin(i)))))),
+        M("hubgate.ndo", N("hubgate", box(6, 5, 1, stone), kids=kids("gatebar", 6, lambda nm, i: N(nm, cylinder(0.1, 4, (0.3, 0.3, 0.3)), t=(i - 2.5, 0, 0.6))))),
+        M("hubbridge.ndo", N("hubbridge", None, flags=0, kids=kids("plank", 10, lambda nm, i: N(nm, box(3, 0.2, 0.5, wood), t=(0, 0, 0.6 * i))))),
+        M("hubtree.ndo", N("hubtree", cylinder(0.5, 5, wood), kids=kids("treetop", 6, lambda nm, i: N(nm, sphere(1.2, (0.2, 0.6 + 0.05 * i, 0.25)),
+                                                                                                     t=(math.cos(i), 5 + 0.4 * i, math.sin(i)))))),
+        M("hubfountain.ndo", N("hubfountain", cylinder(3, 0.8, stone), kids=kids("fjet", 4, lambda nm, i: N(nm, cylinder(0.15, 2, (0.6, 0.8, 1.0)),
+                                                                                                          t=(math.cos(i * 1.57), 0.8, math.sin(i * 1.57)),
+                                                                                                          flags=SMOOTH | TRANSPARENT, alpha=150)))),
+        M("hubsign.ndo", N("hubsign", cylinder(0.2, 4, wood), kids=kids("signboard", 6, lambda nm, i: N(nm, box(2, 0.5, 0.1, col(i)), t=(1, 1 + 0.5 * i, 0),
+                                                                                                      tex=f"world{i + 1}.bmp")))),
+        M("hubclock.ndo", N("hubclock", cylinder(2, 0.3, (0.95, 0.95, 0.9)),
+                            kids=[N("hourhand", box(0.15, 1.0, 0.05, (0.1, 0.1, 0.1)), keys=spin_keys(159, 0.25, axis=1)),
+                                  N("minutehand", box(0.1, 1.6, 0.05, (0.1, 0.1, 0.1)), keys=spin_keys(159, 2.0, axis=1))] +
+                            kids("mark", 12, lambda nm, i: N(nm, box(0.1, 0.3, 0.05, (0.2, 0.2, 0.2)),
+                                                              t=(1.7 * math.sin(i * math.pi / 6), 0.35, 1.7 * math.cos(i * math.pi / 6))))), sixteen()),
+        M("hubwall.ndo", N("hubwall", box(10, 3, 1, stone), kids=kids("crenel", 5, lambda nm, i: N(nm, box(1, 1, 1, stone), t=(2 * i - 4, 2, 0))))),
+        M("hubwindmill.ndo", N("hubwindmill", cylinder(1.5, 6, (0.9, 0.85, 0.75)), kids=[
+            N("rotor", None, flags=0, t=(0, 5.5, 1.6), keys=spin_keys(159, 2.0, axis=2),
+              kids=kids("sail", 4, lambda nm, i: N(nm, box(0.6, 3, 0.1, (0.95, 0.95, 0.95)), t=(0, 0, 0.5))))]), sixteen()),
+        M("hubstairs.ndo", N("hubstairs", None, flags=0, kids=kids("stair", 4, lambda nm, i: N(nm, box(3, 0.5, 1, stone), t=(0, 0.5 * i, i))))),
+    ]
+
+def bank_bonus():
+    ms = [single("ballbit.ndo", wedge(0.4, 0.3, 0.4, (0.95, 0.45, 0.1)))]
+    for i in range(13):
+        ms.append(single(f"tunnel{i:02d}.ndo", cylinder(3.0, 4.0, col(i), seg=10), tex="tunnel.bmp"))
+    for i in range(13):
+        ms.append(single(f"lava{i:02d}.ndo", box(4, 0.5, 4, (1.0, 0.3 + 0.03 * i, 0.05)), flags=UNLIT | SMOOTH,
+                         sprite=dict(texture="glow.bmp", size=[263, 263]) if 3 <= i < 6 else None))
+    for m in ms[1:4] + ms[14:17]:  # three turning tunnel pieces, three bubbling lava pieces
+        m["anims"] = sixteen()
+        m["root"]["keys"] = animated()
+    return ms
+
+# ---- the glTF writer ----
+
+class Gltf:
+    def __init__(self):
+        self.bin = bytearray()
+        self.j = {"asset": {"version": "2.0", "generator": "gen_banks.py"}, "scene": 0, "scenes": [{"nodes": []}], "nodes": [],
+                  "meshes": [], "materials": [], "accessors": [], "bufferViews": [], "buffers": [], "animations": [{"channels": [], "samplers": []}]}
+        self.mats = {}
+        self.side_nodes = {}
+
+    def acc(self, values, kind, ctype=5126):
+        fmt = {5126: "f", 5123: "H"}[ctype]
+        while len(self.bin) % 4: self.bin.append(0)
+        start = len(self.bin)
+        flat = [v for e in values for v in (e if isinstance(e, (list, tuple)) else [e])]
+        self.bin += struct.pack("<%d%s" % (len(flat), fmt), *flat)
+        self.j["bufferViews"].append({"buffer": 0, "byteOffset": start, "byteLength": len(self.bin) - start})
+        a = {"bufferView": len(self.j["bufferViews"]) - 1, "componentType": ctype, "count": len(values), "type": kind}
+        if kind == "VEC3" and ctype == 5126:
+            a["min"] = [min(v[i] for v in values) for i in range(3)]
+            a["max"] = [max(v[i] for v in values) for i in range(3)]
+        self.j["accessors"].append(a)
+        return len(self.j["accessors"]) - 1
+
+    def material(self, tex):
+        if tex not in self.mats:
+            self.j["materials"].append({"name": tex} if tex else {"name": ""})
+            self.mats[tex] = len(self.j["materials"]) - 1
+        return self.mats[tex]
+
+    def node(self, n):
+        idx = len(self.j["nodes"])
+        g = {"name": n["name"]}
+        self.j["nodes"].append(g)
+        if any(n["t"]): g["translation"] = [float(v) for v in n["t"]]
+        if n["shape"]:
+            p, nr, uv, c, ix = n["shape"]
+            prim = {"attributes": {"POSITION": self.acc(p, "VEC3"), "NORMAL": self.acc(nr, "VEC3"), "TEXCOORD_0": self.acc(uv, "VEC2"),
+                                   "COLOR_0": self.acc(c, "VEC3")}, "indices": self.acc(ix, "SCALAR", 5123), "mode": 4}
+            if n["tex"]: prim["material"] = self.material(n["tex"])
+            self.j["meshes"].append({"primitives": [prim]})
+            g["mesh"] = len(self.j["meshes"]) - 1
+        for path, keys in n["keys"].items():
+            an = self.j["animations"][0]
+            an["samplers"].append({"input": self.acc([f / FPS for f, _ in keys], "SCALAR"),
+                                   "output": self.acc([v for _, v in keys], "VEC4" if path == "rotation" else "VEC3"), "interpolation": "LINEAR"})
+            an["channels"].append({"sampler": len(an["samplers"]) - 1, "target": {"node": idx, "path": path}})
+        extra = {}
+        if n["flags"] != SMOOTH: extra["flags"] = n["flags"]
+        if n["alpha"] != 255: extra["alpha"] = n["alpha"]
+        if n["sprite"]: extra["sprites"] = [n["sprite"]]
+        if extra: self.side_nodes[str(idx)] = extra
+        kids = [self.node(k) for k in n["kids"]]
+        if kids: g["children"] = kids
+        return idx
+
+    def finish(self):
+        if not self.j["animations"][0]["channels"]: del self.j["animations"]
+        if not self.j["materials"]: del self.j["materials"]
+        self.j["buffers"] = [{"byteLength": len(self.bin), "uri": "data:application/octet-stream;base64," + base64.b64encode(bytes(self.bin)).decode()}]
+        return self.j
+
+def write_bank(name, bank_id, models):
+    g = Gltf()
+    side = {"bank": name, "id": bank_id, "gltf": name + ".gltf", "models": []}
+    for m in models:
+        root = g.node(m["root"])
+        g.j["scenes"][0]["nodes"].append(root)
+        entry = {"file": m["file"], "root": root}
+        if m["anims"]: entry["anims"] = [list(a) for a in m["anims"]]
+        side["models"].append(entry)
+    side["nodes"] = g.side_nodes
+    with open(os.path.join(HERE, name + ".gltf"), "w") as f:
+        json.dump(g.finish(), f, separators=(",", ":"))
+    with open(os.path.join(HERE, name + ".bank.json"), "w") as f:
+        json.dump(side, f, indent=1)
+    count = lambda n: 1 + sum(count(k) for k in n["kids"])
+    print("%-16s id %2d: %2d objects, %2d nodes" % (name, bank_id, len(models), sum(count(m["root"]) for m in models)))
+
+if __name__ == "__main__":
+    write_bank("SYSTEM", 0, bank_system())
+    write_bank("GENERIC", 1, bank_generic())
+    write_bank("TITLE", 70, bank_title())
+    write_bank("TREVAIN", 11, bank_trevain())
+    write_bank("KELBAROSK", 19, bank_kelbarosk())
+    write_bank("PIMARDULE", 46, bank_pimardule())
+    write_bank("CARNIVAL_ZINTARO", 21, bank_zintaro())
+    write_bank("WEXILLOMAR", 64, bank_wexillomar())
+    write_bank("PREHIST_BONUS", 54, bank_bonus())
