@@ -315,13 +315,26 @@ bool ReadBmp(const std::string& path, Bmp* out) {
     return true;
 }
 
+// Points the install folder somewhere else for one test, screenshot numbers from 0.
+struct InstallFolder {
+    char saved[sizeof gInstallDir];
+    uint32_t savedNumber = gScreenshotNumber;
+    explicit InstallFolder(const std::string& dir) {
+        memcpy(saved, gInstallDir, sizeof saved);
+        snprintf(gInstallDir, sizeof gInstallDir, "%s/", dir.c_str());
+        PlatFlushPathCache();
+        gScreenshotNumber = 0;
+    }
+    ~InstallFolder() {
+        memcpy(gInstallDir, saved, sizeof saved);
+        gScreenshotNumber = savedNumber;
+        PlatFlushPathCache();
+    }
+};
+
 TEST_F(DisplayTest, ScreenshotsTakeTheFirstFreeNumbers) {
     TempDir dir;
-    char savedInstall[260];
-    memcpy(savedInstall, gInstallDir, sizeof savedInstall);
-    snprintf(gInstallDir, sizeof gInstallDir, "%s/", dir.path.c_str());
-    PlatFlushPathCache();
-    gScreenshotNumber = 0;
+    InstallFolder folder(dir.path);
     fclose(fopen((dir / "brisko0000.bmp").c_str(), "w"));
     fclose(fopen((dir / "brisko0002.bmp").c_str(), "w"));
     for (uint8_t p565 : {1, 0}) {
@@ -367,19 +380,12 @@ TEST_F(DisplayTest, ScreenshotsTakeTheFirstFreeNumbers) {
         EXPECT_EQ(system(cmd.c_str()), 0) << n;
     }
     EXPECT_EQ(gScreenshotNumber, 5u) << "the next search starts at the last name used";
-    memcpy(gInstallDir, savedInstall, sizeof savedInstall);
-    PlatFlushPathCache();
     gPixel565 = 1;
 }
 
 TEST_F(DisplayTest, SoftwareModeScreenshotGoesThroughThePalette) {
     TempDir dir;
-    char savedInstall[260];
-    memcpy(savedInstall, gInstallDir, sizeof savedInstall);
-    snprintf(gInstallDir, sizeof gInstallDir, "%s/", dir.path.c_str());
-    PlatFlushPathCache();
-    uint32_t savedNumber = gScreenshotNumber;
-    gScreenshotNumber = 0;
+    InstallFolder folder(dir.path);
     gRenderMode = 2;
     ASSERT_EQ(InitDisplay(2), nullptr);
     DDPalette* palette = nullptr;
@@ -396,21 +402,15 @@ TEST_F(DisplayTest, SoftwareModeScreenshotGoesThroughThePalette) {
     EXPECT_EQ(b.bgr[2], 0);
     DDSetPalette(gPrimarySurface, nullptr);
     DDReleasePalette(palette);
-    gScreenshotNumber = savedNumber;
-    memcpy(gInstallDir, savedInstall, sizeof savedInstall);
-    PlatFlushPathCache();
 }
 
 TEST_F(DisplayTest, ScreenshotIntoAMissingFolderIsRefused) {
-    char savedInstall[260];
-    memcpy(savedInstall, gInstallDir, sizeof savedInstall);
-    snprintf(gInstallDir, sizeof gInstallDir, "/nonexistent/brisko/");
+    InstallFolder folder("/nonexistent/brisko");
     gRenderMode = 0;
     ASSERT_EQ(InitDisplay(2), nullptr);
     LogCapture log;
     EXPECT_EQ(SaveScreenshot(), 0);
     EXPECT_TRUE(log.Contains("cant open bitmap file /nonexistent/brisko/brisko"));
-    memcpy(gInstallDir, savedInstall, sizeof savedInstall);
 }
 
 }  // namespace
