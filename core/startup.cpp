@@ -106,6 +106,8 @@ void GameExit(int code) {
         gExitHook(code);
         abort();  // a hook that returns is a test fault
     }
+    // Never leave from the render thread: the game thread may be in the middle of a tick.
+    if (OnRenderThread()) ParkRenderThreadForExit(code);
     ShutdownRenderThread();
     exit(code);
 }
@@ -132,7 +134,7 @@ int BriskoMain(int argc, char** argv) {
     ErrorBox(CreateMainWindow(), 0);
 
     // Run in reverse at exit: sound is released before the display.
-    atexit(ReleaseDisplay);
+    atexit([] { ReleaseDisplay(); });
     atexit(ReleaseDirectSound);
 
     LoadConfig();

@@ -24,6 +24,7 @@
 #include "render/screenpass.h"
 #include "render/text.h"
 #include "world/anim.h"
+#include "world/components.h"
 #include "world/level.h"
 
 int8_t gGameState = 0;
@@ -368,7 +369,7 @@ void RunBossExit() {
     if (gExitPlatform) {
         EaseTowardExit(&gBall);
         gBall.position.y = gExitPlatform->actor.position.y + gBall.radius + 6.0f;
-        if (gHand.stats) gHand.stats->state = HS_HOLD_BALL;
+        if (gHand.stats) gHand.stats->handState = HS_HOLD_BALL;
     }
     gExitCountdown--;
     if (gExitCountdown == 40) PlaySfxAt(334, &gHand.position, 100, 155);
@@ -405,7 +406,7 @@ void StartBossExit(Platform* p) {
     LockPlayerControl(500);
     gBall.velocity = {0.0f, 0.0f, 0.0f};
     if (gExitCountdown != 0 || (gTransitionFlags & kPending)) return;
-    if (!gHand.stats || gHand.stats->state != HS_HOLD_BALL) {
+    if (!gHand.stats || gHand.stats->handState != HS_HOLD_BALL) {
         SetHandState(HS_HOLD_BALL);
         gBallLossTimer = 0;
     }
@@ -455,7 +456,7 @@ void UpdateExitPortal(Platform* p) {
     const Vec3* tested = handTested ? &gHand.position : &gBall.position;
     const bool inside = VecDist(tested, &p->actor.position) < p->actor.radius;
     if (code == TR_BOSS_DONE) {
-        if (gBall.col && gBall.col->platform == p && HandHoldingBall()) StartBossExit(p);
+        if (gBall.col && gBall.col->platformNow == p && HandHoldingBall()) StartBossExit(p);
         return;
     }
     if (gLevel == kWayroom || gLevel == kCave || gLevel == 12 || gLevel == 15 || HubDoor(code)) {
@@ -516,7 +517,7 @@ void RequestState(int code, int freeze, int completed) {
 void UpdateLevel() {
     if (gGameState != GS_PLAY && gGameState != GS_PLAY_SKIPPABLE) return;
     if (!gPaused) {
-        PrintText(160, 234, 255, 255, 255, 255, 1.0f, 1.0f, 1, "PRESS \xAE FOR CONTROLS", true, true);
+        PrintText(160, 234, -1, -1, -1, -1, 1.0f, 1.0f, 1, "PRESS \xAE FOR CONTROLS", true, true);
         if (gExitDelay) {
             if (--gExitDelay == 0) RequestState(gPendingTransition, 1, 1);
         } else if (gHandTransitionsFrozen) {

@@ -1,7 +1,8 @@
 #include "player/camera.h"
 
 Actor gCameraEye;
-Actor gCameraLookAt;
+CameraBlock gCameraBlock;
+Actor& gCameraLookAt = gCameraBlock.lookAt;
 uint8_t gCameraFollowOn = 1;
 uint32_t gCameraFlyFrames = 0;
 uint32_t gCameraFlyFlags = 0;
@@ -11,6 +12,6 @@ Vec3 gCameraWantedEye;
 uint32_t gCameraWantedEyeOn = 0;
 float gCameraPrevYaw = 0;
 void InitCamera() {}
-void SetCameraInLevel(uint32_t) {}
+void SetCameraInLevel(uint32_t inLevel) { gCameraBlock.inLevel = inLevel; }
 void UpdateCamera() {}
 void UpdateCameraSteer() {}

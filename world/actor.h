@@ -12,23 +12,6 @@ struct AnimState;
 struct Act_Shad;
 struct Act_Stats;
 struct CollisionTriangle;
-struct Platform;
-
-// The fields of the components that the game flow reads; the rest belong to their owners.
-struct ActCol {
-    uint8_t sphereCount;
-    Platform* platform;  // the platform it rests on
-    uint8_t onGround;
-    uint8_t prevOnGround;
-};
-
-struct Act_Stats {
-    uint8_t strength;
-    int8_t enemyIndex;
-    int16_t state;  // the hand's current state
-    int16_t prevState;
-    int16_t stateTicks;
-};
 
 // One pair of intrusive list links; a null next link means "not on that list".
 struct ActorLink {

@@ -1,10 +1,22 @@
 #pragma once
 #include <cstdint>
 
-#include "core/types.h"
+#include "render/sprites.h"
+#include "world/actor.h"
 
-struct Effect;
-struct Sprite;
+constexpr int kEffectPoolSize = 120;
+
+// One pooled effect: an actor carrying one animated sprite.
+struct Effect {
+    Actor actor;
+    uint8_t inUse;
+    uint8_t kind;   // 0 to 23
+    uint16_t life;  // ticks as drawn at spawn
+    Sprite sprite;
+    uint8_t scoreDigit;
+};
+
+extern Effect gEffectPool[kEffectPoolSize];
 
 Effect* EffectSpawn(int32_t kind, const Vec3* position, const Vec3* velocity, Sprite* parent, Effect* reuse);
 // A ring of n effects of a kind from a random start angle.

@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/gameloop.h"
+#include "core/jalloc.h"
 #include "core/pads.h"
 #include "core/startup.h"
 #include "enemies/levelscripts.h"
@@ -15,6 +17,7 @@
 #include "platform/plat_path.h"
 #include "player/hand.h"
 #include "render/screenpass.h"
+#include "render/text.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "world/level.h"
@@ -25,8 +28,11 @@ namespace {
 struct States : testing::Test {
     TempDir dir;  // hi-score entries save the tables
     LogCapture log;
+    std::vector<uint8_t> pool = std::vector<uint8_t>(1u << 20);  // the level's texts
 
     void SetUp() override {
+        JallocInit(pool.data(), (uint32_t)pool.size());
+        InitTextList();
         mkdir((dir / "data").c_str(), 0755);
         snprintf(gInstallDir, sizeof gInstallDir, "%s/", dir.path.c_str());
         PlatFlushPathCache();
@@ -179,7 +185,9 @@ TEST_F(States, TimeTrialRecordsOnlyWhenFaster) {
         Leave(TR_NEXT_LEVEL, c.completed);
         EXPECT_EQ(gGameState, c.state);
         EXPECT_EQ(gBestTimes[1].seconds, c.best);
-        if (c.state == GS_MENU) EXPECT_EQ(gMenuPage, 5);
+        if (c.state == GS_MENU) {
+            EXPECT_EQ(gMenuPage, 5);
+        }
     }
     // Going to the menu leaves the time trial the ordinary way.
     TearDown();
