@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "core/config.h"
 #include "core/gameloop.h"
+#include "core/keyboard.h"
 #include "core/log.h"
 #include "core/pads.h"
 #include "core/startup.h"
@@ -25,6 +26,7 @@
 #include "render/text.h"
 #include "world/anim.h"
 #include "world/components.h"
+#include "world/model.h"
 #include "world/level.h"
 
 int8_t gGameState = 0;
@@ -353,14 +355,46 @@ void EaseTowardExit(Actor* a) {
     VecBlendXZ(&a->position, &a->position, 0.8f, &gExitPlatform->actor.position, 0.2f);
 }
 
+void WinJingle() { SetMusicTrack(32 + 4 * gWorld + (int32_t)Random(2)); }
+
+// The hand's animation passes the frame on this tick.
+bool HandAnimAt(float frame) {
+    const AnimState* a = gHand.anim;
+    return a && frame <= a->frame && a->frame < frame + a->speed;
+}
+
 void RunExitCelebration() {
     if (gExitPlatform) {
         EaseTowardExit(&gBall);
         EaseTowardExit(&gHand);
     }
     TurnActorAngle(&gHand, 1);
-    bool done = gHand.anim && AnimFinishedWord(gHand.anim) == 4;
-    if (!done) done = --gHandTransitionsFrozen == 0;
+    // The victory animation: the ball is tossed up, then vanishes with the win jingle.
+    if (gHand.anim && gHand.anim->current == 3) {
+        if (HandAnimAt(1163.0f)) {
+            if (gHand.stats) gHand.stats->handState = 41;
+            gBall.velocity.y = 9.0f;
+        }
+        if (HandAnimAt(1177.0f)) {
+            WinJingle();
+            PlaySfxAt(165, &gHand.position, 100, 140);
+            EffectRingOfKind(&gBall.position, 5, 19);
+            gBall.alpha = 0;
+            DropBall();
+            gBall.position.y = -8000.0f;
+            gBall.flags &= ~1u;
+        }
+        if (gHand.anim->frame > 1275.0f) {
+            gHand.scale.x *= 0.8f;
+            gHand.scale.y *= 0.8f;
+            gHand.scale.z *= 0.8f;
+        }
+    }
+    bool done = gHand.anim && gHand.anim->finished == 4;
+    if (!done) {
+        bool rawA = gActivePad >= 0 && gActivePad < kPads && (gPadInput[gActivePad].buttons & kPadA);
+        done = --gHandTransitionsFrozen == 0 || rawA || gKeyEnterPressed;
+    }
     if (done) RequestState(gPendingTransition, 1, 1);
 }
 
@@ -399,7 +433,6 @@ void ExitSparkles(const Platform* p) {
     }
 }
 
-void WinJingle() { SetMusicTrack(32 + 4 * gWorld + (int32_t)Random(2)); }
 void VictoryCall() { PlaySfxAt(269 + (int32_t)Random(4), &gHand.position, 100, 128); }
 
 void StartBossExit(Platform* p) {

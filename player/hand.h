@@ -14,6 +14,8 @@ void SetHandState(int32_t state);
 // Holds the player's controls for at least that many ticks in a level.
 void LockPlayerControl(int32_t ticks);
 bool HandHoldingBall();
+// The hand lets go of the ball.
+void DropBall();
 extern uint32_t gPlayerControlLock;  // ticks during which the pad input is held off
 void PlayerCameraControl();
 void UpdatePlayerLinks();

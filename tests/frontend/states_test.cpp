@@ -22,6 +22,8 @@
 #include "support/temp_dir.h"
 #include "world/level.h"
 #include "world/platforms.h"
+#include "world/model.h"
+#include "core/keyboard.h"
 
 namespace {
 
@@ -403,6 +405,48 @@ TEST_F(Exits, BallExitCelebratesOnlyWithTheBallInHand) {
     EXPECT_EQ(gPendingTransition, TR_LEVEL_DONE);
     EXPECT_EQ(gTransitionFlags, 0);
     EXPECT_EQ(gExitPlatform, &exit);
+}
+
+TEST_F(Exits, CelebrationPlaysItsCuesAndEndsOnAPress) {
+    gLevel = 11;
+    gWorld = 1;
+    exit.exitCode = TR_LEVEL_DONE;
+    gBall.position = exit.actor.position;
+    gBall.holder = &gHand;
+    UpdateExitPortal(&exit);
+    ASSERT_EQ(gHandTransitionsFrozen, 10000);
+    AnimState anim{};
+    anim.current = 3;
+    anim.speed = 1.0f;
+    anim.frame = 1177.5f;
+    gHand.anim = &anim;
+    gHand.scale = {1.0f, 1.0f, 1.0f};
+    gBall.alpha = 100;
+    gBall.flags = 1;
+    gKeyEnterPressed = 0;
+    UpdateLevel();
+    EXPECT_EQ(gBall.alpha, 0);
+    EXPECT_EQ(gBall.position.y, -8000.0f);
+    EXPECT_EQ(gBall.flags & 1u, 0u);
+    EXPECT_EQ(gHandTransitionsFrozen, 9999);
+    EXPECT_EQ(gTransitionFlags, 0);
+    anim.frame = 1300.0f;
+    gKeyEnterPressed = 1;
+    UpdateLevel();
+    gKeyEnterPressed = 0;
+    EXPECT_FLOAT_EQ(gHand.scale.x, 0.8f);
+    EXPECT_EQ(gTransitionFlags & 1, 1);
+    EXPECT_EQ(gPendingTransition, TR_LEVEL_DONE);
+    // The end of the victory animation ends it at once.
+    gTransitionFlags = 0;
+    gPaused = 0;
+    gHandTransitionsFrozen = 500;
+    anim.current = 0;
+    anim.finished = 4;
+    UpdateLevel();
+    EXPECT_EQ(gTransitionFlags & 1, 1);
+    EXPECT_EQ(gHandTransitionsFrozen, 500);
+    gHand.anim = nullptr;
 }
 
 TEST_F(Exits, ABallPushedThroughAWorldDoorIsTakenAway) {
