@@ -140,6 +140,7 @@ void TickLoop() {
         uint64_t start = PlatQueryCounter();
         C.GameFrame();
         gTickDrawn = 0;
+        ExitIfRenderThreadAsked();
         uint64_t end = PlatQueryCounter();
         PaceTick(start, end);
     }
@@ -168,6 +169,8 @@ bool PumpMessages() {
 }
 
 void GameFrame() {
+    // What the render thread wrote back while drawing the last frames lands now, one tick on.
+    C.ApplyRenderHandover();
     // 1. First tick only.
     if (gFirstTick) {
         gJoystickPresent = C.InitJoystick();

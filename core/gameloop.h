@@ -34,7 +34,8 @@ constexpr uint32_t kPoolBytes = 33554432;  // 32 MiB
     X(NmeUpdateAll) X(UpdateDecals) X(ClearHandJetFlag) X(UpdateProjectiles)                   \
     X(PlayerCameraControl) X(UpdatePlayerLinks) X(UpdateBallEffects) X(UpdateHand)             \
     X(EndHandTick) X(UpdateCamera) X(UpdateCameraSteer) X(UpdateShadowHeights) X(UpdateLights) \
-    X(VentsUpdate) X(CameraShakeUpdate) X(UpdateLevelSpecials) X(UpdateCameos) X(GameFrame)
+    X(VentsUpdate) X(CameraShakeUpdate) X(UpdateLevelSpecials) X(UpdateCameos) X(GameFrame) \
+    X(ApplyRenderHandover)
 
 struct LoopCalls {
 #define BRISKO_DECLARE_CALL(name) void (*name)();

@@ -5,6 +5,7 @@
 #include "core/gameloop.h"
 #include "core/log.h"
 #include "core/render_thread.h"
+#include "core/snapshot.h"
 #include "core/startup.h"
 
 JallocPool gJallocBlocks;
@@ -71,6 +72,7 @@ void RemoveDynamic(int i) {
 }  // namespace
 
 void JallocReset() {
+    ForgetRetiredBlocks();  // they go with the pool
     for (JallocBlock& b : P.blocks) {
         b.address = nullptr;
         b.size = 0;
@@ -238,6 +240,12 @@ bool JfreeDynamic(void** pointer) {
 void Jfree(void* pointerAddress) {
     void** pointer = static_cast<void**>(pointerAddress);
     if (!pointer || !*pointer) return;
+    // A frame may still read the block through the snapshot: it is freed once the render
+    // thread has moved on.
+    if (RetirePoolBlock(*pointer)) {
+        *pointer = nullptr;
+        return;
+    }
     if (!JfreeDynamic(pointer)) JfreeStatic(pointer);
 }
 

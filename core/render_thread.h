@@ -1,7 +1,9 @@
-// The drawing handshake between the game thread and the render thread.
+// The render thread and the drawing handshake between it and the game thread.
 #pragma once
 #include <atomic>
 #include <cstdint>
+
+#include "world/components.h"
 
 extern std::atomic<uint8_t> gTickDrawn;      // 0: a published tick waits to be drawn
 extern std::atomic<uint8_t> gDrawRequest;    // a stop or start request is pending
@@ -12,10 +14,54 @@ extern std::atomic<uint8_t> gFlipOnly;
 extern std::atomic<uint8_t> gPauseMenuOpen;
 extern std::atomic<uint32_t> gFlipEnabled;
 extern std::atomic<uint32_t> gFramesDrawn;  // frames drawn since the last level load
-extern int32_t gRenderRate;
+extern std::atomic<int32_t> gRenderRate;    // frames a second aimed at
+
+// The level's camera probes: drawing writes the world position of their scenery nodes.
+extern ColSphere gCameraEyeProbe;
+extern ColSphere gCameraTargetProbe;
+
+// Every step a frame hands to the drawing modules, so that tests can record them.
+struct FrameCalls {
+    void (*DrawPauseScreen)();
+    void (*StartTimer)(int timer, const char* label);
+    void (*ScrollBackdrops)();
+    void (*DrawBackdrops)();
+    void (*DrawObjects)();
+    void (*PresentSoftwareFrame)();
+    void (*DrawBitmapsBelowText)();
+    void (*DrawTexts)();
+    void (*DrawBitmapsAboveText)();
+    void (*DrawScreenPass)();
+    void (*StepFade)();
+    void (*DrawTimers)();
+    void (*DrawDebugOverlay)();
+    void (*FlipAndClear)(int panorama);
+};
+extern FrameCalls gFrameCalls;
+extern const FrameCalls kRealFrameCalls;
 
 void StopDrawing(const char* label);
 void StartDrawing(const char* label);
+
+// One frame; the render thread (or the lockstep runner) is its only caller.
+void DrawGraphics();
+void EndFrame();
+// One pass of the render loop. kDrew when a frame was run, kVideo while a video owns the screen.
+enum RenderPassResult { kRenderIdle, kRenderDrew, kRenderVideo };
+RenderPassResult RenderPass();
+// Sleeps 0.8 of what is left of the frame period; returns the milliseconds slept, -1 when
+// the remainder was above a second.
+int64_t PaceFrame(uint64_t frameStart, uint64_t frameEnd, uint64_t frequency);
+
 void StartRenderThread();
-// Stops drawing and joins the render thread; safe to call when it never started.
+bool RenderThreadRunning();
+bool OnRenderThread();
+// Stops drawing and joins the render thread; safe when it never started and when called from
+// the render thread itself (it then only asks the loop to end).
 void ShutdownRenderThread();
+// A way out of the process taken on the render thread: the render thread parks for good and
+// the game thread leaves with the code at its next check, so the exit handlers never run
+// beside a live tick.
+[[noreturn]] void ParkRenderThreadForExit(int code);
+// Game thread: leaves the process if the render thread asked for it.
+void ExitIfRenderThreadAsked();

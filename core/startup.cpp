@@ -106,6 +106,8 @@ void GameExit(int code) {
         gExitHook(code);
         abort();  // a hook that returns is a test fault
     }
+    // Never leave from the render thread: the game thread may be in the middle of a tick.
+    if (OnRenderThread()) ParkRenderThreadForExit(code);
     ShutdownRenderThread();
     exit(code);
 }

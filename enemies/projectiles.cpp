@@ -1,3 +1,6 @@
 #include "enemies/projectiles.h"
 
+Projectile gProjectileList;  // empty until its init links the head to itself
+int32_t gProjectileCount = 0;
+
 void UpdateProjectiles() {}

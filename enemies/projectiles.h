@@ -1,3 +1,26 @@
 #pragma once
+#include <cstdint>
+
+#include "render/sprites.h"
+#include "world/actor.h"
+
+// A shot or thrown object: an actor with a type, a target, an age and two trail sprites.
+struct Projectile {
+    Projectile* next;
+    Projectile* prev;
+    Actor body;
+    Sprite trail[2];
+    int16_t age;
+    int16_t amount;
+    uint8_t targetBits;
+    uint8_t type;  // 0..29
+    int8_t carriedKind;
+    int8_t colourRow;
+    void* target;  // an Actor, or for the tongue a plain position
+};
+
+// Circular list whose head is a sentinel of the same shape.
+extern Projectile gProjectileList;
+extern int32_t gProjectileCount;
 
 void UpdateProjectiles();

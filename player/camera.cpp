@@ -1,7 +1,8 @@
 #include "player/camera.h"
 
 Actor gCameraEye;
-Actor gCameraLookAt;
+CameraBlock gCameraBlock;
+Actor& gCameraLookAt = gCameraBlock.lookAt;
 uint8_t gCameraFollowOn = 1;
 uint32_t gCameraFlyFrames = 0;
 uint32_t gCameraFlyFlags = 0;
@@ -9,6 +10,6 @@ uint8_t gControlMode = 1;
 float gCameraYaw = 0;
 float gCameraPrevYaw = 0;
 void InitCamera() {}
-void SetCameraInLevel(uint32_t) {}
+void SetCameraInLevel(uint32_t inLevel) { gCameraBlock.inLevel = inLevel; }
 void UpdateCamera() {}
 void UpdateCameraSteer() {}

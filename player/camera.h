@@ -2,8 +2,15 @@
 #include <cstdint>
 #include "world/actor.h"
 
+// The camera state block: the in-level word, the look-at actor and the state that follows it.
+struct CameraBlock {
+    uint32_t inLevel;
+    Actor lookAt;
+};
+
+extern CameraBlock gCameraBlock;
+extern Actor& gCameraLookAt;
 extern Actor gCameraEye;
-extern Actor gCameraLookAt;
 extern uint8_t gCameraFollowOn;  // 0: look mode, the player aims the camera
 extern uint32_t gCameraFlyFrames;  // ticks left of a fly-to
 extern uint32_t gCameraFlyFlags;   // bit 1: projectiles wait; bit 2: enemies wait

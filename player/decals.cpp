@@ -1,3 +1,5 @@
 #include "player/decals.h"
 
+DecalList gDecalList;  // empty until its init links the head to itself
+
 void UpdateDecals() {}

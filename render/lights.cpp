@@ -1,4 +1,5 @@
 #include "render/lights.h"
 
+LightList gLights;  // empty until its init links the head to itself
 uint32_t gFogColour = 0;
 void UpdateLights() {}

@@ -1,3 +1,5 @@
 #include "world/effects.h"
 
+Effect gEffectPool[kEffectPoolSize];
+
 void EffectsUpdate() {}

@@ -177,7 +177,8 @@ TEST_F(Recorded, ZoomFactorsAreOneAtFortyFive) {
     EXPECT_FLOAT_EQ(gFadePlane.scale.y, 4.0f);
 }
 
-const Calls kFrameHead = {"ExpireTexts", "UpdateAnimatedSprites", "StepScreenBitmapFrames"};
+// The render thread's write-backs land first of all.
+const Calls kFrameHead = {"ApplyRenderHandover", "ExpireTexts", "UpdateAnimatedSprites", "StepScreenBitmapFrames"};
 const Calls kFrameMid = {"ReadControls", "DebugKeys", "AnimateWaterObjects", "AgeBolts"};
 
 Calls Join(std::initializer_list<Calls> parts) {
@@ -220,9 +221,10 @@ TEST_F(Recorded, FirstTickLoadsSavesAndEntersTheTitle) {
     gGameState = 0;
     gCheatMask = 0xFF;
     GameFrame();
-    Calls head = {"InitJoystick", "InitPads", "LoadSaveGame", "LoadHiscores", "LoadTimes",
-                  "LoadCrcs", "CheckSaveData"};
-    EXPECT_EQ(gCalls, Join({head, kFrameHead, {"domenu"}, kFrameMid, {"PublishSnapshot"}}));
+    Calls head = {"ApplyRenderHandover", "InitJoystick", "InitPads", "LoadSaveGame", "LoadHiscores",
+                  "LoadTimes", "LoadCrcs", "CheckSaveData"};
+    EXPECT_EQ(gCalls, Join({head, Calls(kFrameHead.begin() + 1, kFrameHead.end()), {"domenu"}, kFrameMid,
+                            {"PublishSnapshot"}}));
     EXPECT_EQ(gGameState, 1);
     EXPECT_EQ(gCheatMask, 0u);
     EXPECT_EQ(gFirstTick, 0);
@@ -265,7 +267,7 @@ TEST_F(Recorded, GameOverAndPausedFrames) {
     gPaused = 1;
     gFrameCount = 1;
     GameFrame();
-    EXPECT_EQ(gCalls, (Calls{"ExpireTexts", "ReadControls", "DebugKeys", "AgeBolts", "StartDrawing doPolu",
+    EXPECT_EQ(gCalls, (Calls{"ApplyRenderHandover", "ExpireTexts", "ReadControls", "DebugKeys", "AgeBolts", "StartDrawing doPolu",
                              "UpdateWorld", "UpdateDevControls", "UpdateLevel", "PublishSnapshot"}));
 }
 

@@ -1,0 +1,4 @@
+#include "player/ballfx.h"
+
+uint8_t gBallCracks = 0;
+void PlaceBallCrackPieces() {}

@@ -1,0 +1,138 @@
+// A clean drawing state for tests of the render frame, the snapshot and the handshake: empty
+// world lists, empty snapshots, the flags as at load with drawing on, and the frame's drawing
+// steps replaced by recorders.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "core/gameloop.h"
+#include "core/render_thread.h"
+#include "core/snapshot.h"
+#include "enemies/projectiles.h"
+#include "frontend/states.h"
+#include "player/actorlist.h"
+#include "player/camera.h"
+#include "player/decals.h"
+#include "player/hand.h"
+#include "render/bitmaps.h"
+#include "render/lights.h"
+#include "render/sprites.h"
+#include "render/text.h"
+#include "world/effects.h"
+#include "world/level.h"
+
+template <typename L>
+void EmptyList(L& list) {
+    list.head.next = list.head.prev = &list.head;
+    list.count = 0;
+}
+
+template <typename L, typename T>
+void LinkAtEnd(L& list, T* item) {
+    T* head = &list.head;
+    item->next = head;
+    item->prev = head->prev;
+    head->prev->next = item;
+    head->prev = item;
+    list.count++;
+}
+
+// What the frame called, by name, in order. Guarded so the render thread may record too.
+struct FrameRecorder {
+    static std::mutex& Lock() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& Calls() {
+        static std::vector<std::string> c;
+        return c;
+    }
+    static void Rec(const char* name) {
+        std::lock_guard<std::mutex> l(Lock());
+        Calls().push_back(name);
+    }
+    static std::vector<std::string> Take() {
+        std::lock_guard<std::mutex> l(Lock());
+        std::vector<std::string> out;
+        out.swap(Calls());
+        return out;
+    }
+    static void Install() {
+        FrameCalls& f = gFrameCalls;
+        f.DrawPauseScreen = [] { Rec("DrawPauseScreen"); };
+        f.StartTimer = [](int, const char*) { Rec("StartTimer"); };
+        f.ScrollBackdrops = [] { Rec("ScrollBackdrops"); };
+        f.DrawBackdrops = [] { Rec("DrawBackdrops"); };
+        f.DrawObjects = [] { Rec("DrawObjects"); };
+        f.PresentSoftwareFrame = [] { Rec("PresentSoftwareFrame"); };
+        f.DrawBitmapsBelowText = [] { Rec("DrawBitmapsBelowText"); };
+        f.DrawTexts = [] { Rec("DrawTexts"); };
+        f.DrawBitmapsAboveText = [] { Rec("DrawBitmapsAboveText"); };
+        f.DrawScreenPass = [] { Rec("DrawScreenPass"); };
+        f.StepFade = [] { Rec("StepFade"); };
+        f.DrawTimers = [] { Rec("DrawTimers"); };
+        f.DrawDebugOverlay = [] { Rec("DrawDebugOverlay"); };
+        f.FlipAndClear = [](int) { Rec("FlipAndClear"); };
+        Take();
+    }
+};
+
+struct RenderWorld : testing::Test {
+    void SetUp() override { Reset(); }
+    void TearDown() override {
+        ShutdownRenderThread();
+        Reset();
+        gFrameCalls = kRealFrameCalls;
+        gLoopCalls = kRealLoopCalls;
+    }
+    static void Reset() {
+        ShutdownRenderThread();
+        ResetSnapshots();
+        FrameRecorder::Install();
+        ResetActorLists();
+        InitSpriteList();
+        InitTextList();
+        EmptyList(gScreenBitmaps);
+        EmptyList(gDecalList);
+        EmptyList(gLights);
+        gProjectileList.next = gProjectileList.prev = &gProjectileList;
+        gProjectileCount = 0;
+        for (Effect& e : gEffectPool) memset(&e, 0, sizeof e);
+        memset(&gHand, 0, sizeof gHand);
+        memset(&gBall, 0, sizeof gBall);
+        memset(&gCameraEye, 0, sizeof gCameraEye);
+        memset(&gCameraBlock, 0, sizeof gCameraBlock);
+        memset(&gCameraEyeProbe, 0, sizeof gCameraEyeProbe);
+        memset(&gCameraTargetProbe, 0, sizeof gCameraTargetProbe);
+        gTickDrawn = 1;
+        gDrawRequest = 0;
+        gDrawingEnabled = 1;
+        gDrawAck = 0;
+        gVideoPlaying = 0;
+        gFlipOnly = 0;
+        gPauseMenuOpen = 0;
+        gFlipEnabled = 1;
+        gFramesDrawn = 0;
+        gRenderRate = 20;
+        gGameState = 4;
+        gLevel = 1;
+        gRenderMode = 0;
+        gQuit = 0;
+        gFrameCount = 0;
+    }
+    // Links an actor into the draw list at the end.
+    static void Draw(Actor* a) {
+        ActorLink* head = &gDrawSortList.head;
+        a->drawLink.next = head;
+        a->drawLink.prev = head->prev;
+        head->prev->next = &a->drawLink;
+        head->prev = &a->drawLink;
+        gDrawSortList.count++;
+    }
+};

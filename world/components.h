@@ -1,0 +1,78 @@
+// The optional components of an Actor that other modules read as records: collision, shadow
+// and per-actor state. Each owner adds its fields here as it grows.
+#pragma once
+#include <cstdint>
+
+#include "core/types.h"
+
+struct CollisionTriangle;
+struct Platform;
+struct TeleportPad;
+
+constexpr int kColSpheres = 8;
+
+// One collision sphere; drawing writes a node's world position into a sphere bound to it.
+struct ColSphere {
+    Vec3 centre;  // relative to the actor; a world position when flag 0x10 is set
+    Vec3 prevCentre;
+    float radius;
+    float targetRadius;
+    uint8_t carryPlatformTag;  // a platform carried to the sphere's position
+    uint8_t turnPlatformTag;   // a platform turned with the node
+    uint16_t flags;
+};
+
+constexpr uint16_t kSphereWorldPosition = 0x10;
+
+struct ActCol {
+    CollisionTriangle* contactTriangle[4];
+    Vec3 contactPoint[4];
+    int32_t contactSphere[4];
+    int32_t contactWord[4];
+    int32_t contactKind[4];
+    ColSphere spheres[kColSpheres];
+    Platform* platformNow;
+    Platform* platformBefore;
+    uint8_t onGround;
+    uint8_t onGroundBefore;
+    uint8_t contactFlags;
+    uint8_t sphereCount;  // 1 at creation
+};
+
+struct ShadowCorner {
+    int32_t x, z;
+    int16_t u, v;
+    uint8_t colour[4];
+};
+
+// The blob shadow.
+struct Act_Shad {
+    float drop;  // height above the floor; -1 no floor below, no shadow
+    CollisionTriangle* floor;
+    float size;
+    uint8_t alpha;
+    uint8_t targetAlpha;
+    uint8_t alphaStep;
+    ShadowCorner quad[4];
+    uint8_t sphere;  // 1-based sphere whose centre the shadow follows; 0 the actor's position
+};
+
+// Per-actor state: health, the enemy it belongs to, water, teleport and squash.
+struct Act_Stats {
+    int8_t health;
+    int8_t attack;
+    int8_t enemyIndex;  // -1 not an enemy
+    uint8_t waterState;
+    uint8_t surfaced;
+    uint8_t keepSpeed;
+    uint8_t unsafeGround;
+    int8_t teleportCountdown;
+    int16_t handState;
+    int16_t prevHandState;
+    TeleportPad* teleport;
+    float squashAcross;  // the scale pair, 1.0 each at rest
+    float squashAlong;
+    float squashAmount;  // 0 no deformation
+    int16_t wobbleCounter;
+    Quat squashAxis;
+};
