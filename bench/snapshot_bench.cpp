@@ -15,6 +15,16 @@ std::vector<Actor> gBenchActors(300);
 std::vector<Sprite> gBenchSprites(200);
 std::vector<TextItem> gBenchTexts(100);
 
+template <typename L, typename T>
+void LinkAll(L& list, std::vector<T>& items) {
+    for (T& t : items) {
+        t.next = &list.head;
+        t.prev = list.head.prev;
+        list.head.prev->next = &t;
+        list.head.prev = &t;
+    }
+}
+
 void FillWorld() {
     ResetActorLists();
     ActorLink* head = &gDrawSortList.head;
@@ -25,19 +35,9 @@ void FillWorld() {
         head->prev = &a.drawLink;
     }
     InitSpriteList();
-    for (Sprite& s : gBenchSprites) {
-        s.next = &gSprites.head;
-        s.prev = gSprites.head.prev;
-        gSprites.head.prev->next = &s;
-        gSprites.head.prev = &s;
-    }
+    LinkAll(gSprites, gBenchSprites);
     InitTextList();
-    for (TextItem& t : gBenchTexts) {
-        t.next = &gTextList.head;
-        t.prev = gTextList.head.prev;
-        gTextList.head.prev->next = &t;
-        gTextList.head.prev = &t;
-    }
+    LinkAll(gTextList, gBenchTexts);
 }
 
 void BM_PublishFullSnapshot(benchmark::State& state) {
