@@ -357,12 +357,6 @@ void EaseTowardExit(Actor* a) {
 
 void WinJingle() { SetMusicTrack(32 + 4 * gWorld + (int32_t)Random(2)); }
 
-// The hand's animation passes the frame on this tick.
-bool HandAnimAt(float frame) {
-    const AnimState* a = gHand.anim;
-    return a && frame <= a->frame && a->frame < frame + a->speed;
-}
-
 void RunExitCelebration() {
     if (gExitPlatform) {
         EaseTowardExit(&gBall);
@@ -371,11 +365,11 @@ void RunExitCelebration() {
     TurnActorAngle(&gHand, 1);
     // The victory animation: the ball is tossed up, then vanishes with the win jingle.
     if (gHand.anim && gHand.anim->current == 3) {
-        if (HandAnimAt(1163.0f)) {
+        if (AnimAtFrame(1163.0f, &gHand)) {
             if (gHand.stats) gHand.stats->handState = 41;
             gBall.velocity.y = 9.0f;
         }
-        if (HandAnimAt(1177.0f)) {
+        if (AnimAtFrame(1177.0f, &gHand)) {
             WinJingle();
             PlaySfxAt(165, &gHand.position, 100, 140);
             EffectRingOfKind(&gBall.position, 5, 19);
