@@ -1,5 +1,29 @@
 #include "world/level.h"
 
+#include <cstdio>
+
+#include "audio/sound.h"
+#include "core/gameloop.h"
+#include "core/jalloc.h"
+#include "core/log.h"
+#include "core/maths.h"
+#include "core/pads.h"
+#include "core/render_thread.h"
+#include "core/startup.h"
+#include "frontend/savefiles.h"
+#include "frontend/states.h"
+#include "player/actorlist.h"
+#include "player/camera.h"
+#include "player/hand.h"
+#include "render/pictures.h"
+#include "render/screenpass.h"
+#include "render/sprites.h"
+#include "world/actors.h"
+#include "core/config.h"
+#include "world/anim.h"
+#include "world/banks.h"
+#include "world/levelfile.h"
+
 uint8_t gLevel = 0;
 uint8_t gWorld = 0;
 uint32_t gGemTotal = 0;
@@ -70,7 +94,152 @@ const WorldInfo gWorldTable[kWorldCount] = {
 
 const DifficultyInfo gDifficultyTable[3] = {{10, 40, 5000}, {5, 50, 10000}, {3, 60, 15000}};
 
-void ResetWorld() {}
-void stnewlevel(uint8_t) {}
-void loadlevel(uint8_t) {}
-void FreeLevel() {}
+
+LevelServices gLevelServices;
+
+const WorldInfo* WorldRow(int32_t world) {
+    if (world >= 0 && world < kWorldCount) return &gWorldTable[world];
+    // The intro and outro levels belong to no world of the table; they take the hub's row.
+    return &gWorldTable[0];
+}
+
+static bool InPool(const void* p) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    return gJallocBlocks.base && b >= gJallocBlocks.base && b < gJallocBlocks.base + gJallocBlocks.size;
+}
+
+static void LoadTextureBank(int bank) {
+    if (gBankServices.loadTextureBank) gBankServices.loadTextureBank(bank);
+}
+
+static void LoadNamedTexture(const char* name) {
+    if (gLevelServices.loadNamedTexture) gLevelServices.loadNamedTexture(name);
+}
+
+void ResetWorld() {
+    InitSpriteList();
+    ResetActorLists();
+    InitAmbientSounds();
+}
+
+void InitLevel(uint8_t level) {
+    InitCamera();
+    DebugPrintf("IMP:level:%d\n", level);
+    gDrawDistance = 1000.0f;
+    ParseLandscape(level);
+    if (gGameState == GS_ERROR) return;
+    if (level != 40 && gHand.anim) PlayAnim(&gHand, 42, 1, 0, 1.0f);
+    if (gBall.anim) PlayAnim(&gBall, 42, 1, 0, 1.0f);
+    LoadNamedTexture("restart.bmp");
+    LoadNamedTexture("bubble.bmp");
+    LoadNamedTexture("lightning.bmp");
+}
+
+void loadlevel(uint8_t level) {
+    if (level >= kLevelCount) {
+        DebugPrintf("Naht A level boyyo\n");
+        return;
+    }
+    gPaused = 0;
+    StopDrawing("loadlevel");
+    char picture[320];
+    snprintf(picture, sizeof picture, "%sdata\\textures\\loadscr.bmp", gInstallDir);
+    ShowScreenPicture(picture, nullptr);
+    gPlayerStats.gems = 0;
+    gLevel = level;
+    SetVolumeLevel(3, 0);
+    gFieldsPerFrame = 3;
+    DebugPrintf("Loading Level: %s\n-----------------------------------------------\n", gLevelTable[level].name);
+    LoadTextureBank(2);
+    LoadNamedTexture("newshadow.bmp");
+    bool software = gRenderMode != 0;
+    LoadNamedTexture(software ? "airipple.bmp" : "ai_ripple.bmp");
+    LoadNamedTexture(software ? "aiwake.bmp" : "ai_wake.bmp");
+    LoadNamedTexture("blastring.bmp");
+    LoadNamedTexture("mrhob.bmp");
+    LoadNamedTexture("mrhob2.bmp");
+    LoadNamedTexture("palvoprnt.bmp");
+    gWorld = (uint8_t)LevelWorld(level);
+    const WorldInfo* world = WorldRow(gWorld);
+    if (level == 46 || level == 47) {
+        LoadTextureBank(11);
+    } else {
+        LoadTextureBank(level == 42 ? gWorldTable[0].textureBank : level == 43 ? 12 : world->textureBank);
+        LoadObjectBank(world->objectBank);
+    }
+    if (level == 19) LoadTextureBank(15);
+    if (level == 44) {
+        LoadTextureBank(13);
+        LoadObjectBank(69);
+    } else {
+        LoadObjectBank(1);
+    }
+    LoadObjectBank(gLevelTable[level].objectBank);
+    LoadStandardModels();
+    InitLevel(level);
+    gFramesDrawn = 0;
+    if (gDemoMode != 2 || level == 42 || level == 39) SetMusicTrack(gLevelTable[level].song);
+}
+
+void stnewlevel(uint8_t level) {
+    if (level >= kLevelCount) {
+        DebugPrintf("Naht A level boyyo\n");
+        return;
+    }
+    if (level == 39) gDemoMode = 2;
+    SeedRandom();
+    gGravity = 1.2f;
+    gTotalFrames = gFrameCount = 0;
+    gFramesDrawn = 0;
+    StopDrawing("stnewlevel");
+    ResetWorld();
+    gHearingDistance = (int32_t)gLevelTable[level].hearing;
+    if (gDemoMode == 2) LoadRecording(LevelFileName(level));
+    JallocBlockList();
+    loadlevel(level);
+    gFadeLevel = kFadeOut;
+    gPlayerStats.frames = 0;
+    if (gGameState != GS_ERROR) {
+        bool skippable = level == 46 || level == 47;
+        gGameState = skippable ? GS_PLAY_SKIPPABLE : GS_PLAY;
+        gFieldOfView = gFieldOfViewTarget = skippable ? 0 : 45;
+    }
+    CurrentSlot()->started |= gLevelTable[level].progress < 32 ? 1u << gLevelTable[level].progress : 0;
+    StartFadeIn();
+}
+
+// Every actor off its lists; those the pool holds go with it, the static ones stay.
+static void FreeLevelActors() {
+    ActorLink* head = &gActorList.head;
+    while (head->next && head->next != head) {
+        Actor* actor = ActorOfActiveLink(head->next);
+        RemoveActor(actor);
+        if (InPool(actor) && actor->type != kActorPlatform)
+            DeleteActor(actor);
+        else
+            FreeActorComponents(actor, kFreeAllComponents);
+    }
+}
+
+static void freelevel2() {
+    SetVolumeLevel(3, 0);
+    StopDrawing("freelevel2");
+    gPaused = 0;
+    gFieldOfView = gFieldOfViewTarget = 45;
+    StopAmbientSounds();
+    gFrameCount = 0;
+    DebugPrintf("\n\nLevel Cleared\n");
+    FreeLevelActors();
+    FreeObjectBanks();
+    JallocBlockList();
+    ResetWorld();
+    JallocReset();
+    InitCamera();
+}
+
+void FreeLevel() {
+    gFadeLevel = kFadeOut;
+    freelevel2();
+    LoadObjectBank(0);
+    DebugPrintf("FreeLevel");
+}

@@ -58,3 +58,12 @@ void ResetWorld();
 void stnewlevel(uint8_t level);
 void loadlevel(uint8_t level);
 void FreeLevel();
+void InitLevel(uint8_t level);
+// The table row of a world; worlds outside the table (the intro and outro) take the hub's.
+const WorldInfo* WorldRow(int32_t world);
+
+// Texture services the level loader calls; null ones are skipped.
+struct LevelServices {
+    void (*loadNamedTexture)(const char* name);
+};
+extern LevelServices gLevelServices;

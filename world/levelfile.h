@@ -1,0 +1,73 @@
+// The level file ("data\Levels\<name>.lev"): 4 bytes, the level's name and its NUL, then
+// little-endian records, each a signed 16-bit tag and a payload its tag (or its first field)
+// sizes, ended by tag 32000. The landscape parser turns the records into the level's world.
+#pragma once
+#include <cstdint>
+
+#include "core/types.h"
+
+struct Actor;
+struct Platform;
+
+constexpr int16_t kLevelEndTag = 32000;
+constexpr uint32_t kLevelHeaderBytes = 4;
+constexpr int kMaxRecordBytes = 72;  // the largest payload (record 141 holds 70)
+constexpr int kObjectNameBytes = 8;
+
+// Read position in a level-file image; it never passes end.
+struct LevelCursor {
+    const uint8_t* at;
+    const uint8_t* end;
+};
+
+// Copies n bytes and advances; when fewer remain, copies what is left, zeroes the rest,
+// leaves the cursor at the end and returns false.
+bool ReadLandscapeBytes(void* destination, LevelCursor* cursor, uint32_t n);
+
+// Payload bytes of a record: fixed by the tag, or by the kind word that starts the payload
+// of the variable records (149, 150, 154-156, 171). kind is that word (ignored for the rest).
+// -1: the tag is unlisted (only its two bytes are read); -2: the kind cannot be sized.
+int32_t LevelPayloadBytes(int16_t tag, int16_t kind);
+bool LevelTagHasKind(int16_t tag);
+
+// The file name of a level id, or null above 47.
+const char* LevelFileName(uint32_t level);
+
+// Reads the level's file whole into a pool block ("LEV_File"); size in *size.
+uint8_t* LoadLevelFile(uint8_t level, uint32_t* size);
+// Sets up the parse, loads the level's file, parses it and runs the pass after the records.
+void ParseLandscape(uint8_t level);
+// The record loop and post-pass over an image already in memory (the file or a test's).
+void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level);
+
+// Parser state, reset at every parse.
+extern Platform* gCurrentPlatform;
+extern Actor* gCurrentScenery;
+extern int16_t gLastObjectKind;
+extern uint16_t gNextShapedTag;
+extern int16_t gRopeCount;
+extern int16_t gRestartPointCount;
+extern uint32_t gPlacementOption;
+extern char gObjectName[kObjectNameBytes + 1];  // always terminated
+extern uint32_t gLevelRecordsRead;     // records taken in by the latest parse
+extern uint32_t gLevelRecordsSkipped;  // of them, records whose effect is not built yet
+
+// Ball placement and start positions.
+extern Vec3 gHandStart;
+extern Vec3 gBallStart;
+extern int16_t gBallMode;  // 0 in play, 2 a level without a ball
+extern int32_t gLeftBallLevel;  // -1: the ball was not left in a hub level
+extern Vec3 gLeftBallPos;
+extern uint8_t gBallReturnsToHand;
+extern float gGravity;
+extern float gDrawDistance;
+
+// The level's fog, and the copy the camera returns to above water.
+struct LevelFog {
+    uint8_t r, g, b;
+    uint8_t enable;
+    int16_t start;
+    int16_t divisor;
+};
+extern LevelFog gFog;
+extern LevelFog gLevelFog;
