@@ -1,0 +1,589 @@
+#include "tools/lib/levwrite.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "core/namehash.h"
+
+namespace {
+
+constexpr int16_t kEnd = 32000;
+
+struct Row {
+    int16_t tag;
+    const char* keyword;
+    std::vector<LevelField> fields;  // after the kind word for the variable records
+};
+
+LevelField F(const char* n, LevelFieldType t) { return {n, t, 0}; }
+LevelField Raw(uint8_t n) { return {"data", kFieldData, n}; }
+
+const std::vector<Row>& Rows() {
+    static const std::vector<Row> rows = {
+        {1, "HAND_START", {F("pos", kFieldVec3)}},
+        {2, "BALL_START", {F("mode", kFieldI16), F("pos", kFieldVec3)}},
+        {3, "CAMERA_START", {F("pos", kFieldVec3), F("pitch", kFieldF32), F("yaw", kFieldF32)}},
+        {4, "PUZZLE", {}},
+        {5, "AND", {}},
+        {6, "OR", {}},
+        {7, "NUMTIMES", {F("times", kFieldI16)}},
+        {8, "ANY", {F("need", kFieldI16)}},
+        {88, "MOVESPIN_LINK_X", {Raw(6)}},
+        {89, "MOVESPIN_LINK_Y", {Raw(18)}},
+        {90, "MOVESPIN_LINK_Z", {Raw(6)}},
+        {91, "PUSH", {Raw(14)}},
+        {92, "SETTLE_COUNT", {Raw(2)}},
+        {93, "PLATFORM_NO_MODEL", {}},
+        {94, "LOOKATPOINT", {Raw(8)}},
+        {95, "GOFORWARDS", {Raw(16)}},
+        {96, "LOOKATHAND", {Raw(8)}},
+        {97, "LOOKATBALL", {Raw(8)}},
+        {98, "PLATFORM", {F("model", kFieldModel)}},
+        {99, "RESTART_POINT", {Raw(6)}},
+        {100, "HIDE_PLATFORM", {}},
+        {101, "DESTRUCTIBLE", {Raw(18)}},
+        {102, "PLATFORM_FLAG", {}},
+        {103, "CRUMBLE", {Raw(8)}},
+        {104, "CONVEYOR", {Raw(12)}},
+        {105, "CATAPULT", {Raw(26)}},
+        {106, "SURFACE", {Raw(2)}},
+        {107, "PATH_POINT", {Raw(14)}},
+        {108, "PATH_SPEED", {Raw(4)}},
+        {109, "PATH_PARAMETER", {Raw(4)}},
+        {110, "BOUNCE", {Raw(6)}},
+        {111, "PLATFORM_TAG", {Raw(2)}},
+        {112, "SWING_BLUR", {Raw(16)}},
+        {113, "PARENT_TAG", {Raw(2)}},
+        {114, "CONFINING_BOX", {Raw(24)}},
+        {115, "MOVESPIN_VECTOR", {Raw(14)}},
+        {116, "MOVESPIN_OFFSET", {Raw(12)}},
+        {117, "ORBIT", {Raw(18)}},
+        {118, "ORBITPAUSE", {Raw(4)}},
+        {119, "ORBITFLIP", {Raw(6)}},
+        {120, "SPIN_WORD", {Raw(2)}},
+        {121, "SCALE", {Raw(12)}},
+        {122, "SCALE_ANIMATION", {Raw(16)}},
+        {123, "SPIN_WITH_PARENT", {}},
+        {124, "SPINPAUSE", {Raw(4)}},
+        {125, "SPINFLIP", {Raw(6)}},
+        {126, "SPIN_FLOAT", {Raw(4)}},
+        {127, "AXIS_SPIN", {Raw(10)}},
+        {128, "PENDULUM", {Raw(24)}},
+        {129, "OSCILLATING_SPIN", {Raw(28)}},
+        {130, "SPIKE", {}},
+        {131, "ENEMY", {F("type", kFieldI16), F("param", kFieldU16), F("pos", kFieldVec3), F("value", kFieldF32)}},
+        {132, "START_SCRIPT", {}},
+        {133, "GEM_GROUP", {Raw(4)}},
+        {134, "GEM", {Raw(16)}},
+        {135, "POWERUP", {Raw(18)}},
+        {137, "TELEPORT", {Raw(20)}},
+        {138, "FAN", {Raw(30)}},
+        {139, "MAGNET", {Raw(30)}},
+        {140, "WIND", {F("origin", kFieldVec3), F("size", kFieldVec3), F("dir", kFieldVec3), F("strength", kFieldF32),
+                       F("param", kFieldF32), F("kind", kFieldU32), F("id", kFieldU32)}},
+        {141, "ROPE", {Raw(70)}},
+        {142, "DANGEROUS", {Raw(2)}},
+        {143, "ORBIT_GROUP", {Raw(60)}},
+        {144, "SWING_GROUP", {Raw(60)}},
+        {145, "BACKGROUND_ACTOR", {F("model", kFieldModel), F("pos", kFieldVec3)}},
+        {146, "LANDSCAPE_ACTOR", {F("model", kFieldModel), F("pos", kFieldVec3)}},
+        {147, "ROTATION", {F("angles", kFieldVec3)}},
+        {148, "ACTOR_SCALE", {F("scale", kFieldVec3)}},
+        {149, "CONDITION", {}},
+        {150, "ACTION", {}},
+        {151, "LIGHT", {F("r", kFieldI16), F("g", kFieldI16), F("b", kFieldI16), F("yaw", kFieldF32), F("pitch", kFieldF32)}},
+        {152, "AMBIENT", {F("r", kFieldI16), F("g", kFieldI16), F("b", kFieldI16)}},
+        {153, "BACKDROP", {F("texture", kFieldHash), F("x", kFieldI16), F("y", kFieldI16), F("sort", kFieldI16),
+                           F("voffset", kFieldI16), F("scalex", kFieldI16), F("scaley", kFieldI16), F("unused1", kFieldI16),
+                           F("unused2", kFieldI16), F("repeats", kFieldI16), F("unused3", kFieldI16), F("link", kFieldI16)}},
+        {154, "NORMAL", {}},
+        {155, "CONDITIONAL", {}},
+        {156, "ATTACK", {}},
+        {157, "PLATFORM_FLAG2", {}},
+        {158, "CONVEYOR_PULL", {Raw(16)}},
+        {159, "FREE_SPIN", {Raw(16)}},
+        {160, "WATER", {F("corner", kFieldVec3), F("size", kFieldVec3), F("surface", kFieldF32), F("currentx", kFieldF32),
+                        F("currentz", kFieldF32), F("id", kFieldI16), F("model", kFieldModel), F("pos", kFieldVec3)}},
+        {161, "ENEMY_BOX", {F("corner", kFieldVec3), F("size", kFieldVec3)}},
+        {162, "VENT", {F("kind", kFieldI16), F("tag", kFieldI16), F("parent", kFieldI16), F("offset", kFieldVec3),
+                       F("velocity", kFieldVec3)}},
+        {163, "VENT_TIMING", {F("off", kFieldI16), F("on", kFieldI16)}},
+        {164, "FLOATING", {}},
+        {165, "FOG", {F("enable", kFieldU8), F("r", kFieldU8), F("g", kFieldU8), F("b", kFieldU8), F("start", kFieldI16),
+                      F("distance", kFieldI16)}},
+        {166, "POSITION", {Raw(12)}},
+        {167, "START_POINT", {Raw(2)}},
+        {168, "LEVEL_EXIT", {Raw(4)}},
+        {169, "GRAVITY", {F("gravity", kFieldF32)}},
+        {170, "CAMERA_SEQUENCE", {}},
+        {171, "CAMERA_STEP", {}},
+        {179, "PRIVATE_UVS", {}},
+        {180, "COLLISION_BYTE", {Raw(2)}},
+        {181, "BUZZER", {Raw(48)}},
+        {182, "BUZZER_TIMING", {Raw(4)}},
+        {183, "PLACEMENT", {Raw(4)}},
+        {184, "NEVER_STATIC", {}},
+        {185, "OBJECT_FLAG", {}},
+        {186, "ENEMY_FLAG", {}},
+        {187, "TIP", {F("pos", kFieldVec3), F("kind", kFieldI16)}},
+        {188, "ANIMATED_ACTOR", {F("model", kFieldModel), F("pos", kFieldVec3)}},
+        {189, "AMBIENT_SOUND", {F("sample", kFieldI16), F("volume", kFieldI16), F("pan", kFieldI16)}},
+        {190, "POSITIONAL_SOUND", {F("sample", kFieldI16), F("volume", kFieldI16), F("pitch", kFieldU16), F("period", kFieldU16),
+                                   F("random", kFieldU16), F("play", kFieldU16), F("platform", kFieldU16), F("extra", kFieldU16),
+                                   F("pos", kFieldVec3), F("range", kFieldF32)}},
+        {191, "CAMERA_PROBE", {F("kind", kFieldI16), F("node", kFieldHash)}},
+        {192, "PLATFORM_ANIMATION", {}},
+        {193, "PLATFORM_SOUND", {Raw(6)}},
+        {194, "PATH_POINT_SOUND", {Raw(6)}},
+        {195, "SPIN_SOUND", {Raw(6)}},
+        {196, "ORBIT_SOUND", {Raw(6)}},
+        {197, "SPIN_SOUND2", {Raw(6)}},
+        {198, "ORBIT_SOUND2", {Raw(6)}},
+        {199, "CRUMBLE_SOUND", {Raw(6)}},
+        {200, "DESTRUCTIBLE_SOUND", {Raw(6)}},
+        {kEnd, "END", {}},
+    };
+    return rows;
+}
+
+const Row* RowOf(int16_t tag) {
+    for (const Row& r : Rows())
+        if (r.tag == tag) return &r;
+    return nullptr;
+}
+
+bool HasKind(int16_t tag) { return tag == 149 || tag == 150 || (tag >= 154 && tag <= 156) || tag == 171; }
+
+std::vector<LevelField> ConditionFields(int kind) {
+    switch (kind) {
+        case 25: return {F("a", kFieldVec3), F("b", kFieldVec3), F("w6", kFieldF32)};
+        case 26: case 28: case 30: return {F("min", kFieldVec3), F("size", kFieldVec3)};
+        case 27: case 29: case 31: return {F("centre", kFieldVec3), F("radius", kFieldF32)};
+        case 32: return {F("x", kFieldF32), F("z", kFieldF32), F("radius", kFieldF32), F("heighta", kFieldF32), F("heightb", kFieldF32)};
+        default: return {F("index", kFieldI16), F("value", kFieldI16)};
+    }
+}
+
+std::vector<LevelField> ActionFields(int kind) {
+    switch (kind) {
+        case 25: case 26: case 27: return {F("c0", kFieldF32), F("delay", kFieldI16)};
+        case 40: return {F("texture", kFieldHash), F("delay", kFieldI16)};
+        case 28: case 32: return {F("c", kFieldVec3), F("delay", kFieldI16)};
+        case 29: return {F("c0", kFieldF32), F("c3", kFieldF32), F("delay", kFieldI16)};
+        case 30: case 31: return {F("delay", kFieldI16)};
+        case 39: return {F("sample", kFieldU16), F("volume", kFieldU16), F("pitch", kFieldU16), F("period", kFieldU16),
+                         F("random", kFieldU16), F("play", kFieldU16), F("value", kFieldI16), F("target", kFieldI16),
+                         F("pos", kFieldVec3), F("delay", kFieldI16)};
+        case 41: return {F("r", kFieldI16), F("g", kFieldI16), F("b", kFieldI16), F("start", kFieldI16), F("distance", kFieldI16),
+                         F("delay", kFieldI16)};
+        default: break;
+    }
+    std::vector<LevelField> f;
+    if (kind == 8 || (kind >= 14 && kind <= 19)) f.push_back(F("vector", kFieldVec3));
+    if (kind == 34) {
+        for (const char* n : {"v0", "v1", "v2", "v3"}) f.push_back(F(n, kFieldI16));
+    }
+    for (LevelField x : {F("value", kFieldF32), F("target", kFieldI16), F("delay", kFieldI16), F("flags", kFieldU32)}) f.push_back(x);
+    return f;
+}
+
+std::vector<LevelField> InstructionFields(int kind) {
+    std::vector<LevelField> f = {F("duration", kFieldU16)};
+    switch (kind) {
+        case 0: case 1: case 2: case 9: case 10: case 11: case 13: case 22: case 23:
+            f.push_back(F("point", kFieldVec3));
+            break;
+        case 3:
+            f.push_back(F("a", kFieldVec3));
+            f.push_back(F("b", kFieldVec3));
+            break;
+        default:
+            f.push_back(F("operand", kFieldU32));
+            break;
+    }
+    for (LevelField x : {F("value", kFieldU32), F("min", kFieldF32), F("max", kFieldF32), F("flags", kFieldU32), F("cond", kFieldU16)})
+        f.push_back(x);
+    return f;
+}
+
+std::vector<LevelField> CameoStepFields(int kind) {
+    std::vector<LevelField> f;
+    switch (kind) {
+        case 0: f = {F("subject", kFieldI16), F("anim", kFieldI16), F("loop", kFieldI16), F("speed", kFieldF32)}; break;
+        case 1: f = {F("subject", kFieldI16), F("point", kFieldVec3)}; break;
+        case 2: f = {F("subject", kFieldI16), F("target", kFieldVec3), F("speed", kFieldF32)}; break;
+        case 3: f = {F("subject", kFieldI16), F("amount", kFieldF32)}; break;
+        case 4: f = {F("subject", kFieldI16), F("carrier", kFieldI16), F("sphere", kFieldI16)}; break;
+        case 5: f = {F("subject", kFieldI16)}; break;
+        case 6: f = {F("base", kFieldI16), F("range", kFieldI16)}; break;
+        default: break;
+    }
+    f.push_back(F("duration", kFieldI16));
+    f.push_back(F("start", kFieldI16));
+    return f;
+}
+
+uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
+uint16_t Get16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
+float GetF(const uint8_t* p) {
+    uint32_t u = Get32(p);
+    float f;
+    memcpy(&f, &u, 4);
+    return f;
+}
+
+std::string Fmt(float f) {
+    char b[32];
+    snprintf(b, sizeof b, "%.9g", f);
+    return b;
+}
+
+// Field text parsing.
+bool ParseInt(const std::string& s, long long lo, long long hi, long long* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    long long v = strtoll(s.c_str(), &end, 0);
+    if (*end || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+bool ParseFloat(const std::string& s, float* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    *out = strtof(s.c_str(), &end);
+    return !*end;
+}
+
+bool WriteField(LevelWriter* w, const LevelField& f, const std::string& v) {
+    long long n = 0;
+    switch (f.type) {
+        case kFieldU8:
+            if (!ParseInt(v, 0, 255, &n)) return false;
+            w->U8((uint8_t)n);
+            return true;
+        case kFieldI16:
+            if (!ParseInt(v, -32768, 32767, &n)) return false;
+            w->I16((int16_t)n);
+            return true;
+        case kFieldU16:
+            if (!ParseInt(v, 0, 65535, &n)) return false;
+            w->U16((uint16_t)n);
+            return true;
+        case kFieldU32:
+            if (!ParseInt(v, -2147483648LL, 4294967295LL, &n)) return false;
+            w->U32((uint32_t)n);
+            return true;
+        case kFieldF32: {
+            float x;
+            if (!ParseFloat(v, &x)) return false;
+            w->F32(x);
+            return true;
+        }
+        case kFieldVec3: {
+            float c[3];
+            std::stringstream ss(v);
+            std::string part;
+            int i = 0;
+            while (std::getline(ss, part, ',')) {
+                if (i == 3 || !ParseFloat(part, &c[i])) return false;
+                i++;
+            }
+            if (i != 3) return false;
+            w->Vec3(c[0], c[1], c[2]);
+            return true;
+        }
+        case kFieldModel: {
+            size_t slash = v.find('/');
+            if (slash == std::string::npos) {
+                if (v.empty()) return false;
+                w->Model(v.c_str());
+                return true;
+            }
+            if (!ParseInt(v.substr(0, slash), 0, 4294967295LL, &n)) return false;
+            std::string name = v.substr(slash + 1);
+            if (name.size() > 8) return false;
+            w->U32((uint32_t)n);
+            for (size_t i = 0; i < 8; i++) w->U8(i < name.size() ? (uint8_t)name[i] : 0);
+            return true;
+        }
+        case kFieldHash:
+            if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
+                if (!ParseInt(v, 0, 4294967295LL, &n)) return false;
+                w->U32((uint32_t)n);
+            } else {
+                if (v.empty()) return false;
+                w->U32(NameHash(v.c_str()));
+            }
+            return true;
+        case kFieldData:
+            if (v.size() != 2u * f.bytes) return false;
+            for (size_t i = 0; i < v.size(); i += 2) {
+                if (!ParseInt("0x" + v.substr(i, 2), 0, 255, &n)) return false;
+                w->U8((uint8_t)n);
+            }
+            return true;
+    }
+    return false;
+}
+
+std::string FieldText(const LevelField& f, const uint8_t* p) {
+    char b[64];
+    switch (f.type) {
+        case kFieldU8: return std::to_string(p[0]);
+        case kFieldI16: return std::to_string((int16_t)Get16(p));
+        case kFieldU16: return std::to_string(Get16(p));
+        case kFieldU32: return std::to_string(Get32(p));
+        case kFieldF32: return Fmt(GetF(p));
+        case kFieldVec3: return Fmt(GetF(p)) + "," + Fmt(GetF(p + 4)) + "," + Fmt(GetF(p + 8));
+        case kFieldModel: {
+            std::string name;
+            for (int i = 0; i < 8 && p[4 + i]; i++) {
+                char c = (char)p[4 + i];
+                name += (c > ' ' && c < 127 && c != '/') ? c : '_';
+            }
+            snprintf(b, sizeof b, "0x%08X/", Get32(p));
+            return b + name;
+        }
+        case kFieldHash:
+            snprintf(b, sizeof b, "0x%08X", Get32(p));
+            return b;
+        case kFieldData: {
+            std::string s;
+            for (int i = 0; i < f.bytes; i++) {
+                snprintf(b, sizeof b, "%02x", p[i]);
+                s += b;
+            }
+            return s;
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+const std::vector<LevelRecordDef>& LevelRecordDefs() {
+    static const std::vector<LevelRecordDef> defs = [] {
+        std::vector<LevelRecordDef> d;
+        for (const Row& r : Rows()) d.push_back({r.tag, r.keyword});
+        return d;
+    }();
+    return defs;
+}
+
+const LevelRecordDef* FindLevelRecord(int16_t tag) {
+    for (const LevelRecordDef& d : LevelRecordDefs())
+        if (d.tag == tag) return &d;
+    return nullptr;
+}
+
+const LevelRecordDef* FindLevelRecord(const std::string& keyword) {
+    for (const LevelRecordDef& d : LevelRecordDefs())
+        if (keyword == d.keyword) return &d;
+    return nullptr;
+}
+
+std::vector<LevelField> LevelRecordFields(int16_t tag, int16_t kind) {
+    const Row* row = RowOf(tag);
+    if (!row) return {};
+    if (!HasKind(tag)) return row->fields;
+    std::vector<LevelField> f;
+    std::vector<LevelField> rest;
+    if (tag == 149) {
+        f.push_back(F("code", kFieldI16));
+        rest = ConditionFields(kind - 9);
+    } else if (tag == 150) {
+        f.push_back(F("code", kFieldI16));
+        rest = ActionFields(kind - 45);
+    } else if (tag == 171) {
+        f.push_back(F("kind", kFieldI16));
+        rest = CameoStepFields(kind);
+    } else {
+        f.push_back(F("kind", kFieldI16));
+        rest = InstructionFields(kind);
+    }
+    f.insert(f.end(), rest.begin(), rest.end());
+    return f;
+}
+
+uint32_t LevelFieldBytes(const LevelField& f) {
+    switch (f.type) {
+        case kFieldU8: return 1;
+        case kFieldI16: case kFieldU16: return 2;
+        case kFieldU32: case kFieldF32: case kFieldHash: return 4;
+        case kFieldVec3: case kFieldModel: return 12;
+        case kFieldData: return f.bytes;
+    }
+    return 0;
+}
+
+LevelWriter::LevelWriter(const char* name, uint32_t header) {
+    U32(header);
+    for (const char* c = name; *c; c++) U8((uint8_t)*c);
+    U8(0);
+}
+
+void LevelWriter::Tag(int16_t tag) { I16(tag); }
+void LevelWriter::U16(uint16_t v) {
+    U8((uint8_t)v);
+    U8((uint8_t)(v >> 8));
+}
+void LevelWriter::U32(uint32_t v) {
+    U16((uint16_t)v);
+    U16((uint16_t)(v >> 16));
+}
+void LevelWriter::F32(float v) {
+    uint32_t u;
+    memcpy(&u, &v, 4);
+    U32(u);
+}
+void LevelWriter::Vec3(float x, float y, float z) {
+    F32(x);
+    F32(y);
+    F32(z);
+}
+void LevelWriter::Model(const char* file) {
+    U32(NameHash(file));
+    size_t n = strlen(file);
+    for (size_t i = 0; i < 8; i++) U8(i < n ? (uint8_t)file[i] : 0);
+}
+
+void WriteZeroRecord(LevelWriter* w, int16_t tag, int16_t kind) {
+    w->Tag(tag);
+    std::vector<LevelField> fields = LevelRecordFields(tag, kind);
+    for (size_t i = 0; i < fields.size(); i++) {
+        if (i == 0 && HasKind(tag))
+            w->I16(kind);
+        else
+            w->Zeros(LevelFieldBytes(fields[i]));
+    }
+}
+
+bool LevelTextToBinary(const std::string& text, std::vector<uint8_t>* out, std::string* error) {
+    std::stringstream lines(text);
+    std::string line;
+    int number = 0;
+    LevelWriter* w = nullptr;
+    LevelWriter holder("");
+    bool ended = false;
+    auto fail = [&](const std::string& why) {
+        *error = "line " + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        number++;
+        size_t hash = line.find('#');
+        if (hash != std::string::npos) line.resize(hash);
+        std::stringstream words(line);
+        std::string keyword;
+        if (!(words >> keyword)) continue;
+        std::map<std::string, std::string> values;
+        std::string word;
+        while (words >> word) {
+            size_t eq = word.find('=');
+            if (eq == std::string::npos || eq == 0) return fail("field without a value: " + word);
+            if (!values.emplace(word.substr(0, eq), word.substr(eq + 1)).second) return fail("field twice: " + word);
+        }
+        if (ended) return fail("record after END");
+        if (keyword == "LEVEL") {
+            if (w) return fail("LEVEL twice");
+            long long header = 0;
+            if (values.count("header") && !ParseInt(values["header"], 0, 4294967295LL, &header)) return fail("bad header");
+            holder = LevelWriter(values.count("name") ? values["name"].c_str() : "", (uint32_t)header);
+            w = &holder;
+            continue;
+        }
+        if (!w) return fail("the file starts with LEVEL");
+        if (keyword == "TAG") {
+            long long tag = 0;
+            if (!values.count("tag") || !ParseInt(values["tag"], -32768, 32767, &tag)) return fail("TAG needs tag=");
+            w->Tag((int16_t)tag);
+            continue;
+        }
+        const LevelRecordDef* def = FindLevelRecord(keyword);
+        if (!def) return fail("unknown record " + keyword);
+        int16_t kind = 0;
+        if (HasKind(def->tag)) {
+            const char* kindName = (def->tag == 149 || def->tag == 150) ? "code" : "kind";
+            long long k = 0;
+            if (!values.count(kindName) || !ParseInt(values[kindName], -32768, 32767, &k))
+                return fail(keyword + " needs " + kindName + "=");
+            kind = (int16_t)k;
+        }
+        w->Tag(def->tag);
+        std::vector<LevelField> fields = LevelRecordFields(def->tag, kind);
+        for (const LevelField& f : fields) {
+            auto it = values.find(f.name);
+            std::string v = it == values.end() ? "" : it->second;
+            if (it == values.end()) {
+                // Fields left out are zero.
+                w->Zeros(LevelFieldBytes(f));
+                continue;
+            }
+            if (!WriteField(w, f, v)) return fail("bad value for " + std::string(f.name) + ": " + v);
+            values.erase(it);
+        }
+        if (!values.empty()) return fail(keyword + " has no field " + values.begin()->first);
+        if (def->tag == kEnd) ended = true;
+    }
+    if (!w) return fail("no LEVEL line");
+    if (!ended) return fail("no END line");
+    *out = w->bytes;
+    return true;
+}
+
+bool LevelBinaryToText(const std::vector<uint8_t>& image, std::string* out, std::string* error) {
+    if (image.size() < 5) {
+        *error = "too short for a level file";
+        return false;
+    }
+    const uint8_t* p = image.data();
+    const uint8_t* end = p + image.size();
+    const uint8_t* nul = static_cast<const uint8_t*>(memchr(p + 4, 0, image.size() - 4));
+    if (!nul) {
+        *error = "the level's name has no end";
+        return false;
+    }
+    std::string text = "LEVEL name=" + std::string(reinterpret_cast<const char*>(p + 4), (size_t)(nul - (p + 4))) +
+                       " header=" + std::to_string(Get32(p)) + "\n";
+    for (const uint8_t* at = nul + 1;;) {
+        if (end - at < 2) {
+            *error = "ends without END at byte " + std::to_string(at - p);
+            return false;
+        }
+        int16_t tag = (int16_t)Get16(at);
+        size_t offset = (size_t)(at - p);
+        at += 2;
+        const Row* row = RowOf(tag);
+        if (!row) {
+            text += "TAG tag=" + std::to_string(tag) + "\n";
+            continue;
+        }
+        int16_t kind = 0;
+        if (HasKind(tag)) {
+            if (end - at < 2) {
+                *error = "cut inside " + std::string(row->keyword) + " at byte " + std::to_string(offset);
+                return false;
+            }
+            kind = (int16_t)Get16(at);
+        }
+        std::vector<LevelField> fields = LevelRecordFields(tag, kind);
+        std::string line = row->keyword;
+        for (const LevelField& f : fields) {
+            uint32_t n = LevelFieldBytes(f);
+            if ((size_t)(end - at) < n) {
+                *error = "cut inside " + std::string(row->keyword) + " at byte " + std::to_string(offset);
+                return false;
+            }
+            line += " " + std::string(f.name) + "=" + FieldText(f, at);
+            at += n;
+        }
+        text += line + "\n";
+        if (tag == kEnd) break;
+    }
+    *out = text;
+    return true;
+}
