@@ -1,0 +1,221 @@
+#include <cstring>
+
+#include "level_fixture.h"
+#include "player/hand.h"
+
+namespace {
+
+constexpr float kMarker = 7.25f;
+
+// A level holding one record (fields zero, models a real course piece) then the marker.
+std::vector<uint8_t> RecordThenMarker(int16_t tag, int16_t kind) {
+    LevelWriter w("FRAME");
+    w.Tag(tag);
+    std::vector<LevelField> fields = LevelRecordFields(tag, kind);
+    for (size_t i = 0; i < fields.size(); i++) {
+        if (i == 0 && LevelTagHasKind(tag))
+            w.I16(kind);
+        else if (fields[i].type == kFieldModel)
+            w.Model("tvpada.ndo");
+        else
+            w.Zeros(LevelFieldBytes(fields[i]));
+    }
+    w.Tag(169);
+    w.F32(kMarker);
+    w.End();
+    return w.bytes;
+}
+
+std::vector<int16_t> KindsOf(int16_t tag) {
+    std::vector<int16_t> kinds;
+    if (tag == 149)
+        for (int k = 0; k <= 36; k++) kinds.push_back((int16_t)(k + 9));
+    else if (tag == 150)
+        for (int k = 0; k <= 43; k++) kinds.push_back((int16_t)(k + 45));
+    else if (tag >= 154 && tag <= 156)
+        for (int k = 0; k <= 24; k++) kinds.push_back((int16_t)k);
+    else if (tag == 171)
+        for (int k = 0; k <= 7; k++) kinds.push_back((int16_t)k);
+    else
+        kinds.push_back(0);
+    return kinds;
+}
+
+TEST_F(LevelTest, EveryRecordOfTheWriterKeepsTheStreamInStep) {
+    LoadCourseBanks();
+    int checked = 0;
+    for (const LevelRecordDef& def : LevelRecordDefs()) {
+        if (def.tag == kLevelEndTag) continue;
+        for (int16_t kind : KindsOf(def.tag)) {
+            Fresh();
+            gGravity = 0.0f;
+            log.Clear();
+            std::vector<uint8_t> bytes = RecordThenMarker(def.tag, kind);
+            Parse(bytes);
+            SCOPED_TRACE(std::string(def.keyword) + " kind " + std::to_string(kind));
+            EXPECT_EQ(gGravity, kMarker);
+            EXPECT_NE(gGameState, GS_ERROR);
+            EXPECT_FALSE(log.Contains("WARNING!! Level file")) << log.Text();
+            EXPECT_EQ(gLevelRecordsRead, 2u);
+            checked++;
+        }
+    }
+    EXPECT_GT(checked, 200);
+}
+
+TEST_F(LevelTest, UnlistedTagsCostTheirTwoBytes) {
+    LevelWriter w("UNLISTED");
+    for (int16_t tag : {0, 9, 44, 87, 136, 172, 178, 201, -5}) w.Tag(tag);
+    w.Tag(169);
+    w.F32(kMarker);
+    w.End();
+    Parse(w.bytes);
+    EXPECT_EQ(gGravity, kMarker);
+    EXPECT_EQ(gLevelRecordsRead, 1u);
+}
+
+TEST_F(LevelTest, NothingAfterTheEndRecordIsRead) {
+    LevelWriter w("END");
+    w.End();
+    w.Tag(169);
+    w.F32(kMarker);
+    gGravity = 1.2f;
+    Parse(w.bytes);
+    EXPECT_EQ(gGravity, 1.2f);
+    EXPECT_EQ(gLevelRecordsRead, 0u);
+    EXPECT_EQ(gActorList.count, 0);
+}
+
+TEST_F(LevelTest, AnInstructionOfNoKnownKindEndsTheParse) {
+    LoadCourseBanks();
+    LevelWriter w("BADNME");
+    w.Tag(146);
+    w.Model("tvpada.ndo");
+    w.Vec3(0, 0, 0);
+    WriteZeroRecord(&w, 154, 25);
+    w.Tag(169);
+    w.F32(kMarker);
+    w.End();
+    gGravity = 1.2f;
+    Parse(w.bytes);
+    EXPECT_TRUE(log.Contains("NMEInitInstruction:error, unrecognised instruction 25"));
+    EXPECT_TRUE(log.Contains("WARNING!! Level file cannot be read past record 154"));
+    EXPECT_EQ(gGravity, 1.2f);
+    EXPECT_EQ(gActorList.count, 1);  // what came before stays
+}
+
+TEST_F(LevelTest, BadHeadersAreRefused) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, "too short for its header"},
+        {{0, 0, 0, 0, 'A', 'B'}, "no end to its name"},
+        {{0, 0, 0, 0, 'A', 0}, "ends without its end record"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        Parse(c.bytes);
+        EXPECT_TRUE(log.Contains(c.line)) << c.line;
+    }
+}
+
+TEST_F(LevelTest, RecordsNeedingAnOwnerAreRefused) {
+    LevelWriter w("ORPHANS");
+    w.Tag(147);
+    w.Vec3(1, 2, 3);
+    w.Tag(107);
+    w.Zeros(14);
+    w.Tag(169);
+    w.F32(kMarker);
+    w.End();
+    Parse(w.bytes);
+    EXPECT_TRUE(log.Contains("WARNING!! Cannot have an actor ROTATION without an actor"));
+    EXPECT_TRUE(log.Contains("WARNING!! Cannot have record 107 without a platform"));
+    EXPECT_EQ(gGravity, kMarker);
+}
+
+TEST_F(LevelTest, SceneryActorsTakeTheirModelPlaceRotationAndScale) {
+    LoadCourseBanks();
+    LevelWriter w("SCENERY");
+    w.Tag(146);
+    w.Model("tvrampa.ndo");
+    w.Vec3(10, 20, 30);
+    w.Tag(148);
+    w.Vec3(2, 3, 4);
+    w.Tag(145);
+    w.Model("tvconea.ndo");
+    w.Vec3(-5, 0, 5);
+    w.Tag(147);
+    w.Vec3(0, 3.14159265f, 0);
+    w.End();
+    Parse(w.bytes);
+    ASSERT_EQ(gActorList.count, 2);
+    Actor* land = nullptr;
+    Actor* back = nullptr;
+    for (ActorLink* l = gActorList.head.next; l != &gActorList.head; l = l->next) {
+        Actor* a = ActorOfActiveLink(l);
+        (a->flags & kActorNoCollisionList ? back : land) = a;
+    }
+    ASSERT_TRUE(land && back);
+    EXPECT_EQ(land->type, kActorScenery);
+    EXPECT_EQ(land->flags, 0x10000u);
+    EXPECT_EQ(land->position.y, 20.0f);
+    EXPECT_EQ(land->scale.z, 4.0f);
+    EXPECT_EQ(back->flags & 0x10004u, 0x10004u);
+    EXPECT_NEAR(back->rotation.y, 1.0f, 1e-6);  // half a turn about y
+    EXPECT_EQ(gCollisionObjectList.count, 1);
+}
+
+TEST_F(LevelTest, StartsFogAndGravityAreTaken) {
+    LevelWriter w("STARTS");
+    w.Tag(1);
+    w.Vec3(1, 2, 3);
+    w.Tag(2);
+    w.I16(3);
+    w.Vec3(4, 5, 6);
+    w.Tag(165);
+    for (uint8_t b : {1, 10, 20, 30}) w.U8(b);
+    w.I16(500);
+    w.I16(2500);
+    w.End();
+    Parse(w.bytes, 12);
+    EXPECT_EQ(gHand.position.z, 3.0f);
+    EXPECT_EQ(gBall.position.x, 4.0f);
+    EXPECT_EQ(gBallMode, 2);  // mode 3 places the ball and makes a level without one
+    EXPECT_EQ(gDrawDistance, 2500.0f);
+    EXPECT_EQ(gLevelFog.g, 20);
+    EXPECT_EQ(gLevelFog.start, 500);
+}
+
+TEST_F(LevelTest, TheBallWhereItWasLeftIgnoresTheBallStart) {
+    gBallLeftLevel = 12;
+    gBall.position = {7, 7, 7};
+    LevelWriter w("LEFT");
+    w.Tag(2);
+    w.I16(0);
+    w.Vec3(4, 5, 6);
+    w.End();
+    Parse(w.bytes, 12);
+    EXPECT_EQ(gBall.position.x, 7.0f);
+    gBallLeftLevel = -1;
+}
+
+// Every cut of the demo level loads what it can or refuses cleanly; only the whole file
+// parses without a warning.
+TEST_F(LevelTest, TheDemoLevelCutAtEveryLength) {
+    std::vector<uint8_t> whole = ReadFileBytes(DemoPath("data/Levels/TREVAIN.lev"));
+    ASSERT_GT(whole.size(), 100u);
+    LoadCourseBanks();
+    for (size_t n = 0; n <= whole.size(); n++) {
+        Fresh();
+        log.Clear();
+        Parse(std::vector<uint8_t>(whole.begin(), whole.begin() + (long)n));
+        ASSERT_EQ(log.Contains("WARNING!!"), n < whole.size()) << n << " bytes";
+        ASSERT_NE(gGameState, GS_ERROR);
+    }
+    EXPECT_EQ(gActorList.count, 20);  // every piece of the course
+}
+
+}  // namespace
