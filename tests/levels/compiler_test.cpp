@@ -1,0 +1,67 @@
+#include "level_fixture.h"
+
+namespace {
+
+TEST(LevelCompiler, TextAndBinaryGoBothWays) {
+    const std::string source =
+        "LEVEL name=ROUND header=7\n"
+        "HAND_START pos=1,2.5,-3  # where the hand starts\n"
+        "LANDSCAPE_ACTOR model=tvrampa.ndo pos=0,0,0\n"
+        "CONDITION code=35 min=1,2,3 size=4,5,6\n"
+        "ACTION code=84 sample=5 volume=100 pos=1,1,1 delay=3\n"
+        "NORMAL kind=3 a=1,2,3 b=4,5,6 flags=0x40\n"
+        "CAMERA_STEP kind=2 subject=-2 target=0,10,0 speed=0.5 duration=-1 start=-1\n"
+        "BACKDROP texture=sky.bmp repeats=4\n"
+        "PUSH data=0102030405060708090a0b0c0d0e\n"
+        "TAG tag=55\n"
+        "END\n";
+    std::vector<uint8_t> binary;
+    std::string error;
+    ASSERT_TRUE(LevelTextToBinary(source, &binary, &error)) << error;
+    std::string text;
+    ASSERT_TRUE(LevelBinaryToText(binary, &text, &error)) << error;
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(LevelTextToBinary(text, &again, &error)) << error << "\n" << text;
+    EXPECT_EQ(again, binary);
+    EXPECT_NE(text.find("HAND_START pos=1,2.5,-3"), std::string::npos) << text;
+    EXPECT_NE(text.find("TAG tag=55"), std::string::npos);
+}
+
+TEST(LevelCompiler, BadSourcesNameTheirLine) {
+    struct Case {
+        const char* source;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"HAND_START pos=1,2,3\nEND\n", "line 1: the file starts with LEVEL"},
+        {"LEVEL name=A\nHOVERCRAFT x=1\nEND\n", "line 2: unknown record HOVERCRAFT"},
+        {"LEVEL name=A\nHAND_START pos=1,2\nEND\n", "line 2: bad value for pos"},
+        {"LEVEL name=A\nAMBIENT_SOUND sample=70000\nEND\n", "line 2: bad value for sample"},
+        {"LEVEL name=A\nGRAVITY gravity=1 wind=2\nEND\n", "line 2: GRAVITY has no field wind"},
+        {"LEVEL name=A\nCONDITION index=1\nEND\n", "line 2: CONDITION needs code="},
+        {"LEVEL name=A\nPLATFORM model=0x1/toolongname\nEND\n", "line 2: bad value for model"},
+        {"LEVEL name=A\nGRAVITY gravity=1\n", "no END line"},
+        {"LEVEL name=A\nEND\nGRAVITY gravity=1\n", "line 3: record after END"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> out;
+        std::string error;
+        EXPECT_FALSE(LevelTextToBinary(c.source, &out, &error)) << c.source;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+TEST(LevelCompiler, DamagedBinariesAreRefused) {
+    LevelWriter w("CUT");
+    w.Tag(1);
+    w.Vec3(1, 2, 3);
+    std::vector<uint8_t> noEnd = w.bytes;
+    std::vector<uint8_t> cut(w.bytes.begin(), w.bytes.end() - 4);
+    std::string text, error;
+    EXPECT_FALSE(LevelBinaryToText(noEnd, &text, &error));
+    EXPECT_NE(error.find("ends without END"), std::string::npos) << error;
+    EXPECT_FALSE(LevelBinaryToText(cut, &text, &error));
+    EXPECT_NE(error.find("cut inside HAND_START"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include <filesystem>
+#include <tuple>
+
+#include "core/gameloop.h"
+#include "core/namehash.h"
+#include "level_fixture.h"
+#include "world/model.h"
+
+namespace {
+
+using ActorKey = std::tuple<int16_t, uint32_t, float, float, float>;
+
+std::vector<ActorKey> WorldActors() {
+    std::vector<ActorKey> keys;
+    for (ActorLink* l = gActorList.head.next; l && l != &gActorList.head; l = l->next) {
+        Actor* a = ActorOfActiveLink(l);
+        keys.emplace_back(a->type, a->model ? a->model->hash : 0, a->position.x, a->position.y, a->position.z);
+    }
+    return keys;
+}
+
+bool BankLoaded(const char* model) {
+    ObjectModel* m = nullptr;
+    FindObject(&m, NameHash(model), nullptr, 0);
+    return m != nullptr;
+}
+
+TEST_F(LevelTest, TheAssaultCourseLoadsFreesAndLoadsAgainTheSame) {
+    stnewlevel(9);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    EXPECT_EQ(gLevel, 9);
+    EXPECT_EQ(gFieldsPerFrame, 3);
+    EXPECT_TRUE(BankLoaded("tvrampa.ndo"));
+    EXPECT_TRUE(BankLoaded("lopalvo.ndo"));
+    std::vector<ActorKey> first = WorldActors();
+    int32_t collide = gCollisionObjectList.count;
+    EXPECT_GE(first.size(), 20u);
+    EXPECT_TRUE(log.Contains("Loading Level: ASSAULT COURSE"));
+
+    FreeLevel();
+    EXPECT_EQ(gActorList.count, 0);
+    EXPECT_EQ(gCollisionObjectList.count, 0);
+    EXPECT_FALSE(BankLoaded("tvrampa.ndo"));
+    EXPECT_TRUE(BankLoaded("fadeplane.ndo"));  // the SYSTEM bank comes back
+    EXPECT_TRUE(log.Contains("Level Cleared"));
+
+    stnewlevel(9);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    EXPECT_EQ(WorldActors(), first);
+    EXPECT_EQ(gCollisionObjectList.count, collide);
+    FreeLevel();
+}
+
+// A level whose file asks for a model no bank holds cannot be played.
+TEST_F(LevelTest, AMissingModelMakesTheLevelUnplayable) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "data/Levels");
+    std::filesystem::create_symlink(DemoPath("data/objects"), dir / "data/objects");
+    LevelWriter w("TREVAIN");
+    w.Tag(146);
+    w.Model("tvrampa.ndo");
+    w.Vec3(0, 0, 0);
+    w.Tag(146);
+    w.Model("nosuch.ndo");
+    w.Vec3(0, 0, 0);
+    w.Tag(169);
+    w.F32(9.0f);
+    w.End();
+    FILE* f = fopen((dir / "data/Levels/TREVAIN.lev").c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(w.bytes.data(), 1, w.bytes.size(), f);
+    fclose(f);
+    UseInstall(dir.path);
+
+    stnewlevel(9);
+    EXPECT_EQ(gGameState, GS_ERROR);
+    EXPECT_STREQ(gErrorText, "LEVEL UNPLAYABLE - nosuch.n MISSING");
+    EXPECT_NE(gGravity, 9.0f);  // the parse ended at the missing model
+    FreeLevel();
+    UseInstall(BRISKO_DEMO_DIR);
+}
+
+TEST_F(LevelTest, LevelIdsOutsideTheTableAreRefused) {
+    EXPECT_EQ(LevelFileName(48), nullptr);
+    EXPECT_STREQ(LevelFileName(9), "TREVAIN");
+    EXPECT_STREQ(LevelFileName(47), "OUTRO");
+    gGameState = GS_MENU;
+    stnewlevel(48);
+    EXPECT_EQ(gGameState, GS_MENU);
+    EXPECT_TRUE(log.Contains("Naht A level boyyo"));
+}
+
+TEST_F(LevelTest, WorldsOutsideTheTableTakeTheHubsRow) {
+    EXPECT_EQ(WorldRow(7), &gWorldTable[0]);
+    EXPECT_EQ(WorldRow(-1), &gWorldTable[0]);
+    EXPECT_EQ(WorldRow(3)->objectBank, 38);
+}
+
+}  // namespace
