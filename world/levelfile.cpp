@@ -31,12 +31,11 @@ uint32_t gPlacementOption = 0;
 char gObjectName[kObjectNameBytes + 1];
 uint32_t gLevelRecordsRead = 0;
 uint32_t gLevelRecordsSkipped = 0;
+uint32_t gLevelUnlistedTags = 0;
 
 Vec3 gHandStart;
 Vec3 gBallStart;
 int16_t gBallMode = 0;
-int32_t gLeftBallLevel = -1;
-Vec3 gLeftBallPos;
 uint8_t gBallReturnsToHand = 1;
 float gGravity = 1.2f;
 float gDrawDistance = 1000.0f;
@@ -254,9 +253,9 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
         case 2: {
             int16_t mode = I16(p);
             const SaveSlot* slot = CurrentSlot();
-            if (gLeftBallLevel == gParseLevel || (mode == 2 && slot->hubLevel != slot->hubProgress)) return true;
+            if (gBallLeftLevel == gParseLevel || (mode == 2 && slot->hubLevel != slot->hubProgress)) return true;
             gBallStart = V3(p + 2);
-            gBallMode = (mode == 3 || (gLeftBallLevel != -1 && gLeftBallLevel != gParseLevel)) ? 2 : mode;
+            gBallMode = (mode == 3 || (gBallLeftLevel != -1 && gBallLeftLevel != gParseLevel)) ? 2 : mode;
             gBall.position = gBallStart;
             gBallReturnsToHand = 0;
             gBall.holder = nullptr;
@@ -379,7 +378,7 @@ static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
 
 void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
     gParseLevel = level;
-    gLevelRecordsRead = gLevelRecordsSkipped = 0;
+    gLevelRecordsRead = gLevelRecordsSkipped = gLevelUnlistedTags = 0;
     gCurrentPlatform = nullptr;
     gCurrentScenery = nullptr;
     LevelCursor cursor{image, image + size};
@@ -414,7 +413,10 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
             kind = I16(cursor.at);
         }
         int32_t bytes = LevelPayloadBytes(tag, kind);
-        if (bytes == -1) continue;  // unlisted: its tag alone
+        if (bytes == -1) {  // unlisted: its tag alone
+            gLevelUnlistedTags++;
+            continue;
+        }
         if (bytes < 0) {
             DebugPrintf("NMEInitInstruction:error, unrecognised instruction %d\n", kind);
             DebugPrintf("WARNING!! Level file cannot be read past record %d\n", tag);
@@ -448,12 +450,12 @@ void ParseLandscape(uint8_t level) {
     gRopeCount = 0;
     gRestartPointCount = 0;
     gBallMode = 0;
-    if (level == 42 && gLeftBallLevel >= 42) gLeftBallLevel = 42;
-    if (gLeftBallLevel == level) {
-        gBall.position = gLeftBallPos;
+    if (level == 42 && gBallLeftLevel >= 42) gBallLeftLevel = 42;
+    if (gBallLeftLevel == level) {
+        gBall.position = gBallLeftPos;
         gBallReturnsToHand = 0;
         gBallMode = 0;
-    } else if (gLeftBallLevel != -1) {
+    } else if (gBallLeftLevel != -1) {
         gBallMode = 2;
         gBall.position = gBallStart = {0.0f, -5000.0f, 0.0f};
         gBall.holder = nullptr;
@@ -462,7 +464,7 @@ void ParseLandscape(uint8_t level) {
         gBallReturnsToHand = 1;
     }
     if (level == 9) {
-        gLeftBallLevel = -1;
+        gBallLeftLevel = -1;
         gBallReturnsToHand = 1;
     }
     uint32_t size = 0;

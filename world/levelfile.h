@@ -51,13 +51,12 @@ extern uint32_t gPlacementOption;
 extern char gObjectName[kObjectNameBytes + 1];  // always terminated
 extern uint32_t gLevelRecordsRead;     // records taken in by the latest parse
 extern uint32_t gLevelRecordsSkipped;  // of them, records whose effect is not built yet
+extern uint32_t gLevelUnlistedTags;    // tags read alone
 
-// Ball placement and start positions.
+// Start positions and the ball placement (the remembered ball is gBallLeftLevel/gBallLeftPos).
 extern Vec3 gHandStart;
 extern Vec3 gBallStart;
 extern int16_t gBallMode;  // 0 in play, 2 a level without a ball
-extern int32_t gLeftBallLevel;  // -1: the ball was not left in a hub level
-extern Vec3 gLeftBallPos;
 extern uint8_t gBallReturnsToHand;
 extern float gGravity;
 extern float gDrawDistance;

@@ -57,6 +57,7 @@ TEST_F(LevelTest, EveryRecordOfTheWriterKeepsTheStreamInStep) {
             EXPECT_NE(gGameState, GS_ERROR);
             EXPECT_FALSE(log.Contains("WARNING!! Level file")) << log.Text();
             EXPECT_EQ(gLevelRecordsRead, 2u);
+            EXPECT_EQ(gLevelUnlistedTags, 0u);  // a short read shows as a stray tag
             checked++;
         }
     }
@@ -72,6 +73,7 @@ TEST_F(LevelTest, UnlistedTagsCostTheirTwoBytes) {
     Parse(w.bytes);
     EXPECT_EQ(gGravity, kMarker);
     EXPECT_EQ(gLevelRecordsRead, 1u);
+    EXPECT_EQ(gLevelUnlistedTags, 9u);
 }
 
 TEST_F(LevelTest, NothingAfterTheEndRecordIsRead) {
