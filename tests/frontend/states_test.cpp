@@ -23,6 +23,7 @@
 #include "world/level.h"
 #include "world/platforms.h"
 #include "world/model.h"
+#include "core/config.h"
 #include "core/keyboard.h"
 
 namespace {
@@ -167,6 +168,10 @@ TEST_F(States, EachTransitionLeadsToItsStateAndLevel) {
 }
 
 TEST_F(States, TimeTrialRecordsOnlyWhenFaster) {
+    // In the software modes the time-trial screen loads no backdrop level, which this
+    // install does not hold.
+    uint32_t renderMode = gRenderMode;
+    gRenderMode = 1;
     struct Case {
         uint32_t frames;
         int completed;
@@ -198,6 +203,7 @@ TEST_F(States, TimeTrialRecordsOnlyWhenFaster) {
     Leave(TR_TO_MENU);
     EXPECT_EQ(gGameState, GS_MENU);
     EXPECT_EQ(gMenuPage, 1);
+    gRenderMode = renderMode;
 }
 
 TEST_F(States, FirstRequestWinsExceptTheMenu) {
