@@ -146,6 +146,7 @@ void loadlevel(uint8_t level) {
     snprintf(picture, sizeof picture, "%sdata\\textures\\loadscr.bmp", gInstallDir);
     ShowScreenPicture(picture, nullptr);
     gPlayerStats.gems = 0;
+    gCheatMask &= ~(1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 20);
     gLevel = level;
     SetVolumeLevel(3, 0);
     gFieldsPerFrame = 3;
@@ -167,7 +168,14 @@ void loadlevel(uint8_t level) {
         LoadTextureBank(level == 42 ? gWorldTable[0].textureBank : level == 43 ? 12 : world->textureBank);
         LoadObjectBank(world->objectBank);
     }
-    if (level == 19) LoadTextureBank(15);
+    if (level == 19) {
+        // The cheat's two picture banks take turns, one a load.
+        static uint8_t sAlternate = 0;
+        if (gCheatMask & 1u << 21)
+            LoadTextureBank((sAlternate ^= 1) ? 16 : 17);
+        else
+            LoadTextureBank(15);
+    }
     if (level == 44) {
         LoadTextureBank(13);
         LoadObjectBank(69);
@@ -187,6 +195,7 @@ void stnewlevel(uint8_t level) {
         return;
     }
     if (level == 39) gDemoMode = 2;
+    if (CurrentSlot()->difficulty == 0) gCheatMask |= 1u;  // EASY
     SeedRandom();
     gGravity = 1.2f;
     gTotalFrames = gFrameCount = 0;
@@ -230,6 +239,8 @@ static void freelevel2() {
     gFrameCount = 0;
     DebugPrintf("\n\nLevel Cleared\n");
     FreeLevelActors();
+    gCamColSpheres = nullptr;  // its block goes with the pool
+    gCamColSphereCount = 0;
     FreeObjectBanks();
     JallocBlockList();
     ResetWorld();

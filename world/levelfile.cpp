@@ -8,6 +8,7 @@
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/namehash.h"
+#include "core/render_thread.h"
 #include "core/startup.h"
 #include "frontend/savefiles.h"
 #include "frontend/states.h"
@@ -18,6 +19,7 @@
 #include "world/actors.h"
 #include "world/anim.h"
 #include "world/banks.h"
+#include "world/components.h"
 #include "world/level.h"
 #include "world/platforms.h"
 
@@ -32,6 +34,8 @@ char gObjectName[kObjectNameBytes + 1];
 uint32_t gLevelRecordsRead = 0;
 uint32_t gLevelRecordsSkipped = 0;
 uint32_t gLevelUnlistedTags = 0;
+ColSphere* gCamColSpheres = nullptr;
+int32_t gCamColSphereCount = 0;
 
 Vec3 gHandStart;
 Vec3 gBallStart;
@@ -168,6 +172,36 @@ static void InitSceneryActor(Actor* actor, uint32_t hash, const Vec3& at, uint8_
     actor->prevPosition = at;
     actor->rotation = {0.0f, 0.0f, 0.0f, 1.0f};
     if (!model->root || !model->root->mesh || model->root->mesh->triCount < 1) actor->flags |= kActorNoCollisionList;
+}
+
+// A node of the latest scenery actor's model drives the camera: kind 0 the eye (and the
+// block of spheres for the probes after it), 1 the look-at, others the next sphere.
+static void CameraProbe(int16_t kind, uint32_t nodeHash) {
+    ModelNode* node = gCurrentScenery && gCurrentScenery->model ? FindModelNode(gCurrentScenery->model->root, nodeHash) : nullptr;
+    if (!node) {
+        DebugPrintf("WARNING!! Camera probe %d: no node %X in the latest actor\n", kind, nodeHash);
+        return;
+    }
+    ColSphere* sphere;
+    if (kind == 0) {
+        if (!gCamColSpheres) gCamColSpheres = static_cast<ColSphere*>(Jalloc(kCamColSpheres * sizeof(ColSphere), 1, "CamColSph"));
+        gCamColSphereCount = 0;
+        sphere = &gCameraEyeProbe;
+        sphere->centre = {0.0f, 0.0f, 0.0f};
+    } else if (kind == 1) {
+        sphere = &gCameraTargetProbe;
+        sphere->centre = {0.0f, 0.0f, 100.0f};
+    } else {
+        if (!gCamColSpheres || gCamColSphereCount >= kCamColSpheres) {
+            DebugPrintf("WARNING!! Camera probe %d: no free camera sphere\n", kind);
+            return;
+        }
+        sphere = &gCamColSpheres[gCamColSphereCount++];
+        sphere->centre = {0.0f, 0.0f, 0.0f};
+    }
+    sphere->radius = 0.0f;
+    sphere->flags = kSphereWorldPosition;
+    node->sphere = sphere;
 }
 
 bool ReadLandscapeBytes(void* destination, LevelCursor* cursor, uint32_t n) {
@@ -315,7 +349,10 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
         case 190:
             ReadAmbientSoundAtRecord(p, 32);
             return true;
-        case 140: case 151: case 152: case 153: case 160: case 187: case 191:
+        case 191:
+            CameraProbe(I16(p), U32(p + 2));
+            return true;
+        case 140: case 151: case 152: case 153: case 160: case 187:
             Skipped(tag, LevelPayloadBytes(tag, 0));
             return true;
         default:
@@ -381,6 +418,8 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
     gLevelRecordsRead = gLevelRecordsSkipped = gLevelUnlistedTags = 0;
     gCurrentPlatform = nullptr;
     gCurrentScenery = nullptr;
+    gCamColSpheres = nullptr;  // the pool block went with the last level
+    gCamColSphereCount = 0;
     LevelCursor cursor{image, image + size};
     uint8_t header[kLevelHeaderBytes];
     if (!ReadLandscapeBytes(header, &cursor, kLevelHeaderBytes)) {

@@ -7,6 +7,7 @@
 #include "core/types.h"
 
 struct Actor;
+struct ColSphere;
 struct Platform;
 
 constexpr int16_t kLevelEndTag = 32000;
@@ -52,6 +53,11 @@ extern char gObjectName[kObjectNameBytes + 1];  // always terminated
 extern uint32_t gLevelRecordsRead;     // records taken in by the latest parse
 extern uint32_t gLevelRecordsSkipped;  // of them, records whose effect is not built yet
 extern uint32_t gLevelUnlistedTags;    // tags read alone
+
+// The level's camera-collision spheres, made by its first camera probe of kind 0.
+constexpr int kCamColSpheres = 10;
+extern ColSphere* gCamColSpheres;
+extern int32_t gCamColSphereCount;
 
 // Start positions and the ball placement (the remembered ball is gBallLeftLevel/gBallLeftPos).
 extern Vec3 gHandStart;

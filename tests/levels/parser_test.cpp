@@ -1,7 +1,10 @@
 #include <cstring>
 
 #include "level_fixture.h"
+#include "core/namehash.h"
 #include "player/hand.h"
+#include "world/components.h"
+#include "world/model.h"
 
 namespace {
 
@@ -218,6 +221,51 @@ TEST_F(LevelTest, TheDemoLevelCutAtEveryLength) {
         ASSERT_NE(gGameState, GS_ERROR);
     }
     EXPECT_EQ(gActorList.count, 20);  // every piece of the course
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelTest, CameraProbesBindNodesOfTheLatestActor) {
+    LoadCourseBanks();
+    ObjectModel* ramp = nullptr;
+    FindObject(&ramp, NameHash("tvrampa.ndo"), nullptr, 0);
+    ASSERT_TRUE(ramp);
+    uint32_t node = ramp->root->hash;
+    LevelWriter w("PROBES");
+    w.Tag(191);  // before any actor
+    w.I16(0);
+    w.U32(node);
+    w.Tag(146);
+    w.Model("tvrampa.ndo");
+    w.Vec3(0, 0, 0);
+    w.Tag(191);  // a sphere before the block exists
+    w.I16(2);
+    w.U32(node);
+    w.Tag(191);
+    w.I16(0);
+    w.U32(node);
+    for (int i = 0; i < kCamColSpheres + 1; i++) {
+        w.Tag(191);
+        w.I16(2);
+        w.U32(node);
+    }
+    w.Tag(191);
+    w.I16(1);
+    w.U32(0xDEADBEEF);  // no such node
+    w.End();
+    Parse(w.bytes);
+    EXPECT_EQ(gCamColSphereCount, kCamColSpheres);
+    EXPECT_EQ(ramp->root->sphere, &gCamColSpheres[kCamColSpheres - 1]);
+    EXPECT_EQ(gCamColSpheres[0].flags, kSphereWorldPosition);
+    std::string text = log.Text();
+    size_t noBlock = 0, noNode = 0;
+    for (size_t at = 0; (at = text.find("no free camera sphere", at)) != std::string::npos; at++) noBlock++;
+    for (size_t at = 0; (at = text.find("no node", at)) != std::string::npos; at++) noNode++;
+    EXPECT_EQ(noBlock, 2u);  // before the block, and the eleventh
+    EXPECT_EQ(noNode, 2u);   // before any actor, and the unknown node
+    ramp->root->sphere = nullptr;
 }
 
 }  // namespace
