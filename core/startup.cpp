@@ -134,7 +134,7 @@ int BriskoMain(int argc, char** argv) {
     ErrorBox(CreateMainWindow(), 0);
 
     // Run in reverse at exit: sound is released before the display.
-    atexit(ReleaseDisplay);
+    atexit([] { ReleaseDisplay(); });
     atexit(ReleaseDirectSound);
 
     LoadConfig();

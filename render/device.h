@@ -1,0 +1,24 @@
+// The few calls through which all drawing reaches the display: render states, triangle lists,
+// the backdrop quad, the frame end and the screenshot.
+#pragma once
+#include <cstdint>
+
+#include "platform/d3d.h"
+
+extern uint32_t gStateChanges;   // render-state calls since the last flip
+extern uint32_t gTriangleCount;  // triangles since the last flip
+extern uint32_t gBackdropTexture;
+extern uint32_t gScreenshotNumber;  // where the search for a free screenshot name starts
+
+bool InitRenderStates(D3DDevice* device);
+void SetRenderState(uint32_t state, uint32_t value);
+void DrawIndexedTriangles(uint32_t primitive, uint32_t vertexType, const D3DTLVERTEX* vertices,
+                          uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                          uint32_t flags);
+void SetBackdropTexture(uint32_t handle);
+int DrawBackdrop();
+// The frame end: screenshot (F1 with the log on), flip, then the depth and colour clears.
+const char* FlipAndClear(int panorama);
+int SaveScreenshot();
+// The 16-bit background colour of a 0x00RRGGBB colour in the display's format.
+uint16_t BackgroundColour(uint32_t rgb);

@@ -1,0 +1,34 @@
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <cstdlib>
+
+#include "render/raster_fixture.h"
+
+void ExpectGolden(const std::string& name, int w, int h, const std::vector<uint32_t>& rgb) {
+    std::string dir = std::string(BRISKO_TEST_DIR) + "/render/golden/";
+    std::vector<uint8_t> bytes;
+    for (uint32_t p : rgb) bytes.push_back(uint8_t(p >> 16)), bytes.push_back(uint8_t(p >> 8)),
+        bytes.push_back(uint8_t(p));
+    const char* update = getenv("BRISKO_UPDATE_GOLDEN");
+    std::string golden = dir + name + ".png";
+    if (update && *update == '1') {
+        ASSERT_TRUE(stbi_write_png(golden.c_str(), w, h, 3, bytes.data(), w * 3));
+        return;
+    }
+    int gw = 0, gh = 0, n = 0;
+    uint8_t* g = stbi_load(golden.c_str(), &gw, &gh, &n, 3);
+    bool same = g && gw == w && gh == h;
+    int firstBad = -1;
+    for (int i = 0; same && i < w * h * 3; i++)
+        if (g[i] != bytes[i]) same = false, firstBad = i / 3;
+    if (g) stbi_image_free(g);
+    if (!same) {
+        std::string actual = dir + name + ".actual.png";
+        stbi_write_png(actual.c_str(), w, h, 3, bytes.data(), w * 3);
+        ADD_FAILURE() << name << " differs from its golden (first pixel " << firstBad
+                      << "); wrote " << actual;
+    }
+}
