@@ -127,7 +127,8 @@ bool RecordFits(const TextureRecord* r, uint32_t index) {
         return false;
     }
     uint32_t entries = kind == 4 ? 16 : kind == 8 ? 256 : 0;
-    if (entries == 0) return true;
+    // The software modes draw indices through the display palette.
+    if (entries == 0 || (gRenderMode != 0 && r->palette == 0)) return true;
     if (r->palette == 0) {
         DebugPrintf("texture %d (%X): indexed texels without a palette", int(index), r->hash);
         return false;
@@ -244,7 +245,8 @@ void LoadSoftwarePalette(const char* bankPath) {
         }
     }
     gSwPaletteColours = gSwPalettePicture->palette;
-    snprintf(path, sizeof path, "%s.tab", bankPath);
+    // The tables' name is the picture's with ".tab" added.
+    snprintf(path, sizeof path, "%s.bmp.tab", bankPath);
     if (FILE* f = PlatFopen(path, "rb")) {
         size_t got = fread(gSwLookupTables, 1, kSwLookupBytes, f);
         if (got != kSwLookupBytes) DebugPrintf("%s holds only %d bytes of its tables", path, int(got));
