@@ -196,8 +196,8 @@ bool ReplaceTexels(TextureRecord* r, const char* picture) {
     Replacement* rep = &gReplacements[gReplacementCount];
     *rep = {pixels, nullptr};
     uint8_t* palette;
-    if (r->palette != 0) {
-        palette = reinterpret_cast<uint8_t*>(r) + r->palette;
+    if (r->paletteAt != 0) {
+        palette = reinterpret_cast<uint8_t*>(r) + r->paletteAt;
     } else {
         rep->palette = palette = static_cast<uint8_t*>(Jalloc(32, 0, "tpal"));
         if (!palette) {
@@ -346,7 +346,7 @@ uint8_t* TextureTexels(TextureRecord* r) {
 
 const uint8_t* TexturePalette(const TextureRecord* r) {
     if (const uint8_t* p = ReplacementPalette(r)) return p;
-    return r->palette ? reinterpret_cast<const uint8_t*>(r) + r->palette : nullptr;
+    return r->paletteAt ? reinterpret_cast<const uint8_t*>(r) + r->paletteAt : nullptr;
 }
 
 TextureNode* TextureNodeOfHandle(uint32_t handle) {
@@ -439,15 +439,18 @@ void LoadTextureBank(uint32_t id) {
             break;
         }
         r->texels = 0;
+        r->paletteAt = r->palette;
         bool fits = RecordFits(r, i);
         if (!fits) {
             // Kept in the walk but never found, and given no texture.
             r->hash = 0;
-            r->palette = 0;
+            r->palette = r->paletteAt = 0;
             slot->count = int32_t(i + 1);
             at += r->length;
             continue;
         }
+        // Direct colour has no palette to keep, whatever the offset said.
+        if (PixelKind(r) >= 16) r->paletteAt = 0;
         if (!gAlphaTextures) {
             bool replaced = true;
             for (const auto& rep : kReplacements)

@@ -26,7 +26,9 @@ struct __attribute__((packed)) TextureRecord {
     int16_t cycleSpeed;
     int16_t cycleAccum;
     uint16_t width, height;
-    uint16_t spare16, spare18;
+    // The file's two words here are not used; once loaded they keep the palette's offset,
+    // since the handle takes its place at 32.
+    uint32_t paletteAt;
     uint32_t length;  // header, texels and palette
     uint16_t imageFormat;  // 3 intensity-alpha
     uint16_t texelSize;    // 0 4-bit, 1 8-bit, 2 16-bit
