@@ -50,7 +50,7 @@ TEST_F(PictureTest, ScreenPictureIsFlippedOnceThenFlipsAreHeldOff) {
     Display();
     std::vector<uint8_t> pal;
     WriteRaw("logo.bmp", WriteBmp(640, 480, 4, TestPicture(640, 480, &pal), pal));
-    PresentedFrame before;
+    PresentedFrame before{};
     DDCopyPresentedFrame(&before);
     gFlipEnabled = 1;
     char path[300];
@@ -63,7 +63,7 @@ TEST_F(PictureTest, ScreenPictureIsFlippedOnceThenFlipsAreHeldOff) {
     ExpectGolden("screen_picture", shown.width, shown.height, shown.rgb);
     // A frame end that still comes in presents nothing.
     FlipAndClear(1);
-    PresentedFrame after;
+    PresentedFrame after{};
     DDCopyPresentedFrame(&after);
     EXPECT_EQ(after.serial, shown.serial);
 }
