@@ -105,10 +105,12 @@ int ShowScreenPicture(char* path, uint32_t caption) {
     }
     gFadeLevel = 1;
     gFade2Level = 0;
+    SetTint(0, 0, 0);
     DrawScreenPass();
     FlipAndClear(0);
     gFadeLevel = 1;
     gFade2Level = 0;
+    SetTint(0, 0, 0);
     DrawScreenPass();
     // The render thread must not flip over the picture until drawing starts again.
     gFlipEnabled = 0;
