@@ -476,6 +476,7 @@ void LoadTextureBank(uint32_t id) {
         if (gRenderMode == 0) {
             if (drawable) {
                 node->texels = ConvertTexels(texels, palette, kind, r->width, r->height, nullptr);
+                node->ownTexels = 1;
                 node->handle = CreateTextureSurface(gDirectDraw, gD3DDevice, &node->texture, &node->surface,
                                                     static_cast<uint16_t*>(node->texels), r->width,
                                                     r->height, 0x7C1F, kind == 17 && gAlphaTextures);
@@ -511,7 +512,7 @@ void FreeTextureBanks() {
             n->surface = nullptr;
             n->texture = nullptr;
         }
-        if (gRenderMode == 0) free(n->texels);
+        if (n->ownTexels) free(n->texels);
         n->texels = nullptr;
     }
     gTextures = gTexturesTail = nullptr;
