@@ -17,6 +17,7 @@
 #include "player/hand.h"
 #include "render/pictures.h"
 #include "render/screenpass.h"
+#include "render/texbank.h"
 #include "render/sprites.h"
 #include "world/actors.h"
 #include "core/config.h"
@@ -108,10 +109,6 @@ static bool InPool(const void* p) {
     return gJallocBlocks.base && b >= gJallocBlocks.base && b < gJallocBlocks.base + gJallocBlocks.size;
 }
 
-static void LoadTextureBank(int bank) {
-    if (gBankServices.loadTextureBank) gBankServices.loadTextureBank(bank);
-}
-
 static void LoadNamedTexture(const char* name) {
     if (gLevelServices.loadNamedTexture) gLevelServices.loadNamedTexture(name);
 }
@@ -144,7 +141,7 @@ void loadlevel(uint8_t level) {
     StopDrawing("loadlevel");
     char picture[320];
     snprintf(picture, sizeof picture, "%sdata\\textures\\loadscr.bmp", gInstallDir);
-    ShowScreenPicture(picture, nullptr);
+    ShowScreenPicture(picture, sizeof picture, 1);
     gPlayerStats.gems = 0;
     gCheatMask &= ~(1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 20);
     gLevel = level;
@@ -239,6 +236,7 @@ static void freelevel2() {
     gFrameCount = 0;
     DebugPrintf("\n\nLevel Cleared\n");
     FreeLevelActors();
+    FreeTextureBanks();
     gCamColSpheres = nullptr;  // its block goes with the pool
     gCamColSphereCount = 0;
     FreeObjectBanks();
