@@ -5,6 +5,7 @@
 #include "player/hand.h"
 #include "world/components.h"
 #include "world/model.h"
+#include "world/platforms.h"
 
 namespace {
 
@@ -266,6 +267,38 @@ TEST_F(LevelTest, CameraProbesBindNodesOfTheLatestActor) {
     EXPECT_EQ(noBlock, 2u);  // before the block, and the eleventh
     EXPECT_EQ(noNode, 2u);   // before any actor, and the unknown node
     ramp->root->sphere = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelTest, PlatformsWithAndWithoutModels) {
+    LoadCourseBanks();
+    LevelWriter w("PLATFORMS");
+    w.Tag(98);
+    w.Model("exitpost.ndo");
+    w.Tag(93);
+    w.Tag(98);
+    w.Model("tvbeama.ndo");
+    w.End();
+    Parse(w.bytes);
+    ASSERT_EQ(gActorList.count, 2);  // the platform without a model is not drawn
+    Actor* exit = nullptr;
+    for (ActorLink* l = gActorList.head.next; l != &gActorList.head; l = l->next) {
+        Actor* a = ActorOfActiveLink(l);
+        EXPECT_EQ(a->type, kActorPlatform);
+        EXPECT_EQ(a->flags, 0x10004u);
+        EXPECT_EQ(a->groundDrag, 1.0f);
+        if (a->model && a->model->hash == NameHash("exitpost.ndo")) exit = a;
+    }
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->radius, 20.0f);
+    EXPECT_EQ(exit->scale.y, 2.0f);
+    EXPECT_TRUE(exit->anim);
+    EXPECT_EQ(gLastObjectKind, 98);
+    ASSERT_TRUE(gCurrentPlatform);
+    EXPECT_EQ(gCurrentPlatform->actor.model->hash, NameHash("tvbeama.ndo"));
 }
 
 }  // namespace
