@@ -18,6 +18,7 @@
 #include "render/pictures.h"
 #include "render/screenpass.h"
 #include "render/texbank.h"
+#include "render/text.h"
 #include "render/sprites.h"
 #include "world/actors.h"
 #include "core/config.h"
@@ -113,6 +114,12 @@ static void LoadNamedTexture(const char* name) {
     if (gLevelServices.loadNamedTexture) gLevelServices.loadNamedTexture(name);
 }
 
+// Texts live in the pool, so they go before it is dropped.
+static void ClearLevelTexts() {
+    InitTextList();
+    gLastText = nullptr;
+}
+
 void ResetWorld() {
     InitSpriteList();
     ResetActorLists();
@@ -198,6 +205,7 @@ void stnewlevel(uint8_t level) {
     gTotalFrames = gFrameCount = 0;
     gFramesDrawn = 0;
     StopDrawing("stnewlevel");
+    ClearLevelTexts();
     ResetWorld();
     gHearingDistance = (int32_t)gLevelTable[level].hearing;
     if (gDemoMode == 2) LoadRecording(LevelFileName(level));
@@ -235,6 +243,7 @@ static void freelevel2() {
     StopAmbientSounds();
     gFrameCount = 0;
     DebugPrintf("\n\nLevel Cleared\n");
+    ClearLevelTexts();
     FreeLevelActors();
     FreeTextureBanks();
     gCamColSpheres = nullptr;  // its block goes with the pool

@@ -4,6 +4,7 @@
 #include "core/gameloop.h"
 #include "core/namehash.h"
 #include "level_fixture.h"
+#include "render/text.h"
 #include "world/model.h"
 
 namespace {
@@ -94,6 +95,21 @@ TEST_F(LevelTest, WorldsOutsideTheTableTakeTheHubsRow) {
     EXPECT_EQ(WorldRow(7), &gWorldTable[0]);
     EXPECT_EQ(WorldRow(-1), &gWorldTable[0]);
     EXPECT_EQ(WorldRow(3)->objectBank, 38);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts are pool blocks: none may outlive the pool of the level that printed them.
+TEST_F(LevelTest, FreeingALevelEmptiesTheTexts) {
+    InitTextList();
+    stnewlevel(9);
+    ASSERT_TRUE(PrintText(10, 10, 127, 127, 127, 127, 1.0f, 1.0f, 0, "SCORE", false, false));
+    EXPECT_EQ(gTextList.count, 1u);
+    FreeLevel();
+    EXPECT_EQ(gTextList.count, 0u);
+    EXPECT_EQ(gTextList.head.next, &gTextList.head);
 }
 
 }  // namespace
