@@ -15,6 +15,7 @@
 #include "player/actorlist.h"
 #include "player/camera.h"
 #include "player/hand.h"
+#include "render/lights.h"
 #include "render/pictures.h"
 #include "render/screenpass.h"
 #include "render/texbank.h"
@@ -24,6 +25,7 @@
 #include "core/config.h"
 #include "world/anim.h"
 #include "world/banks.h"
+#include "world/cameos.h"
 #include "world/levelfile.h"
 
 uint8_t gLevel = 0;
@@ -200,6 +202,8 @@ void stnewlevel(uint8_t level) {
     }
     if (level == 39) gDemoMode = 2;
     if (CurrentSlot()->difficulty == 0) gCheatMask |= 1u;  // EASY
+    gCyclingTextureCount = 0;
+    gHandTransitionsFrozen = 0;
     SeedRandom();
     gGravity = 1.2f;
     gTotalFrames = gFrameCount = 0;
@@ -212,6 +216,7 @@ void stnewlevel(uint8_t level) {
     JallocBlockList();
     loadlevel(level);
     gFadeLevel = kFadeOut;
+    gTransitionFlags &= (uint8_t)~3u;
     gPlayerStats.frames = 0;
     if (gGameState != GS_ERROR) {
         bool skippable = level == 46 || level == 47;
@@ -236,11 +241,15 @@ static void FreeLevelActors() {
 }
 
 static void freelevel2() {
+    gPlayerControlLock = 0;
     SetVolumeLevel(3, 0);
     StopDrawing("freelevel2");
     gPaused = 0;
     gFieldOfView = gFieldOfViewTarget = 45;
+    gCyclingTextureCount = 0;
+    gCameraFlyFrames = 0;
     StopAmbientSounds();
+    gCameoRunning = 0;
     gFrameCount = 0;
     DebugPrintf("\n\nLevel Cleared\n");
     ClearLevelTexts();
@@ -250,12 +259,14 @@ static void freelevel2() {
     gCamColSphereCount = 0;
     FreeObjectBanks();
     JallocBlockList();
+    gTransitionFlags &= (uint8_t)~1u;
     ResetWorld();
     JallocReset();
     InitCamera();
 }
 
 void FreeLevel() {
+    gFogColour = 0;
     gFadeLevel = kFadeOut;
     freelevel2();
     LoadObjectBank(0);
