@@ -136,9 +136,6 @@ void InitLevel(uint8_t level) {
     if (gGameState == GS_ERROR) return;
     if (level != 40 && gHand.anim) PlayAnim(&gHand, 42, 1, 0, 1.0f);
     if (gBall.anim) PlayAnim(&gBall, 42, 1, 0, 1.0f);
-    LoadNamedTexture("restart.bmp");
-    LoadNamedTexture("bubble.bmp");
-    LoadNamedTexture("lightning.bmp");
 }
 
 void loadlevel(uint8_t level) {
