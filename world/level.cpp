@@ -15,6 +15,9 @@
 #include "player/actorlist.h"
 #include "player/camera.h"
 #include "player/hand.h"
+#include "enemies/projectiles.h"
+#include "player/decals.h"
+#include "render/bitmaps.h"
 #include "render/lights.h"
 #include "render/pictures.h"
 #include "render/screenpass.h"
@@ -122,9 +125,21 @@ static void ClearLevelTexts() {
     gLastText = nullptr;
 }
 
+template <typename L>
+static void EmptyWorldList(L& list) {
+    list.head.next = list.head.prev = &list.head;
+    list.count = 0;
+}
+
+// The lists in their fixed order; their records go with the pool.
 void ResetWorld() {
+    EmptyWorldList(gScreenBitmaps);
+    EmptyWorldList(gLights);
+    EmptyWorldList(gDecalList);
     InitSpriteList();
     ResetActorLists();
+    gProjectileList.next = gProjectileList.prev = &gProjectileList;
+    gProjectileCount = 0;
     InitAmbientSounds();
 }
 
