@@ -255,7 +255,7 @@ uint8_t* LoadLevelFile(uint8_t level, uint32_t* size) {
     FILE* f = pathOk ? PlatFopen(path, "rb") : nullptr;
     if (!f) {
         DebugPrintf("Naht A vailed file\n");
-        GameExit(1);
+        GameExit(kExitFatal);
     }
     fseek(f, 0, SEEK_END);
     long length = ftell(f);
