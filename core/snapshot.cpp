@@ -117,6 +117,7 @@ void PublishSnapshot() {
     S.firstActorAnimating = first && (!first->anim || AnimFinishedWord(first->anim) == 0);
     S.eyeProbe = gCameraEyeProbe.centre;
     S.targetProbe = gCameraTargetProbe.centre;
+    PublishScene(&S.scene);
 
     Dropped dropped{};
     S.actorCount = 0;
@@ -243,6 +244,7 @@ bool TakeSnapshot() {
     R.renderMode = S.renderMode;
     R.eyeProbe = S.eyeProbe;
     R.targetProbe = S.targetProbe;
+    R.scene = S.scene;
     auto copy = [](auto* dst, uint32_t* dstCount, const auto* src, uint32_t count) {
         for (uint32_t i = 0; i < count; i++) dst[i] = src[i];
         *dstCount = count;

@@ -78,6 +78,19 @@ struct LightDraw {
     float yaw, pitch;
 };
 
+// The scene's lighting, fog and depth range, and how the ball's meshes are textured.
+struct Mesh;
+struct SceneDraw {
+    float ambient[3];  // 0..255
+    uint32_t fogColour;
+    uint8_t fogEnable;
+    float fogStart, fogStartDiv;
+    float drawDistance;
+    const Mesh* ballMesh;     // the current ball model's root mesh, or null
+    const Mesh* ballBitMesh;  // the root mesh of the ball's shatter pieces, or null
+    uint32_t ballTexture;
+};
+
 struct RenderSnapshot {
     uint32_t serial;  // which publish this is; 0 never published
     float screenDepth;
@@ -103,6 +116,7 @@ struct RenderSnapshot {
     TextItem texts[kSnapTexts];
     uint32_t lightCount;
     LightDraw lights[kSnapLights];
+    SceneDraw scene;
 };
 
 extern std::mutex gSnapshotMutex;
