@@ -106,6 +106,7 @@ struct PipelineTest : testing::Test {
         gTriangleCount = 0;
         gClipLeft = 0, gClipRight = 640, gClipTop = 0, gClipBottom = 480;
         gFarZ = 3000.0f;
+        gFogStartZ = 0.0f, gFogEndZ = 3000.0f;  // as a mesh draw leaves them for the quads
     }
     void TearDown() override {
         for (D3DTexture* t : textures) D3DReleaseTexture(t);

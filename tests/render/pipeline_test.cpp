@@ -404,3 +404,88 @@ TEST_F(PipelineTest, FlatShadedFoggedAndUnlit) {
     EXPECT_EQ(gD3DDevice->states[D3DRENDERSTATE_FOGENABLE], 0u);
     ExpectGolden("mesh_flat_fog_unlit", 640, 480, Screen());
 }
+
+// ---- quads ----
+
+#include "render/quads.h"
+
+namespace {
+// A floor square of half size h at height y, corners counter-clockwise seen from above.
+void Floor(QuadVertex q[4], float h, float y, float uv = 1.0f) {
+    const float c[4][2] = {{-h, -h}, {-h, h}, {h, h}, {h, -h}};
+    const float t[4][2] = {{0, 0}, {0, uv}, {uv, uv}, {uv, 0}};
+    for (int i = 0; i < 4; i++) q[i] = {c[i][0], y, c[i][1], t[i][0], t[i][1], {}};
+}
+}  // namespace
+
+TEST(Quads, ProjectPointAddsTheDepthBias) {
+    const float p[3] = {0, 0, 0};
+    float out[3];
+    ProjectPoint(p, out, MakeIdentityMatrix());
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[1], 0.0f);
+    EXPECT_EQ(out[2], 10.0f);
+}
+
+TEST_F(PipelineTest, DecalsShowOnTheFloorAndShadowsAtItsDepthDoNot) {
+    uint32_t floorTex = Checker(0x8410, 0x4208), decalTex = Checker(0xFFE0, 0x07FF);
+    gShadowTextureHandle = Checker(0xFFFF, 0xFFFF);
+    // The floor as a mesh of two triangles, seen from above and in front.
+    TestMesh floor;
+    floor.positions = {{-100, 0, -100}, {-100, 0, 100}, {100, 0, 100}, {100, 0, -100}};
+    floor.corners = {0, 1, 2, 2, 3, 0};
+    floor.uvs = {0, 0, 0, 4096, 4096, 4096, 4096, 4096, 4096, 0, 0, 0};
+    floor.shade = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
+    floor.textures = {floorTex, floorTex};
+    floor.FaceNormals();
+    floor.Bind();
+    gRenderScene.scene.ambient[0] = gRenderScene.scene.ambient[1] = gRenderScene.scene.ambient[2] = 255;
+    Matrix view = View(0, 150, -200);
+    Draw(&floor, At(0, 0, 0), view);
+    QuadVertex q[4], viewScratch[4];
+    D3DTLVERTEX screen[4];
+    Floor(q, 30, 0);
+    Matrix left = MakeTranslationMatrix(40, 0, 0), right = MakeTranslationMatrix(-40, 0, 0), vm;
+    MultiplyMatrix(&left, &view, &vm);
+    DrawQuad3D(q, viewScratch, screen, vm, 255, 255, 255, 255, decalTex);
+    EXPECT_EQ(gD3DDevice->states[D3DRENDERSTATE_ZWRITEENABLE], 1u);
+    EXPECT_EQ(gD3DDevice->states[D3DRENDERSTATE_FOGENABLE], 0u);
+    // Screen position of a floor point.
+    auto at = [&](float x) {
+        const float p[3] = {x, 0, 0};
+        float v[3];
+        ProjectPoint(p, v, view);
+        return std::pair<int, int>(int(320 - 660 * v[0] / v[2]), int(240 - 660 * v[1] / v[2]));
+    };
+    auto [lx, ly] = at(40);
+    auto [rx, ry] = at(-40);
+    MultiplyMatrix(&right, &view, &vm);
+    uint16_t before = Pixel(rx, ry);
+    DrawShadowQuad(q, viewScratch, screen, 255, vm);
+    // The decal shows; the shadow at the floor's own depth leaves it untouched.
+    std::vector<uint32_t> shot = Screen();
+    ExpectGolden("quads_decal_and_shadow", 640, 480, shot);
+    uint16_t decal = Pixel(lx, ly);
+    EXPECT_TRUE(decal == 0xFFE0 || decal == 0x07FF) << std::hex << decal;
+    EXPECT_EQ(Pixel(rx, ry), before);
+}
+
+TEST_F(PipelineTest, QuadAcrossTheLeftEdgeKeepsItsMapping) {
+    uint32_t tex = Checker(0xF800, 0xFFFF);
+    QuadVertex q[4], viewScratch[4];
+    D3DTLVERTEX screen[4];
+    Floor(q, 80, 0, 4.0f);
+    Matrix view = View(0, 120, -150), model = MakeTranslationMatrix(120, 0, 40), vm;
+    MultiplyMatrix(&model, &view, &vm);
+    gRenderScene.scene.fogEnable = 1;
+    gRenderScene.scene.fogColour = 0x204060;
+    DrawQuad3D(q, viewScratch, screen, vm, 255, 255, 255, 255, tex);
+    EXPECT_GT(gTriangleCount, 2u) << "cut into fans";
+    ExpectGolden("quads_left_edge", 640, 480, Screen());
+    // Wholly off screen: nothing.
+    gTriangleCount = 0;
+    model = MakeTranslationMatrix(2000, 0, 0);
+    MultiplyMatrix(&model, &view, &vm);
+    DrawQuad3D(q, viewScratch, screen, vm, 255, 255, 255, 255, tex);
+    EXPECT_EQ(gTriangleCount, 0u);
+}
