@@ -9,3 +9,6 @@ void InitSpriteList() {
 }
 
 void UpdateAnimatedSprites() {}
+
+void DrawSprites() {}
+void DrawOnTopSprites() {}
