@@ -11,7 +11,7 @@
 #include "core/maths.h"
 #include "core/render_thread.h"
 #include "core/startup.h"
-#include "frontend/fades.h"
+#include "render/screenpass.h"
 #include "frontend/states.h"
 #include "platform/plat_path.h"
 #include "player/hand.h"

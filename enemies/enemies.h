@@ -1,8 +1,20 @@
 #pragma once
+#include <cstdint>
+
 #include "world/actor.h"
+
+struct ModelNode;
+
+constexpr int kNmeTypes = 59;
+
+extern int32_t gNmeTypeCounts[kNmeTypes];  // instances of each enemy type in the level
 
 void NmeUpdateAll();
 // True when the actor is an enemy whose record holds its animation.
 bool NmeAnimationHeld(const Actor* actor);
 // The cheat that keeps the camera on the ball.
 void FocusBall();
+// Counts one more instance of the type; from the second on the actor gets a private model.
+void NmeMakeUnique(Actor* actor, int32_t type);
+// A deep copy of a node tree for one actor; meshes and key tracks stay shared with the bank.
+ModelNode* UniqActCopy(const ModelNode* node);

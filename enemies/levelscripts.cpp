@@ -1,3 +1,6 @@
 #include "enemies/levelscripts.h"
 
+int16_t gLevelClockMode = 4;
+int16_t gLevelClockStopped = 0;
+
 void UpdateLevelSpecials() {}

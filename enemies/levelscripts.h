@@ -1,3 +1,7 @@
 #pragma once
+#include <cstdint>
+
+extern int16_t gLevelClockMode;     // seconds of start countdown before the level time counts
+extern int16_t gLevelClockStopped;  // 1 while the clock is held this tick
 
 void UpdateLevelSpecials();

@@ -2,5 +2,6 @@
 
 Projectile gProjectileList;  // empty until its init links the head to itself
 int32_t gProjectileCount = 0;
+ProjectileType gProjectileTypes[kProjectileTypes];
 
 void UpdateProjectiles() {}

@@ -19,6 +19,18 @@ struct Projectile {
     void* target;  // an Actor, or for the tongue a plain position
 };
 
+struct ObjectModel;
+
+constexpr int kProjectileTypes = 30;
+
+// A shot kind: its model (found at every level load for a one-part shot) and its parts.
+struct ProjectileType {
+    const char* modelName;  // empty for a sprite shot
+    int16_t partCount;
+    ObjectModel* model;
+};
+extern ProjectileType gProjectileTypes[kProjectileTypes];
+
 // Circular list whose head is a sentinel of the same shape.
 extern Projectile gProjectileList;
 extern int32_t gProjectileCount;

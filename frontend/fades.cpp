@@ -1,5 +1,53 @@
 #include "frontend/fades.h"
 
-void StepFade() {}
-int32_t gFadeLevel = 0;
-int32_t gFade2Level = 0;
+#include "core/config.h"
+#include "frontend/states.h"
+#include "render/screenpass.h"
+#include "world/level.h"
+#include "world/model.h"
+
+uint8_t gTintColour[3] = {0, 0, 0};
+
+namespace {
+constexpr int16_t kFade2Up = 50;
+constexpr int16_t kFade2Down = 20;
+}  // namespace
+
+void StepFade() {
+    // The software modes hurry a transition's fade.
+    float divisor = (gRenderMode != 0 && (gTransitionFlags & 1)) ? 3.0f : 6.0f;
+    int16_t level = gFadeLevel, target = gFadeTarget;
+    if (level != target) {
+        level = (int16_t)(float)(level + (float)(target - level) / divisor);
+        if (target == 0 && level < 10) level = 0;
+        gFadeLevel = level;
+    }
+    int16_t level2 = gFade2Level, target2 = gFade2Target;
+    if (level2 != target2) {
+        if (level2 > target2) {
+            level2 = (int16_t)(level2 - kFade2Down);
+            if (level2 <= 0) level2 = 0;
+        } else {
+            level2 = (int16_t)(level2 + kFade2Up);
+            if (level2 > target2) level2 = target2;
+        }
+        gFade2Level = level2;
+    }
+    gFadePlane.alpha = (uint16_t)(level < 0 ? 0 : level > 255 ? 255 : level);
+}
+
+void SetTint(uint8_t r, uint8_t g, uint8_t b) {
+    gTintColour[0] = r;
+    gTintColour[1] = g;
+    gTintColour[2] = b;
+    const ObjectModel* model = gFadePlane.model;
+    Mesh* mesh = model && model->root ? model->root->mesh : nullptr;
+    if (!mesh || !mesh->shade) return;
+    // The plane's six corner colours; a smaller mesh gets only the corners it has.
+    int corners = mesh->triCount > 0 ? mesh->triCount * 3 : 0;
+    for (int i = 0; i < corners && i < 6; i++) {
+        mesh->shade[3 * i] = r / 255.0f;
+        mesh->shade[3 * i + 1] = g / 255.0f;
+        mesh->shade[3 * i + 2] = b / 255.0f;
+    }
+}

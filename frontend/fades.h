@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-// One step of the full-screen fades, once per drawn frame.
-void StepFade();
+extern uint8_t gTintColour[3];
 
-// Fade levels 0..300 of the two full-screen fades.
-extern int32_t gFadeLevel;
-extern int32_t gFade2Level;
+// One step of both fades: once per drawn frame, or on the game thread to settle a fade.
+void StepFade();
+// The fade colour; the fade plane's corner colours follow it once the plane has its model.
+void SetTint(uint8_t r, uint8_t g, uint8_t b);

@@ -1,15 +1,61 @@
 #include "frontend/states.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "audio/sound.h"
+#include "core/config.h"
+#include "core/gameloop.h"
+#include "core/keyboard.h"
+#include "core/log.h"
+#include "core/pads.h"
 #include "core/startup.h"
+#include "enemies/levelscripts.h"
+#include "frontend/results.h"
+#include "frontend/savefiles.h"
+#include "frontend/sequences.h"
+#include "core/maths.h"
+#include "player/camera.h"
+#include "player/hand.h"
+#include "player/movement.h"
+#include "world/effects.h"
+#include "world/gems.h"
+#include "world/platforms.h"
+#include "world/worldfx.h"
+#include "render/screenpass.h"
+#include "render/text.h"
+#include "world/anim.h"
+#include "world/components.h"
+#include "world/model.h"
+#include "world/level.h"
 
 int8_t gGameState = 0;
 char gErrorText[128];
-uint8_t gTransitionFlags = 0;
+std::atomic<uint8_t> gTransitionFlags{0};
+int8_t gPendingTransition = 0;
+int8_t gPrevLevel = 0;
+int8_t gPrevWorld = 0;
+uint8_t gWorldDone[7];
+float gLevelTime = 0.0f;
 uint32_t gMenuFrameCount = 0;
+int32_t gMenuPage = 1;
 uint32_t gMenuPhase = 0;
+uint32_t gEndScreenFrame = 0;
 uint32_t gGameOverFrame = 0;
 uint32_t gQuitConfirm = 0;
 uint32_t gCheatMask = 0;
+int16_t gExitDelay = 0;
+int16_t gExitCountdown = 0;
+Platform* gExitPlatform = nullptr;
+float gExitSparkAngle = 0.0f;
+int32_t gBallLeftLevel = -1;
+Vec3 gBallLeftPos;
+int32_t gBallAway = 0;
+uint32_t gOutroReached = 0;
+uint32_t gPracticeMode = 0;
+uint8_t gTitleBanksLoaded = 0;
+uint8_t gFlyThrough = 0;
+
 void domenu() {}
 void levelselect() {}
 void timetrial() {}
@@ -17,22 +63,557 @@ void eolscn() {}
 void eowscn() {}
 void errorscn() {}
 void sellang() {}
-void StartNextLevel() {}
-void StartWorldLevel() {}
-void UpdateLevel() {}
 void RunGameOver() {}
-void RequestState(int, int, int) {}
+void SLIDES() { GameExit(kExitQuit); }
+bool CheatTextExists() { return false; }
+void ScrollCheatText() {}
+void UpdateScreenDebris() {}
+void UpdatePauseMenu() {}
+void ShowCheatArrows() {}
+
+namespace {
+
+constexpr uint8_t kPending = 1;
+constexpr uint8_t kCompleted = 2;
+constexpr uint8_t kWayroom = 42;
+constexpr uint8_t kHubEight = 7;
+constexpr uint8_t kCave = 8;
+constexpr uint8_t kAssaultCourse = 9;
+constexpr uint8_t kPresentation = 43;
+constexpr uint8_t kIntro = 46;
+constexpr uint8_t kOutro = 47;
+constexpr int32_t kTimeTrialResults = 5;  // the name-entry page
+
+bool Cheat(int bit) { return (gCheatMask >> bit) & 1u; }
+
+uint32_t ProgressBit(uint8_t level) {
+    uint32_t p = level < kLevelCount ? gLevelTable[level].progress : kNoProgress;
+    return p < 32 ? 1u << p : 0u;
+}
+
+// The world row of the current world; the hub's when gWorld is outside the table.
+const WorldInfo* CurrentWorld() {
+    if (gWorld < kWorldCount) return &gWorldTable[gWorld];
+    DebugPrintf("World %d has no row: hub row used\n", gWorld);
+    return &gWorldTable[0];
+}
+
+void LeaveLevel() { gPrevLevel = (int8_t)gLevel; }
+
+uint8_t HubLevel() {
+    if (Cheat(kCheatHubEight)) return kHubEight;
+    uint8_t hub = CurrentSlot()->hubLevel;
+    return hub <= kMaxHubLevel ? hub : 0;
+}
+
+void ToHub() {
+    gPrevWorld = (int8_t)gWorld;
+    gWorld = 0;
+}
+
+// The ball stays where it was left when the player walks through a world's door.
+void RememberBall(bool always) {
+    if (gBall.holder != &gHand && gBallAway == 0) {
+        gBallLeftPos = gBall.position;
+        gBallLeftLevel = gLevel;
+    } else if (always || gBallLeftLevel != kWayroom) {
+        gBallLeftLevel = -1;
+    }
+}
+
+int8_t LevelDone(int8_t next) {
+    LeaveLevel();
+    gLevel++;
+    gBallLeftLevel = -1;
+    return next;
+}
+
+int8_t NextLevel(int8_t next) {
+    bool leavingBoss = gLevel == 38;
+    LevelDone(next);
+    if (leavingBoss) gDemoMode = 2;  // level 39 plays back its recorded demo
+    return next;
+}
+
+int8_t BossDone(int8_t next) {
+    SaveSlot* slot = CurrentSlot();
+    const WorldInfo* w = CurrentWorld();
+    if (!(slot->completed & ProgressBit(w->levels[kWorldBoss])) && slot->hubProgress < kMaxHubLevel)
+        slot->hubProgress++;
+    if (gWorld < kWorldCount) gWorldDone[gWorld] = 1;
+    gBallLeftLevel = -1;
+    LeaveLevel();
+    gPrevWorld = (int8_t)gWorld;
+    if (IsBonusUnlocked()) {
+        gLevel = kWayroom;
+    } else {
+        gLevel = HubLevel();
+        gWorld = 0;
+    }
+    return next;
+}
+
+int8_t ToBonus(int8_t next) {
+    LeaveLevel();
+    gLevel = CurrentWorld()->levels[kWorldBonus];
+    gBallLeftLevel = -1;
+    return next;
+}
+
+int8_t LifeLost(int8_t next) {
+    gBallLeftLevel = -1;
+    gPlayerStats.lives--;
+    if (gPlayerStats.lives == -1) {
+        gMenuFrameCount = 0;
+        gFrameCount = 0;
+        return GS_MENU;
+    }
+    return next;
+}
+
+int8_t EnterWorld(int8_t next) {
+    int world = gPendingTransition - (TR_ENTER_WORLD_1 - 1);
+    RememberBall(false);
+    LeaveLevel();
+    gLevel = kWayroom;
+    gPrevWorld = (int8_t)gWorld;
+    gWorld = (uint8_t)world;
+    return next;
+}
+
+int8_t EnterCave(int8_t next) {
+    bool remembered = gBall.holder != &gHand && gBallAway == 0;
+    RememberBall(true);
+    LeaveLevel();
+    gLevel = kCave;
+    gPrevWorld = 0;
+    SaveSlot* slot = CurrentSlot();
+    if (slot->hubProgress == 0) slot->hubProgress = 1;
+    // A ball left by the cave's entrance is put back further in.
+    const Box mouth = {-82.0f, -66.0f, -150.0f, 164.0f, 100.0f, 440.0f};
+    Vec3& p = gBallLeftPos;
+    if (remembered && p.x >= mouth.minX && p.x <= mouth.minX + mouth.sizeX && p.y >= mouth.minY && p.y <= mouth.minY + mouth.sizeY &&
+        p.z >= mouth.minZ && p.z <= mouth.minZ + mouth.sizeZ)
+        p.z = 290.0f;
+    return next;
+}
+
+int8_t ReturnToHub(int8_t next) {
+    if (gLevel == kWayroom) {
+        if (HandHoldingBall() || gBallAway) {
+            if (gBallAway == 0) gBallLeftLevel = -1;
+        } else {
+            gBallLeftPos = gBall.position;
+            gBallLeftLevel = kWayroom;
+        }
+    }
+    gGemTotal = 0;
+    LeaveLevel();
+    gLevel = HubLevel();
+    ToHub();
+    RecordLevelResult();
+    return gPracticeMode ? (int8_t)GS_MENU : next;
+}
+
+int8_t EndIntro(int8_t next) {
+    if (gLevel != kIntro) return next;
+    LeaveLevel();
+    gLevel = 0;
+    ToHub();
+    return next;
+}
+
+int8_t ToMenu(int8_t next) {
+    gMenuFrameCount = 0;
+    gFrameCount = 0;
+    return next;
+}
+
+int8_t WorldLevel(int8_t next) {
+    gBallLeftLevel = -1;
+    LeaveLevel();
+    gLevel = CurrentWorld()->levels[gPendingTransition - TR_WORLD_LEVEL_1];
+    return next;
+}
+
+int8_t WorldBonus(int8_t next) {
+    LeaveLevel();
+    gLevel = CurrentWorld()->levels[kWorldBonus];
+    return next;
+}
+
+int8_t AssaultCourse(int8_t next) {
+    LeaveLevel();
+    ToHub();
+    gLevel = kAssaultCourse;
+    return next;
+}
+
+int8_t Outro(int8_t next) {
+    gOutroReached = 1;
+    LeaveLevel();
+    gLevel = kOutro;
+    return next;
+}
+
+int8_t Keep(int8_t next) { return next; }
+
+constexpr TransitionRow kTransitions[] = {
+    {1, "TR_LEVEL_DONE", GS_END_OF_LEVEL, LevelDone},
+    {2, "TR_NEXT_LEVEL", GS_NEXT_LEVEL, NextLevel},
+    {3, "TR_BOSS_DONE", GS_END_OF_WORLD, BossDone},
+    {4, "TR_TO_BONUS", GS_END_OF_LEVEL, ToBonus},
+    {5, "TR_LIFE_LOST", GS_NEXT_LEVEL, LifeLost},
+    {6, "TR_ENTER_WORLD_1", GS_ENTER_WORLD, EnterWorld},
+    {7, "TR_ENTER_WORLD_2", GS_ENTER_WORLD, EnterWorld},
+    {8, "TR_ENTER_WORLD_3", GS_ENTER_WORLD, EnterWorld},
+    {9, "TR_ENTER_WORLD_4", GS_ENTER_WORLD, EnterWorld},
+    {10, "TR_ENTER_WORLD_5", GS_ENTER_WORLD, EnterWorld},
+    {11, "TR_ENTER_WORLD_6", GS_ENTER_WORLD, EnterWorld},
+    {12, "TR_ENTER_CAVE", GS_NEXT_LEVEL, EnterCave},
+    {13, "TR_RETURN_TO_HUB", GS_NEXT_LEVEL, ReturnToHub},
+    {14, "TR_END_INTRO", GS_NEXT_LEVEL, EndIntro},
+    {15, "TR_TO_MENU", GS_MENU, ToMenu},
+    {16, "TR_WORLD_LEVEL_1", GS_NEXT_LEVEL, WorldLevel},
+    {17, "TR_WORLD_LEVEL_2", GS_NEXT_LEVEL, WorldLevel},
+    {18, "TR_WORLD_LEVEL_3", GS_NEXT_LEVEL, WorldLevel},
+    {19, "TR_WORLD_BOSS", GS_NEXT_LEVEL, WorldLevel},
+    {20, "TR_WORLD_BONUS", GS_NEXT_LEVEL, WorldBonus},
+    {21, "TR_ASSAULT_COURSE", GS_NEXT_LEVEL, AssaultCourse},
+    {22, "TR_OUTRO", GS_NEXT_LEVEL, Outro},
+    {23, "TR_TIME_UP", kStateUnchanged, Keep},
+    {24, "TR_RESTART", GS_NEXT_LEVEL, Keep},
+};
+
+// The time-trial end of a level: a record goes to name entry, anything else back to the
+// time-trial screen.
+void TimeTrialEnd(uint8_t leftLevel) {
+    gMenuFrameCount = 0;
+    gFrameCount = 0;
+    uint32_t progress = leftLevel < kLevelCount ? gLevelTable[leftLevel].progress : kNoProgress;
+    BestTime* best = progress < (uint32_t)kBestTimes ? &gBestTimes[progress] : nullptr;
+    if ((gTransitionFlags & kCompleted) && best && (float)best->seconds > gLevelTime) {
+        best->seconds = (uint16_t)(gLevelTime < 0.0f ? 0.0f : gLevelTime);
+        gGameState = GS_MENU;
+        gMenuPage = kTimeTrialResults;
+        gMenuPhase = 0;
+        gFrameCount = gMenuFrameCount = 0;
+        SetMusicTrack(25);
+    } else {
+        ResetWorld();
+        gGameState = GS_TIME_TRIAL;
+        if (gRenderMode == 0) loadlevel(1);  // the time-trial screen's backdrop
+    }
+}
+
+void ChangeLevel() {
+    const TransitionRow* row = FindTransition(gPendingTransition);
+    if (!row) {
+        // Freeing the level with nowhere to go would leave the game on a black screen.
+        DebugPrintf("Transition %d has no row: refused, the level goes on\n", gPendingTransition);
+        gTransitionFlags &= (uint8_t)~kPending;
+        gPaused = 0;
+        StartFadeIn();
+        return;
+    }
+    uint8_t leftLevel = gLevel;
+    gLevelTime = (float)gPlayerStats.frames / 20.0f;
+    FreeLevel();
+    gTransitionFlags &= (uint8_t)~kPending;
+    // The exit they point at went with the level.
+    gExitPlatform = nullptr;
+    gExitDelay = 0;
+    gExitCountdown = 0;
+    int8_t state = row->apply(row->nextState);
+    if (state != kStateUnchanged) gGameState = state;
+    if (gLevel >= kLevelCount) {
+        DebugPrintf("Transition %s led to level %d: level %d kept\n", row->name, gLevel, leftLevel);
+        gLevel = leftLevel;
+    }
+    if (gLevel == 44 || gLevel == 45) {
+        gGameState = GS_MENU;
+        gMenuPage = 1;
+        gTitleBanksLoaded = 0;
+        gFlyThrough = 0;
+    }
+    if (gLevel == kPresentation) {
+        gGameState = GS_LANGUAGE;
+        gFrameCount = 0;
+    }
+    if (CurrentSlot()->difficulty == kTimeTrial && row->code != TR_TO_MENU && row->code != TR_RESTART)
+        TimeTrialEnd(leftLevel);
+    // The level is gone: a state that would go on playing it starts it again instead.
+    if (gGameState == GS_PLAY || gGameState == GS_PLAY_SKIPPABLE) {
+        DebugPrintf("Transition %s left no level to play: level %d restarts\n", row->name, gLevel);
+        gGameState = GS_NEXT_LEVEL;
+    }
+}
+
+// The celebration after a level exit: it ends in the pending transition when the hand's
+// victory animation has played, the wait runs out, or the player presses on.
+void EaseTowardExit(Actor* a) {
+    VecBlendXZ(&a->position, &a->position, 0.8f, &gExitPlatform->actor.position, 0.2f);
+}
+
+void WinJingle() { SetMusicTrack(32 + 4 * gWorld + (int32_t)Random(2)); }
+
+void RunExitCelebration() {
+    if (gExitPlatform) {
+        EaseTowardExit(&gBall);
+        EaseTowardExit(&gHand);
+    }
+    TurnActorAngle(&gHand, 1);
+    // The victory animation: the ball is tossed up, then vanishes with the win jingle.
+    if (gHand.anim && gHand.anim->current == 3) {
+        if (AnimAtFrame(1163.0f, &gHand)) {
+            if (gHand.stats) gHand.stats->handState = 41;
+            gBall.velocity.y = 9.0f;
+        }
+        if (AnimAtFrame(1177.0f, &gHand)) {
+            WinJingle();
+            PlaySfxAt(165, &gHand.position, 100, 140);
+            EffectRingOfKind(&gBall.position, 5, 19);
+            gBall.alpha = 0;
+            DropBall();
+            gBall.position.y = -8000.0f;
+            gBall.flags &= ~1u;
+        }
+        if (gHand.anim->frame > 1275.0f) {
+            gHand.scale.x *= 0.8f;
+            gHand.scale.y *= 0.8f;
+            gHand.scale.z *= 0.8f;
+        }
+    }
+    bool done = gHand.anim && gHand.anim->finished == 4;
+    if (!done) {
+        bool rawA = gActivePad >= 0 && gActivePad < kPads && (gPadInput[gActivePad].buttons & kPadA);
+        done = --gHandTransitionsFrozen == 0 || rawA || gKeyEnterPressed;
+    }
+    if (done) RequestState(gPendingTransition, 1, 1);
+}
+
+// The boss exit: a countdown with two calls before the world is left.
+void RunBossExit() {
+    if (gExitPlatform) {
+        EaseTowardExit(&gBall);
+        gBall.position.y = gExitPlatform->actor.position.y + gBall.radius + 6.0f;
+        if (gHand.stats) gHand.stats->handState = HS_HOLD_BALL;
+    }
+    gExitCountdown--;
+    if (gExitCountdown == 40) PlaySfxAt(334, &gHand.position, 100, 155);
+    if (gExitCountdown == 20) PlaySfxAt(334, &gHand.position, 100, 180);
+    if (gExitCountdown == 0) RequestState(TR_BOSS_DONE, 0, 1);
+}
+
+}  // namespace
+
+namespace {
+
+bool EntersWorld(int code) { return code >= TR_ENTER_WORLD_1 && code <= TR_ENTER_WORLD_6; }
+bool HubDoor(int code) { return EntersWorld(code) || code == TR_ENTER_CAVE; }
+bool BallInHand() { return HandHoldingBall() || gBall.holder == &gHand; }
+
+void ExitSparkles(const Platform* p) {
+    const Vec3 up = {2.0f, 12.0f, 0.0f};
+    Vec3 v;
+    VecRotateY(&v, &up, gExitSparkAngle);
+    gExitSparkAngle += 0.4f;
+    const Vec3& at = p->actor.position;
+    for (int side = 0; side < 2; side++) {
+        Vec3 pos = {at.x + 9.0f * v.x, at.y + 4.0f, at.z + 9.0f * v.z};
+        SpawnPuff(&pos, &v, 1.0f);
+        v.x = -v.x;
+        v.z = -v.z;
+    }
+}
+
+void VictoryCall() { PlaySfxAt(269 + (int32_t)Random(4), &gHand.position, 100, 128); }
+
+void StartBossExit(Platform* p) {
+    LockPlayerControl(500);
+    gBall.velocity = {0.0f, 0.0f, 0.0f};
+    if (gExitCountdown != 0 || (gTransitionFlags & kPending)) return;
+    if (!gHand.stats || gHand.stats->handState != HS_HOLD_BALL) {
+        SetHandState(HS_HOLD_BALL);
+        gBallLossTimer = 0;
+    }
+    gCameraWantedEye = gCameraEye.position;
+    gCameraWantedEyeOn = 1;
+    if (p->path) p->path->counter = 30;
+    gExitCountdown = 60;
+    VictoryCall();
+    PlaySfxAt(334, &gHand.position, 100, 130);
+    gExitPlatform = p;
+}
+
+void StartCelebration(Platform* p, int code) {
+    VictoryCall();
+    gHandTransitionsFrozen = 10000;
+    EndPowerUp(4);
+    gExitPlatform = p;
+    LockPlayerControl(10000);
+    gHandStateHold = 10000;
+    SetHandState(HS_VICTORY);
+    gHand.targetAngles.y = WrapAngle(gCameraYaw + (float)kPi);  // it turns to face the camera
+    gBall.flags &= ~0x18u;
+    gPendingTransition = (int8_t)code;
+}
+
+const Platform* gRefusedExit = nullptr;
+
+}  // namespace
+
+void UpdateExitPortal(Platform* p) {
+    if (!p || gGameState != GS_PLAY) return;
+    if (!FindTransition((int)p->exitCode)) {
+        if (gRefusedExit != p) DebugPrintf("Exit platform with code %u has no transition: inert\n", p->exitCode);
+        gRefusedExit = p;
+        return;
+    }
+    const int code = (int)p->exitCode;
+    if ((gFrameCount & 1) && (code == TR_LEVEL_DONE || code == TR_BOSS_DONE || gLevel == kAssaultCourse))
+        ExitSparkles(p);
+    // While the hub level lags the hub progress, the doors of unfinished worlds stay shut.
+    const SaveSlot* slot = CurrentSlot();
+    if (gBallAway == 0 && gWorld == 0 && gLevel != kCave && gLevel != kAssaultCourse &&
+        slot->hubLevel != slot->hubProgress && EntersWorld(code) && !gWorldDone[code - 5])
+        return;
+    bool handTested = HubDoor(code) || code == TR_ASSAULT_COURSE || (code == TR_RETURN_TO_HUB && gLevel != kAssaultCourse) ||
+                      gLevel == 12 || gLevel == 14 || gLevel == 15 || gLevel == kWayroom;
+    const Vec3* tested = handTested ? &gHand.position : &gBall.position;
+    const bool inside = VecDist(tested, &p->actor.position) < p->actor.radius;
+    if (code == TR_BOSS_DONE) {
+        if (gBall.col && gBall.col->platformNow == p && HandHoldingBall()) StartBossExit(p);
+        return;
+    }
+    if (gLevel == kWayroom || gLevel == kCave || gLevel == 12 || gLevel == 15 || HubDoor(code)) {
+        if (!(gTransitionFlags & kPending) && inside) {
+            if (gLevel == 12 || gLevel == 15) {
+                if (gExitDelay == 0) {
+                    gExitDelay = 50;
+                    WinJingle();
+                    gPendingTransition = (int8_t)code;
+                }
+            } else {
+                RequestState(code, 1, 1);
+            }
+        }
+    } else if (gHandTransitionsFrozen == 0 && !(gTransitionFlags & kPending) && inside) {
+        bool accepted = code == TR_ASSAULT_COURSE || gLevel == kWayroom || gLevel == 14 ||
+                        (code == TR_RETURN_TO_HUB && (gLevel == kAssaultCourse || slot->hubLevel == slot->hubProgress || gBallAway)) ||
+                        (code != TR_RETURN_TO_HUB && BallInHand());
+        if (accepted) {
+            if (code != TR_LEVEL_DONE && gLevel != kAssaultCourse) RequestState(code, 1, 1);
+            else if (gLevel == 38 || gLevel == 12 || gLevel == 15) RequestState(code, 1, 1);
+            else if (gLevel != kAssaultCourse || BallInHand()) StartCelebration(p, code);
+        }
+    }
+    // A ball pushed through a door on its own is taken from the level.
+    if (!BallInHand() && HubDoor(code) && !(gTransitionFlags & kPending) && gBallAway != 2 &&
+        VecDist(&gBall.position, &p->actor.position) < p->actor.radius) {
+        Vec3 still = {0.0f, 0.0f, 0.0f};
+        EffectSpawn(15, &gBall.position, &still, nullptr, nullptr);
+        EffectRingOfKind(&gBall.position, 5, 19);
+        gBallAway = 2;
+        gBall.position = {0.0f, -5000.0f, 0.0f};
+        gBallLeftLevel = code == TR_ENTER_CAVE ? 8 : code + 36;
+    }
+}
+
+const TransitionRow* FindTransition(int code) {
+    for (const TransitionRow& row : kTransitions)
+        if (row.code == code) return &row;
+    return nullptr;
+}
+
+void RequestState(int code, int freeze, int completed) {
+    if (!FindTransition(code)) {
+        DebugPrintf("RequestState %d: no such transition, refused\n", code);
+        return;
+    }
+    if ((gTransitionFlags & kPending) && code != TR_TO_MENU) return;
+    gTransitionFlags |= (uint8_t)(kPending | (completed ? kCompleted : 0));
+    gPendingTransition = (int8_t)code;
+    if (gFadeTarget == 0) StartFadeOut();
+    gEndScreenFrame = 0;
+    gLevelTime = (float)gPlayerStats.frames / 20.0f;
+    if (freeze) gPaused = 1;
+    if (code == TR_TO_MENU) InsertHiScore(gPlayerStats.score);
+}
+
+void UpdateLevel() {
+    if (gGameState != GS_PLAY && gGameState != GS_PLAY_SKIPPABLE) return;
+    if (!gPaused) {
+        PrintText(160, 234, -1, -1, -1, -1, 1.0f, 1.0f, 1, "PRESS \xAE FOR CONTROLS", true, true);
+        if (gExitDelay) {
+            if (--gExitDelay == 0) RequestState(gPendingTransition, 1, 1);
+        } else if (gHandTransitionsFrozen) {
+            RunExitCelebration();
+        } else if (gExitCountdown) {
+            RunBossExit();
+        } else if (gFrameCount > 20u * (uint32_t)(gLevelClockMode < 0 ? 0 : gLevelClockMode) && !gLevelClockStopped) {
+            gPlayerStats.frames++;
+        }
+        if (gLevel == kCave) RunCaveSequence();
+        if (gLevel == kOutro) {
+            RunOutroSequence();
+            PlayLevelCues();
+        }
+        if (gLevel == kIntro) {
+            RunIntroSequence();
+            PlayLevelCues();
+        }
+    }
+    if (IsFadedOut() && (gTransitionFlags & kPending)) ChangeLevel();
+}
+
+void StartNextLevel() { stnewlevel(gLevel); }
+void StartWorldLevel() { stnewlevel(gLevel); }
+
 bool IsInGame() {
     switch (gGameState) {
         case 1: case 2: case 3: case 7: case 11: case 13: return false;
         default: return true;
     }
 }
-void SLIDES() { GameExit(kExitQuit); }
-bool CheatTextExists() { return false; }
-void ScrollCheatText() {}
-void UpdateScreenDebris() {}
-int32_t gMenuPage = 0;
-uint8_t gTitleBanksLoaded = 0;
-void UpdatePauseMenu() {}
-void ShowCheatArrows() {}
+
+int8_t LevelWorld(uint8_t level) {
+    if (level < 10 || level == 44 || level == 45) return 0;
+    if (level < 35) return (int8_t)((level - 10) / 5 + 1);
+    if (level == kWayroom) return (int8_t)gWorld;
+    if (level >= kIntro) return 7;
+    return 6;
+}
+
+bool IsBonusLevel() {
+    switch (gLevel) {
+        case 14: case 19: case 24: case 29: case 34: case 41: return true;
+        default: return false;
+    }
+}
+
+bool IsBonusUnlocked() {
+    if (Cheat(kCheatBonusOpen)) return true;
+    const SaveSlot* slot = CurrentSlot();
+    if (slot->difficulty == kEasy) return false;
+    int w = gWorld;
+    if (w < 1 || w > 6) return false;  // the hub and the cut-scenes have no bonus level
+    uint32_t bonus = 1u << (w * 5 - 1);
+    uint32_t mains = (1u << (w * 5 - 5)) | (1u << (w * 5 - 4)) | (1u << (w * 5 - 3));
+    return (slot->completed & bonus) || (slot->allGems & mains) == mains;
+}
+
+bool IsWorldMainLevel(int32_t level) {
+    for (int w = 1; w <= 6; w++)
+        if (level >= gWorldTable[w].levels[kWorldMain1] && level <= gWorldTable[w].levels[kWorldMain3]) return true;
+    return false;
+}
+
+bool IsLevelReached(int32_t level) {
+    if (level == 10) return true;
+    if (level < 0 || level >= kLevelCount) return false;
+    uint32_t bit = ProgressBit((uint8_t)level);
+    for (int i = 0; i < kStoredSlots; i++)
+        if (gSaveSlots[i].completed & bit) return true;
+    return false;
+}

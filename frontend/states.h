@@ -1,17 +1,89 @@
+// The game's state machine: what each tick runs, and how a level is left.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
+#include "core/types.h"
+
+struct Platform;
+
+enum GameState : int8_t {
+    GS_MENU = 1,
+    GS_LEVEL_SELECT = 2,
+    GS_PLAY = 4,
+    GS_PLAY_SKIPPABLE = 5,
+    GS_END_OF_LEVEL = 7,
+    GS_NEXT_LEVEL = 8,
+    GS_END_OF_WORLD = 9,
+    GS_ENTER_WORLD = 10,
+    GS_ERROR = 13,
+    GS_LANGUAGE = 14,
+    GS_TIME_TRIAL = 15,
+};
+
+// Transition codes: the argument of RequestState.
+constexpr int TR_LEVEL_DONE = 1;
 constexpr int TR_NEXT_LEVEL = 2;
+constexpr int TR_BOSS_DONE = 3;
+constexpr int TR_TO_BONUS = 4;
+constexpr int TR_LIFE_LOST = 5;
+constexpr int TR_ENTER_WORLD_1 = 6;
+constexpr int TR_ENTER_WORLD_6 = 11;
+constexpr int TR_ENTER_CAVE = 12;
+constexpr int TR_RETURN_TO_HUB = 13;
 constexpr int TR_END_INTRO = 14;
 constexpr int TR_TO_MENU = 15;
+constexpr int TR_WORLD_LEVEL_1 = 16;
+constexpr int TR_WORLD_BOSS = 19;
+constexpr int TR_WORLD_BONUS = 20;
+constexpr int TR_ASSAULT_COURSE = 21;
+constexpr int TR_OUTRO = 22;
+constexpr int TR_TIME_UP = 23;
+constexpr int TR_RESTART = 24;
+
+constexpr int8_t kStateUnchanged = -1;
+
+// One row of the transition table: the state it leads to, and what it does to the level,
+// the world and the player's progress (returning the state, which a row may change).
+struct TransitionRow {
+    int8_t code;
+    const char* name;
+    int8_t nextState;
+    int8_t (*apply)(int8_t nextState);
+};
+// The row of a code; null for codes without one.
+const TransitionRow* FindTransition(int code);
+
 extern int8_t gGameState;
 extern char gErrorText[128];  // the error screen's message
-extern uint8_t gTransitionFlags;  // bit 0 pending, bit 1 completed
+extern std::atomic<uint8_t> gTransitionFlags;  // bit 0 pending, bit 1 completed
+extern int8_t gPendingTransition;
+extern int8_t gPrevLevel;
+extern int8_t gPrevWorld;
+extern uint8_t gWorldDone[7];
+extern float gLevelTime;  // seconds
 extern uint32_t gMenuFrameCount;
+extern int32_t gMenuPage;
 extern uint32_t gMenuPhase;
+extern uint32_t gEndScreenFrame;
 extern uint32_t gGameOverFrame;
 extern uint32_t gQuitConfirm;
 extern uint32_t gCheatMask;
+extern int16_t gExitDelay;
+extern int16_t gExitCountdown;  // the boss exit's countdown
+extern Platform* gExitPlatform;  // the exit being celebrated or entered, null none
+extern float gExitSparkAngle;
+extern int32_t gBallLeftLevel;  // -1 none
+extern Vec3 gBallLeftPos;
+extern int32_t gBallAway;
+extern uint32_t gOutroReached;
+extern uint32_t gPracticeMode;
+extern uint8_t gTitleBanksLoaded;  // the title banks are in: the first menu tick skips loading them
+extern uint8_t gFlyThrough;
+
+constexpr int kCheatBonusOpen = 25;
+constexpr int kCheatHubEight = 24;
+
 void domenu();
 void levelselect();
 void timetrial();
@@ -24,11 +96,20 @@ void StartWorldLevel();
 void UpdateLevel();
 void RunGameOver();
 void RequestState(int code, int freeze, int completed);
+// One tick of a level-exit platform (one whose exit code is not 0).
+void UpdateExitPortal(Platform* exit);
 bool IsInGame();
+int8_t LevelWorld(uint8_t level);
+bool IsBonusLevel();
+bool IsBonusUnlocked();
+bool IsWorldMainLevel(int32_t level);
+bool IsLevelReached(int32_t level);
 [[noreturn]] void SLIDES();
 bool CheatTextExists();
 void ScrollCheatText();
 void UpdateScreenDebris();
+void UpdatePauseMenu();
+void ShowCheatArrows();
 extern int32_t gMenuPage;
 extern uint8_t gTitleBanksLoaded;  // the title banks are in: the first menu tick skips loading them
 void UpdatePauseMenu();

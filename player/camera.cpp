@@ -8,6 +8,8 @@ uint32_t gCameraFlyFrames = 0;
 uint32_t gCameraFlyFlags = 0;
 uint8_t gControlMode = 1;
 float gCameraYaw = 0;
+Vec3 gCameraWantedEye;
+uint32_t gCameraWantedEyeOn = 0;
 float gCameraPrevYaw = 0;
 void InitCamera() {}
 void SetCameraInLevel(uint32_t inLevel) { gCameraBlock.inLevel = inLevel; }

@@ -16,6 +16,8 @@ extern uint32_t gCameraFlyFrames;  // ticks left of a fly-to
 extern uint32_t gCameraFlyFlags;   // bit 1: projectiles wait; bit 2: enemies wait
 extern uint8_t gControlMode;       // 0 look mode, 1 the hand, 2 the ball
 extern float gCameraYaw;
+extern Vec3 gCameraWantedEye;
+extern uint32_t gCameraWantedEyeOn;  // 1: the eye is held at the wanted position
 extern float gCameraPrevYaw;
 void InitCamera();
 void SetCameraInLevel(uint32_t inLevel);

@@ -2,6 +2,13 @@
 
 Actor gHand;
 Actor gBall;
+int16_t gHandTransitionsFrozen = 0;
+uint16_t gHandStateHold = 0;
+int8_t gBallLossTimer = 0;
+void SetHandState(int32_t) {}
+void LockPlayerControl(int32_t) {}
+bool HandHoldingBall() { return false; }
+void DropBall() {}
 uint32_t gPlayerControlLock = 0;
 void PlayerCameraControl() {}
 void UpdatePlayerLinks() {}

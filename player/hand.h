@@ -5,6 +5,17 @@
 
 extern Actor gHand;
 extern Actor gBall;
+extern int16_t gHandTransitionsFrozen;  // while set the hand enters no new state
+extern uint16_t gHandStateHold;  // transitions are searched only at 0
+extern int8_t gBallLossTimer;
+constexpr int16_t HS_HOLD_BALL = 3;
+constexpr int16_t HS_VICTORY = 43;
+void SetHandState(int32_t state);
+// Holds the player's controls for at least that many ticks in a level.
+void LockPlayerControl(int32_t ticks);
+bool HandHoldingBall();
+// The hand lets go of the ball.
+void DropBall();
 extern uint32_t gPlayerControlLock;  // ticks during which the pad input is held off
 void PlayerCameraControl();
 void UpdatePlayerLinks();

@@ -1,3 +1,4 @@
 #include "player/movement.h"
 
 void UpdateActor(Actor*) {}
+void TurnActorAngle(Actor*, int32_t) {}

@@ -2,3 +2,5 @@
 #include "world/actor.h"
 
 void UpdateActor(Actor* actor);
+// Turns pitch (0), yaw (1) or roll (2) toward its target angle by at most the turn rate.
+void TurnActorAngle(Actor* actor, int32_t axis);

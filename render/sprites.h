@@ -52,6 +52,11 @@ struct SpriteList {
 extern SpriteList gSprites;
 
 void InitSpriteList();
+// Links a sprite once: behind after when given, else an on-top sprite at the end and any other
+// in front of the first on-top one. A listed sprite is returned unchanged.
+Sprite* AddSprite(Sprite* sprite, Sprite* after);
+// Unlinks a listed sprite and stops its animation; the record stays its owner's.
+void RemoveSprite(Sprite* sprite);
 // Every sprite whose animation mode byte is set steps its animation.
 void UpdateAnimatedSprites();
 // Render thread: the snapshot's sprites after the opaque meshes, and the on-top ones after

@@ -1,4 +1,211 @@
 #include "world/anim.h"
 
-void StepAnim(Actor*) {}
-uint32_t AnimFinishedWord(const AnimState*) { return 0; }
+#include <cstdlib>
+
+#include "core/log.h"
+#include "core/maths.h"
+#include "core/matrix.h"
+#include "player/hand.h"
+
+int32_t FindTrackKey(const Keyframe* keys, int32_t count, float t) {
+    int32_t low = 0, high = count - 1;
+    while (low <= high) {
+        int32_t middle = (low + high) >> 1;
+        float f = (float)keys[middle].frame;
+        if (f == t) break;
+        if (f < t)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    // Every key below low lies before t; one step back covers a stop on an equal key.
+    if (low > 0) low--;
+    while (low < count && (float)keys[low].frame <= t) low++;
+    return low;
+}
+
+namespace {
+
+// The pair of keys t lies between and how far along; false when a single key holds.
+bool KeyPair(const Keyframe* keys, int32_t count, float t, int32_t* k, float* f) {
+    if (count < 2) {
+        *k = 0;
+        return false;
+    }
+    *k = FindTrackKey(keys, count, t);
+    if (*k >= count || *k == 0) {
+        *k = count - 1;
+        return false;
+    }
+    *f = (t - (float)keys[*k - 1].frame) / (float)std::abs(keys[*k].frame - keys[*k - 1].frame);
+    return true;
+}
+
+float Lerp(float a, float b, float f) { return (b - a) * f + a; }
+
+AnimState* Playable(Actor* actor) {
+    if (!actor || !actor->anim || !actor->anim->ranges || actor->anim->animCount <= 0) return nullptr;
+    return actor->anim;
+}
+
+// The frame an animation starts from at that speed.
+float StartFrame(const AnimRange* r, float speed) { return speed < 0.0f ? (float)r->last : (float)r->first; }
+
+}  // namespace
+
+void SampleVecTrack(const Keyframe* keys, int32_t count, float t, Vec3* out) {
+    if (!keys || count < 1) return;
+    int32_t k;
+    float f;
+    if (!KeyPair(keys, count, t, &k, &f)) {
+        *out = {keys[k].x, keys[k].y, keys[k].z};
+        return;
+    }
+    const Keyframe& a = keys[k - 1];
+    const Keyframe& b = keys[k];
+    *out = {Lerp(a.x, b.x, f), Lerp(a.y, b.y, f), Lerp(a.z, b.z, f)};
+}
+
+void SampleRotTrack(const Keyframe* keys, int32_t count, float t, Quat* out) {
+    if (!keys || count < 1) return;
+    int32_t k;
+    float f;
+    if (!KeyPair(keys, count, t, &k, &f)) {
+        *out = {keys[k].x, keys[k].y, keys[k].z, keys[k].w};
+        return;
+    }
+    Quat a = {keys[k - 1].x, keys[k - 1].y, keys[k - 1].z, keys[k - 1].w};
+    Quat b = {keys[k].x, keys[k].y, keys[k].z, keys[k].w};
+    QuatSlerp(&a, &b, f, out);
+}
+
+void InitAnimState(Actor* actor) {
+    if (!actor || !actor->anim || !actor->model || !actor->model->defaultAnim) {
+        DebugPrintf("InitAnimState: actor has no animation state or model\n");
+        return;
+    }
+    AnimState* a = actor->anim;
+    *a = *actor->model->defaultAnim;
+    a->current = -1;
+    for (int i = 0; i < kAnimQueueLength; i++) a->queued[i] = kAnimQueueEmpty;
+    a->loop = 0;
+    a->queueCount = 0;
+    a->frame = 0.0f;
+    a->finished = 0;
+}
+
+void PlayAnim(Actor* actor, uint32_t n, int8_t loop, int8_t queue, float speed) {
+    AnimState* a = Playable(actor);
+    if (!a) return;
+    const uint32_t loopWord = (uint32_t)(int32_t)loop;
+    if ((int64_t)n == a->current && !queue && a->finished == 0 && n < (uint32_t)a->animCount) {
+        if ((speed == 0.0f && a->ranges[n].speed == a->speed) || speed == a->speed) {
+            a->loop = loopWord;
+            return;
+        }
+    }
+    if (n >= (uint32_t)a->animCount) {
+        DebugPrintf("PlayAnim: animation %u of %d does not exist, playing 0\n", n, a->animCount);
+        n = 0;
+    }
+    const AnimRange* r = &a->ranges[n];
+    const float effective = speed == 0.0f ? r->speed : speed;
+    if (!queue) {
+        a->current = (int16_t)n;
+        a->loop = loopWord;
+        a->speed = effective;
+        a->finished = 0;
+        a->frame = StartFrame(r, effective);
+        a->queueCount = 0;
+        for (int i = 0; i < kAnimQueueLength; i++) a->queued[i] = kAnimQueueEmpty;
+        return;
+    }
+    if (a->current == -1) {
+        a->current = (int16_t)n;
+        a->loop = loopWord;
+        a->speed = effective;
+        return;
+    }
+    if (a->queueCount < 0 || a->queueCount >= kAnimQueueLength) return;  // full: dropped
+    a->queued[a->queueCount] = (uint16_t)n;
+    a->queuedLoop[a->queueCount] = loopWord;
+    a->queuedSpeed[a->queueCount] = effective;
+    a->queueCount++;
+}
+
+void SetAnimSpeed(Actor* actor, float speed) {
+    if (actor && actor->anim) actor->anim->speed = speed;
+}
+
+void ClearAnimQueue(Actor* actor) {
+    if (!actor || !actor->anim) return;
+    actor->anim->queueCount = 0;
+    for (int i = 0; i < kAnimQueueLength; i++) actor->anim->queued[i] = kAnimQueueEmpty;
+}
+
+void StepAnim(Actor* actor) {
+    AnimState* a = Playable(actor);
+    if (!a || a->current == -1) return;
+    if (a->current < 0 || a->current >= a->animCount) {
+        DebugPrintf("StepAnim: animation %d of %d does not exist, stopped\n", a->current, a->animCount);
+        a->current = -1;
+        return;
+    }
+    a->finished = 0;
+    a->frame += a->speed;
+    const AnimRange* r = &a->ranges[a->current];
+    const float first = (float)r->first, last = (float)r->last;
+    if (a->frame >= first && a->frame <= last) return;
+    if (a->loop) {
+        a->frame = a->frame > last ? first : last;
+        return;
+    }
+    a->frame = a->frame < first ? first : last;
+    a->finished = (uint32_t)(a->current + 1);
+    if (a->queued[0] == kAnimQueueEmpty) return;  // held at its end
+    uint16_t next = a->queued[0];
+    if (next >= a->animCount) {
+        DebugPrintf("StepAnim: queued animation %u of %d does not exist, playing 0\n", next, a->animCount);
+        next = 0;
+    }
+    a->current = (int16_t)next;
+    a->loop = a->queuedLoop[0];
+    a->speed = a->queuedSpeed[0];
+    a->frame = StartFrame(&a->ranges[next], a->speed);
+    for (int i = 0; i < kAnimQueueLength - 1; i++) {
+        a->queued[i] = a->queued[i + 1];
+        a->queuedLoop[i] = a->queuedLoop[i + 1];
+        a->queuedSpeed[i] = a->queuedSpeed[i + 1];
+    }
+    a->queued[kAnimQueueLength - 1] = kAnimQueueEmpty;
+    a->queuedLoop[kAnimQueueLength - 1] = 0xFFFFFFFFu;
+    a->queuedSpeed[kAnimQueueLength - 1] = -1.0f;
+    if (a->queueCount > 0) a->queueCount--;
+}
+
+bool AnimPassedFrame(const Actor* actor, float frame) {
+    if (!actor || !actor->anim) return false;
+    const AnimState* a = actor->anim;
+    return frame <= a->frame && a->frame < frame + a->speed;
+}
+
+void SampleKeyframes(const ModelNode* node, float frame, int16_t first, int16_t last, float speed) {
+    if (!node || !node->rotKeys || node->rotKeyCount < 1) {
+        DebugPrintf("SampleKeyframes: node has no rotation keys\n");
+        return;
+    }
+    float t = frame + speed;
+    if (t > (float)last) t = (float)first;
+    Quat q = {0.0f, 0.0f, 0.0f, 1.0f};
+    SampleRotTrack(node->rotKeys, node->rotKeyCount, t, &q);
+    Matrix r, half, turned;
+    QuatToMatrix(&q, &r);
+    MatrixIdentity(&half);
+    half.m[0] = -1.0f;
+    half.m[10] = -1.0f;
+    MultiplyMatrix(&half, &r, &turned);
+    MultiplyMatrix(&turned, &half, &r);
+    MatrixToQuat(&r, &gHand.rotation);
+}
+
+uint32_t AnimFinishedWord(const AnimState* anim) { return anim ? anim->finished : 0; }

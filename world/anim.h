@@ -1,7 +1,39 @@
+// Keyframe tracks and the animation player of actors.
 #pragma once
 #include <cstdint>
-#include "world/actor.h"
 
+#include "world/actor.h"
+#include "world/model.h"
+
+constexpr uint16_t kAnimQueueEmpty = 0xFFFF;
+constexpr int kAnimQueueLength = 5;
+
+// The index of the first key whose frame lies strictly after t, found by bisection; count when
+// there is none.
+int32_t FindTrackKey(const Keyframe* keys, int32_t count, float t);
+// A track sampled at t: one key gives it; between two keys x, y and z blend linearly (scale and
+// position) or the two quaternions are slerped (rotation); before the first key and at or past
+// the last the last key holds. A track without keys leaves out as it is.
+void SampleVecTrack(const Keyframe* keys, int32_t count, float t, Vec3* out);
+void SampleRotTrack(const Keyframe* keys, int32_t count, float t, Quat* out);
+
+// Gives the actor's animation state a fresh copy of its model's default, with nothing playing.
+void InitAnimState(Actor* actor);
+// Starts (queue 0) or queues (queue set) an animation; speed 0.0 takes its default speed.
+void PlayAnim(Actor* actor, uint32_t anim, int8_t loop, int8_t queue, float speed);
+void SetAnimSpeed(Actor* actor, float speed);
+void ClearAnimQueue(Actor* actor);
+// One tick of the actor's animation.
 void StepAnim(Actor* actor);
+// True in the tick in which a forward-playing animation reaches frame:
+// frame <= current frame < frame + speed.
+bool AnimPassedFrame(const Actor* actor, float frame);
+// The same test under the name the enemy, script and flow code use, arguments swapped.
+inline bool AnimAtFrame(float frame, const Actor* actor) { return AnimPassedFrame(actor, frame); }
+// Turns the hand to a node's rotation track one speed step on, seen half a turn about y.
+void SampleKeyframes(const ModelNode* node, float frame, int16_t first, int16_t last, float speed);
+
 // The finished word of an animation state (animation N ended: N + 1); 0 without one.
 uint32_t AnimFinishedWord(const AnimState* anim);
+// The finished word as the enemy and flow code name it.
+inline uint32_t AnimEnded(const AnimState* anim) { return AnimFinishedWord(anim); }

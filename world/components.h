@@ -11,6 +11,31 @@ struct TeleportPad;
 
 constexpr int kColSpheres = 8;
 
+// An actor's motion record, usually pointing at a row of the per-kind table.
+struct ActBeh {
+    float mass;  // 0 takes no part in actor collisions; 999999 is never moved apart
+    float accel;
+    float speedCap;
+    float runSpeed;
+    float restSpeed;
+    float grip;
+    float airDamp;
+    float spinDamp;
+    float bounce;  // negative: no bounce at all
+    uint8_t turnMode[3];  // pitch, yaw, roll: 0 none, 1 half the difference, 2 all of it
+    uint8_t turnPad;
+    float maxTurn;
+    float waterLineDiv;  // 2.5 when made
+    float squashMax;
+    float squashGain;
+    float wobbleStop;
+    float wobblePeriod;
+    float wobbleDecay;
+    uint32_t kindFlags;
+    float radius;
+    float sphereStep;
+};
+
 // One collision sphere; drawing writes a node's world position into a sphere bound to it.
 struct ColSphere {
     Vec3 centre;  // relative to the actor; a world position when flag 0x10 is set

@@ -18,4 +18,8 @@ struct Effect {
 
 extern Effect gEffectPool[kEffectPoolSize];
 
+Effect* EffectSpawn(int32_t kind, const Vec3* position, const Vec3* velocity, Sprite* parent, Effect* reuse);
+// A ring of n effects of a kind from a random start angle.
+void EffectRingOfKind(const Vec3* position, int32_t n, int32_t kind);
+
 void EffectsUpdate();

@@ -1,3 +1,4 @@
 #include "world/gems.h"
 
 void UpdateGems() {}
+void EndPowerUp(int32_t) {}

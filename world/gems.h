@@ -1,3 +1,7 @@
 #pragma once
+#include <cstdint>
+
+// Ends the power-up of that kind.
+void EndPowerUp(int32_t kind);
 
 void UpdateGems();

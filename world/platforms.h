@@ -1,8 +1,20 @@
 #pragma once
 #include <cstdint>
 
-struct Actor;
-struct Platform;
+#include "world/actor.h"
+
+// A platform's path: its 16-bit counter (-101 not started, 1 or more running, -3 stopped).
+struct PlatPath {
+    int16_t counter;
+};
+
+struct Platform {
+    uint32_t flags;
+    int16_t tag;
+    uint32_t exitCode;  // non-zero: a level exit requesting that transition
+    Actor actor;        // position, and radius: the exit's trigger radius
+    PlatPath* path;
+};
 
 void UpdatePlatforms();
 // The first platform with the level file's tag, or null.

@@ -7,7 +7,7 @@
 #include "core/keyboard.h"
 #include "core/pads.h"
 #include "core_support.h"
-#include "frontend/fades.h"
+#include "render/screenpass.h"
 #include "frontend/states.h"
 #include "platform/plat_keys.h"
 #include "platform/plat_window.h"

@@ -1,0 +1,4 @@
+#include "frontend/results.h"
+
+bool RecordLevelResult() { return false; }
+void RunCaveSequence() {}

@@ -1,0 +1,4 @@
+#include "frontend/sequences.h"
+
+void RunIntroSequence() {}
+void RunOutroSequence() {}
