@@ -22,6 +22,7 @@
 #include "render/device.h"
 #include "render/mesh.h"
 #include "render/sprites.h"
+#include "world/anim.h"
 #include "world/bolts.h"
 #include "world/components.h"
 #include "world/model.h"
@@ -48,30 +49,6 @@ struct ObjectDraw {
     float parentScale[kMaxNodeDepth][3];
 };
 ObjectDraw gObject;
-
-// A track at time t: fewer than 2 keys give key 0; between keys linear (slerp for rotations);
-// before the first key or at and past the last, the last key.
-Keyframe SampleTrack(const Keyframe* keys, int count, float t, bool rotation, Keyframe none) {
-    if (!keys || count <= 0) return none;
-    if (count < 2) return keys[0];
-    int k = 0;
-    while (k < count && !(float(keys[k].frame) > t)) k++;
-    if (k >= count || k == 0) return keys[count - 1];
-    const Keyframe& a = keys[k - 1];
-    const Keyframe& b = keys[k];
-    float f = (t - float(a.frame)) / float(std::abs(b.frame - a.frame));
-    Keyframe r = b;
-    if (rotation) {
-        Quat q0 = {a.x, a.y, a.z, a.w}, q1 = {b.x, b.y, b.z, b.w}, q;
-        QuatSlerp(&q0, &q1, f, &q);
-        r.x = q.x, r.y = q.y, r.z = q.z, r.w = q.w;
-    } else {
-        r.x = (b.x - a.x) * f + a.x;
-        r.y = (b.y - a.y) * f + a.y;
-        r.z = (b.z - a.z) * f + a.z;
-    }
-    return r;
-}
 
 bool ShineNode(const ModelNode* node) {
     static const char* const kNames[] = {"GShinL", "GShinR", "swGShin", "loGShin"};
@@ -122,13 +99,13 @@ void DrawModelNode(ModelNode* node, float t) {
             DebugPrintf("Model tree too deep to draw - Object could not be drawn\n");
             return;
         }
-        const Keyframe one = {1, 1, 1, 0, 0}, zero = {0, 0, 0, 0, 0}, still = {0, 0, 0, 1, 0};
-        Keyframe s = SampleTrack(node->scaleKeys, node->scaleKeyCount, t, false, one);
-        Keyframe p = SampleTrack(node->posKeys, node->posKeyCount, t, false, zero);
+        Vec3 s = {1, 1, 1}, p = {0, 0, 0};
+        SampleVecTrack(node->scaleKeys, node->scaleKeyCount, t, &s);
+        SampleVecTrack(node->posKeys, node->posKeyCount, t, &p);
         if ((node->drawFlags & kNodeSpinTrack) && node->rotKeyCount >= 2)
             t = float(gRenderSnapshot.scene.frameCount % 40 + 1);
-        Keyframe rk = SampleTrack(node->rotKeys, node->rotKeyCount, t, true, still);
-        Quat nodeRot = {rk.x, rk.y, rk.z, rk.w};
+        Quat nodeRot = {0, 0, 0, 1};
+        SampleRotTrack(node->rotKeys, node->rotKeyCount, t, &nodeRot);
         if (nodeRot.x == 0 && nodeRot.y == 0 && nodeRot.z == 0 && nodeRot.w == 0) nodeRot.w = 1;
         Matrix R;
         QuatToMatrix(&nodeRot, &R);
