@@ -84,6 +84,7 @@ void BuildActorRenderRecord(ActorRenderRecord* r, Actor* a) {
     CopyVec(r->scale, a->scale);
     r->model = a->model;
     r->anim = a->anim;
+    r->animTime = a->anim && a->anim->ranges ? a->anim->frame : 0.0f;
     if (a->stats)
         r->stats = *a->stats;
     else

@@ -36,6 +36,7 @@ struct ActorRenderRecord {
     ObjectModel* model;
     Act_Shad shadow;  // a copy, when the actor has a shadow
     AnimState* anim;  // the live animation state, not a copy
+    float animTime;   // its frame when published (0 without an animation table): drawing's time
     Act_Stats stats;  // a copy; without one only the squash amount is set (0)
     float radius;
     uint32_t flags;

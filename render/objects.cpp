@@ -209,8 +209,7 @@ void DrawObject(ActorRenderRecord* r) {
     gObject.hand = r->actor == &gHand;
     gObject.depth = 0;
     gObject.parentScale[0][0] = gObject.parentScale[0][1] = gObject.parentScale[0][2] = 1.0f;
-    float time = r->anim && r->anim->ranges ? r->anim->frame : 0.0f;
-    DrawModelNode(r->model->root, time);
+    DrawModelNode(r->model->root, r->animTime);
     PopMatrix();
     PopMatrix();
     PopMatrixB();
