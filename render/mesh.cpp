@@ -210,7 +210,27 @@ void Clipped(const Mesh* mesh, uint8_t alpha) {
     }
 }
 
-void FogStates(bool on) {
+void OpenMeshStates() {
+    if (gMeshDraw.statesSet) return;
+    gMeshDraw.statesSet = true;
+    if (gRenderMode != 0) return;
+    D3DBeginScene(gD3DDevice);
+    if (gMeshDraw.alpha != 255) SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
+    if (gNoDepthTest) SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+    SetFogStates(gRenderScene.scene.fogEnable != 0);
+}
+
+void CloseMeshStates() {
+    if (gRenderMode != 0) return;
+    if (gMeshDraw.alpha != 255) SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
+    if (gNoDepthTest) SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
+    if (gRenderScene.scene.fogEnable) SetRenderState(D3DRENDERSTATE_FOGENABLE, 0);
+    D3DEndScene(gD3DDevice);
+}
+
+}  // namespace
+
+void SetFogStates(bool on) {
     if (!on) {
         SetRenderState(D3DRENDERSTATE_FOGENABLE, 0);
         return;
@@ -226,26 +246,6 @@ void FogStates(bool on) {
     memcpy(&bits, &gFogEndZ, 4);
     SetRenderState(D3DRENDERSTATE_FOGTABLEEND, bits);
 }
-
-void OpenMeshStates() {
-    if (gMeshDraw.statesSet) return;
-    gMeshDraw.statesSet = true;
-    if (gRenderMode != 0) return;
-    D3DBeginScene(gD3DDevice);
-    if (gMeshDraw.alpha != 255) SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
-    if (gNoDepthTest) SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
-    FogStates(gRenderScene.scene.fogEnable != 0);
-}
-
-void CloseMeshStates() {
-    if (gRenderMode != 0) return;
-    if (gMeshDraw.alpha != 255) SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
-    if (gNoDepthTest) SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
-    if (gRenderScene.scene.fogEnable) SetRenderState(D3DRENDERSTATE_FOGENABLE, 0);
-    D3DEndScene(gD3DDevice);
-}
-
-}  // namespace
 
 void LoadRenderScene() {
     const RenderSnapshot& R = gRenderSnapshot;

@@ -91,5 +91,7 @@ void MakeOutputRoom(uint32_t verts);
 void FlushMesh();
 // Submits the output in runs of one texture (one run with an override).
 void SubmitRuns(uint32_t overrideTexture, uint32_t flags);
+// FOGENABLE with the scene's fog colour and the fog range, or fog off.
+void SetFogStates(bool on);
 // Far plane and fog range from the scene, as each mesh draw starts.
 void SetDepthRange();

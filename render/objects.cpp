@@ -73,7 +73,8 @@ void PlaceNodeSprites(const ModelNode* node, const float s[3]) {
         float w = float(ms.width) * gObject.scale[0] * s[0], h = float(ms.height) * gObject.scale[1] * s[1];
         if (gObject.squashed) w *= gObject.squash[0], h *= gObject.squash[1];
         auto size = [](float v) { return uint16_t(v <= 0.0f ? 0 : v >= 65535.0f ? 65535 : int32_t(v)); };
-        uint8_t alpha = NodeAlpha(node);
+        uint32_t a = uint32_t(node->alpha) * gObject.record->alpha / 100;
+        uint8_t alpha = uint8_t(a > 255 ? 255 : a);
         HandoverSprite(ms.sprite, size(w), size(h), alpha, alpha < 255 ? 1 : 0);
         float x, y, z;
         TransformPoint(&top, ms.x, ms.y, ms.z, &x, &y, &z);

@@ -1,7 +1,5 @@
 #include "render/quads.h"
 
-#include <cstring>
-
 #include "core/config.h"
 #include "render/clip.h"
 #include "render/display.h"
@@ -63,20 +61,7 @@ void Quad(const QuadVertex vertices[4], QuadVertex view[4], D3DTLVERTEX screen[4
     SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE, texture);
     gCurrentTexture = texture;
     SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
-    const SceneDraw& sc = gRenderScene.scene;
-    if (sc.fogEnable) {
-        uint32_t c = sc.fogColour;
-        SetRenderState(D3DRENDERSTATE_FOGENABLE, 1);
-        SetRenderState(D3DRENDERSTATE_FOGCOLOR, 0xFF000000u | (c & 0xFFFFFFu));
-        SetRenderState(D3DRENDERSTATE_FOGTABLEMODE, D3DFOG_LINEAR);
-        uint32_t bits;
-        memcpy(&bits, &gFogStartZ, 4);
-        SetRenderState(D3DRENDERSTATE_FOGTABLESTART, bits);
-        memcpy(&bits, &gFogEndZ, 4);
-        SetRenderState(D3DRENDERSTATE_FOGTABLEEND, bits);
-    } else {
-        SetRenderState(D3DRENDERSTATE_FOGENABLE, 0);
-    }
+    SetFogStates(gRenderScene.scene.fogEnable != 0);
     gInMeshDraw = 1;
     DrawIndexedTriangles(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, verts, vertCount, indices, indexCount, flags);
     gInMeshDraw = 0;
