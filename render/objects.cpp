@@ -163,7 +163,7 @@ void DrawModelNode(ModelNode* node, float t) {
         if (ColSphere* sphere = node->sphere) {
             float x, y, z;
             TransformPoint(&gMatrixStackA.slots[gMatrixStackA.top], 0, 0, 0, &x, &y, &z);
-            HandoverSpherePosition(sphere, Vec3{x, y, z}, 0);
+            HandoverSpherePosition(sphere, Vec3{x, y, z}, kSphereWorldPosition);
             if (sphere->carryPlatformTag)
                 HandoverPlatformTag(sphere->carryPlatformTag, kHandoverPosition, Vec3{x, y, z}, Quat{0, 0, 0, 1});
         }

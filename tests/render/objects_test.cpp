@@ -196,6 +196,7 @@ TEST_F(ObjectsTest, ScaleKeysMoveChildrenButKeepTheirSize) {
     ApplyRenderHandover();
     EXPECT_FLOAT_EQ(sphere.centre.x, 130.0f);
     EXPECT_EQ(sphere.prevCentre.x, 1.0f);
+    EXPECT_TRUE(sphere.flags & kSphereWorldPosition);
     EXPECT_EQ(s1.width, 24);
     EXPECT_EQ(s1.height, 12);
     EXPECT_EQ(s2.width, 48);

@@ -481,6 +481,7 @@ TEST_F(PipelineTest, QuadAcrossTheLeftEdgeKeepsItsMapping) {
     gRenderScene.scene.fogColour = 0x204060;
     DrawQuad3D(q, viewScratch, screen, vm, 255, 255, 255, 255, tex);
     EXPECT_GT(gTriangleCount, 2u) << "cut into fans";
+    EXPECT_LE(gOutVertCount, 18u) << "at most 9 vertices for each of the two triangles";
     ExpectGolden("quads_left_edge", 640, 480, Screen());
     // Wholly off screen: nothing.
     gTriangleCount = 0;
@@ -488,4 +489,27 @@ TEST_F(PipelineTest, QuadAcrossTheLeftEdgeKeepsItsMapping) {
     MultiplyMatrix(&model, &view, &vm);
     DrawQuad3D(q, viewScratch, screen, vm, 255, 255, 255, 255, tex);
     EXPECT_EQ(gTriangleCount, 0u);
+}
+
+TEST_F(PipelineTest, SoftwareQuadsStippleOnlyWhenTranslucent) {
+    ReleaseDisplay();
+    gRenderMode = 1;
+    ASSERT_EQ(InitDisplay(2), nullptr);
+    QuadVertex q[4], viewScratch[4];
+    D3DTLVERTEX screen[4];
+    Floor(q, 30, 0);
+    Matrix view = View(0, 100, -150);
+    struct Case {
+        bool shadow;
+        uint8_t alpha;
+        uint8_t flags;
+    } cases[] = {{false, 255, 1}, {false, 200, 3}, {true, 255, 3}};
+    for (const Case& c : cases) {
+        gSwRasterFlags = 0;
+        if (c.shadow)
+            DrawShadowQuad(q, viewScratch, screen, c.alpha, view);
+        else
+            DrawQuad3D(q, viewScratch, screen, view, 255, 255, 255, c.alpha, 1);
+        EXPECT_EQ(gSwRasterFlags, c.flags) << c.shadow << " " << int(c.alpha);
+    }
 }
