@@ -31,11 +31,11 @@ void InitLights() {
 void AddLight(Light* light) {
     if (!light) return;
     if (ListEmptyOrUnset()) InitLights();
+    if (light->next) return;
     if (gLights.count >= kMaxLights) {
         DebugPrintf("Too many lights: only %d can shine at once\n", kMaxLights);
         return;
     }
-    if (light->next) return;
     Light* head = &gLights.head;
     light->next = head;
     light->prev = head->prev;
