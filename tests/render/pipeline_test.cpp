@@ -261,6 +261,14 @@ TEST_F(PipelineTest, TriangleRunsFollowTheTextures) {
     Draw(&m, At(0, 0, 0), View(0, 0, -200));
     EXPECT_TRUE(log.Contains("texture handle 64"));
     EXPECT_FALSE(log.Contains("Invalid"));
+    // The ball's mesh takes the ball's texture over any other.
+    log.Clear();
+    gTextureOverride = 0;
+    gRenderScene.scene.ballMesh = &m.mesh;
+    gRenderScene.scene.ballTexture = 0x50;
+    Draw(&m, At(0, 0, 0), View(0, 0, -200));
+    EXPECT_TRUE(log.Contains("texture handle 80"));
+    EXPECT_FALSE(log.Contains("Invalid"));
 }
 
 TEST_F(PipelineTest, LargeMeshesAreSubmittedInPiecesOrRefused) {
