@@ -12,6 +12,7 @@
 #include "render/device.h"
 #include "render/display.h"
 #include "render/mesh.h"
+#include "render/texbank.h"
 #include "world/model.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "render/clip.h"
 #include "render/display.h"
 #include "render/objects.h"
+#include "render/texbank.h"
 #include "world/model.h"
 
 RenderScene gRenderScene = {-660.0f, 0, {}, {{0, 0, 0}, 0, 0, 0.0f, 1.0f, 3000.0f, nullptr, nullptr, 0}};
@@ -393,7 +394,7 @@ void MakeOutputRoom(uint32_t verts) {
 void ResetOutput() { gOutVertCount = gOutIndexCount = gOutTriCount = 0; }
 
 void SubmitRuns(uint32_t overrideTexture, uint32_t flags) {
-    uint32_t maxHandle = MaxTextureHandle();
+    uint32_t maxHandle = gMaxTextureHandle;  // handles above it name no texture
     if (overrideTexture) {
         if (overrideTexture > maxHandle)
             DebugPrintf("texture handle %lu", (unsigned long)overrideTexture);

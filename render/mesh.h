@@ -56,10 +56,6 @@ extern uint8_t gInMeshDraw;
 extern uint32_t gCurrentTexture;
 extern uint8_t gSwRasterFlags;  // software modes: bit 0 texel 255 see-through, bit 1 stipple
 
-// The highest texture handle the textures have issued; handles above it are refused.
-extern uint32_t gMaxTextureHandle;
-uint32_t MaxTextureHandle();
-
 // Draws a node's mesh: view-model matrix to view space, normal matrix for its normals,
 // alpha 0..255 (low byte used).
 void DrawMesh(Mesh* mesh, Matrix viewModel, Matrix normal, int16_t alpha);

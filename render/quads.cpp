@@ -4,8 +4,9 @@
 #include "render/clip.h"
 #include "render/display.h"
 #include "render/mesh.h"
+#include "render/texbank.h"
 
-uint32_t gShadowTextureHandle = 0;
+TextureRecord* gShadowTexture = nullptr;
 
 namespace {
 
@@ -80,7 +81,9 @@ void DrawQuad3D(const QuadVertex vertices[4], QuadVertex view[4], D3DTLVERTEX sc
 
 void DrawShadowQuad(const QuadVertex vertices[4], QuadVertex view[4], D3DTLVERTEX screen[4], int16_t alpha,
                     Matrix m) {
-    Quad(vertices, view, screen, m, uint32_t(alpha & 0xFF) << 24, gShadowTextureHandle, true);
+    // A made texture keeps its handle in the record's palette word.
+    uint32_t handle = gShadowTexture ? gShadowTexture->palette : 0;
+    Quad(vertices, view, screen, m, uint32_t(alpha & 0xFF) << 24, handle, true);
 }
 
 void ProjectPoint(const float point[3], float out[3], Matrix m) {

@@ -15,7 +15,8 @@ struct QuadVertex {
 static_assert(sizeof(QuadVertex) == 32);
 
 constexpr float kQuadDepthNudge = 0.0001f;
-extern uint32_t gShadowTextureHandle;  // of "newshadow.bmp", found at level load
+struct TextureRecord;
+extern TextureRecord* gShadowTexture;  // "newshadow.bmp", found at level load
 
 void DrawQuad3D(const QuadVertex vertices[4], QuadVertex view[4], D3DTLVERTEX screen[4], Matrix m, uint8_t r,
                 uint8_t g, uint8_t b, uint8_t alpha, uint32_t texture);

@@ -15,6 +15,7 @@
 #include "render/mesh.h"
 #include "render/objects.h"
 #include "render/raster_fixture.h"
+#include "render/texbank.h"
 #include "world/model.h"
 
 // A mesh and the arrays it points into.

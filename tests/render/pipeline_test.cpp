@@ -437,7 +437,9 @@ TEST(Quads, ProjectPointAddsTheDepthBias) {
 
 TEST_F(PipelineTest, DecalsShowOnTheFloorAndShadowsAtItsDepthDoNot) {
     uint32_t floorTex = Checker(0x8410, 0x4208), decalTex = Checker(0xFFE0, 0x07FF);
-    gShadowTextureHandle = Checker(0xFFFF, 0xFFFF);
+    TextureRecord shadow{};
+    shadow.palette = Checker(0xFFFF, 0xFFFF);
+    gShadowTexture = &shadow;
     // The floor as a mesh of two triangles, seen from above and in front.
     TestMesh floor;
     floor.positions = {{-100, 0, -100}, {-100, 0, 100}, {100, 0, 100}, {100, 0, -100}};
@@ -476,6 +478,7 @@ TEST_F(PipelineTest, DecalsShowOnTheFloorAndShadowsAtItsDepthDoNot) {
     uint16_t decal = Pixel(lx, ly);
     EXPECT_TRUE(decal == 0xFFE0 || decal == 0x07FF) << std::hex << decal;
     EXPECT_EQ(Pixel(rx, ry), before);
+    gShadowTexture = nullptr;
 }
 
 TEST_F(PipelineTest, QuadAcrossTheLeftEdgeKeepsItsMapping) {
