@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/render_thread.h"
 #include "enemies/projectiles.h"
+#include "frontend/fgobjs.h"
 #include "frontend/states.h"
 #include "player/actorlist.h"
 #include "player/ballfx.h"
@@ -15,10 +16,12 @@
 #include "player/hand.h"
 #include "render/bitmaps.h"
 #include "render/lights.h"
+#include "render/objects.h"
 #include "render/sprites.h"
 #include "world/anim.h"
 #include "world/effects.h"
 #include "world/level.h"
+#include "world/platforms.h"
 
 std::mutex gSnapshotMutex;
 RenderSnapshot gStageSnapshot;
@@ -81,6 +84,7 @@ void BuildActorRenderRecord(ActorRenderRecord* r, Actor* a) {
     CopyVec(r->scale, a->scale);
     r->model = a->model;
     r->anim = a->anim;
+    r->animTime = a->anim && a->anim->ranges ? a->anim->frame : 0.0f;
     if (a->stats)
         r->stats = *a->stats;
     else
@@ -117,6 +121,15 @@ void PublishSnapshot() {
     S.firstActorAnimating = first && (!first->anim || AnimFinishedWord(first->anim) == 0);
     S.eyeProbe = gCameraEyeProbe.centre;
     S.targetProbe = gCameraTargetProbe.centre;
+    PublishScene(&S.scene);
+    S.scene.frameCount = gFrameCount;
+    S.foregroundCount = 0;
+    for (int i = 0; i < kMaxFGObjs && i < kSnapForeground; i++) {
+        Actor* a = gFGObjs[i];
+        if (!a) continue;
+        a->cameraDistSq = 0.0f;
+        BuildActorRenderRecord(&S.foreground[S.foregroundCount++], a);
+    }
 
     Dropped dropped{};
     S.actorCount = 0;
@@ -243,6 +256,7 @@ bool TakeSnapshot() {
     R.renderMode = S.renderMode;
     R.eyeProbe = S.eyeProbe;
     R.targetProbe = S.targetProbe;
+    R.scene = S.scene;
     auto copy = [](auto* dst, uint32_t* dstCount, const auto* src, uint32_t count) {
         for (uint32_t i = 0; i < count; i++) dst[i] = src[i];
         *dstCount = count;
@@ -253,6 +267,7 @@ bool TakeSnapshot() {
     copy(R.bitmaps, &R.bitmapCount, S.bitmaps, S.bitmapCount);
     copy(R.texts, &R.textCount, S.texts, S.textCount);
     copy(R.lights, &R.lightCount, S.lights, S.lightCount);
+    copy(R.foreground, &R.foregroundCount, S.foreground, S.foregroundCount);
     gTakenSerial = S.serial;
     gLastDrawnSerial = S.serial;
     return true;
@@ -261,6 +276,7 @@ bool TakeSnapshot() {
 void InvalidateStage() {
     std::lock_guard<std::mutex> lock(gSnapshotMutex);
     gStageStale = true;
+    DropModelUVRequests();
 }
 
 uint32_t LastDrawnSerial() { return gLastDrawnSerial; }
@@ -275,14 +291,17 @@ struct SphereWrite {
     uint16_t setFlags;
 };
 struct PlatformWrite {
-    Actor* platform;
+    Actor* platform;  // or null: the first platform of the tag
     Vec3 position;
     Quat rotation;
+    int16_t tag;
+    uint8_t what;
 };
 struct SpriteWrite {
     Sprite* sprite;
     uint16_t width, height;
     uint8_t alpha;
+    int8_t onTop;
 };
 
 struct Handover {
@@ -357,12 +376,17 @@ void HandoverSpherePosition(ColSphere* sphere, const Vec3& world, uint16_t setFl
 void HandoverPlatformNode(Actor* platform, const Vec3& position, const Quat& rotation) {
     if (!platform) return;
     Append(gFrameWrites.platforms, &gFrameWrites.platformCount, kHandoverPlatforms,
-           PlatformWrite{platform, position, rotation}, &gFrameWrites.dropped);
+           PlatformWrite{platform, position, rotation, 0, kHandoverPosition | kHandoverRotation}, &gFrameWrites.dropped);
 }
 
-void HandoverSprite(Sprite* sprite, uint16_t width, uint16_t height, uint8_t alpha) {
+void HandoverPlatformTag(int16_t tag, uint8_t what, const Vec3& position, const Quat& rotation) {
+    Append(gFrameWrites.platforms, &gFrameWrites.platformCount, kHandoverPlatforms,
+           PlatformWrite{nullptr, position, rotation, tag, what}, &gFrameWrites.dropped);
+}
+
+void HandoverSprite(Sprite* sprite, uint16_t width, uint16_t height, uint8_t alpha, int8_t onTop) {
     if (!sprite) return;
-    Append(gFrameWrites.sprites, &gFrameWrites.spriteCount, kHandoverSprites, SpriteWrite{sprite, width, height, alpha},
+    Append(gFrameWrites.sprites, &gFrameWrites.spriteCount, kHandoverSprites, SpriteWrite{sprite, width, height, alpha, onTop},
            &gFrameWrites.dropped);
 }
 
@@ -428,18 +452,27 @@ void ApplyRenderHandover() {
         gBall.alpha = 0;
     }
     for (uint32_t i = 0; i < H.sphereCount; i++) {
+        H.spheres[i].sphere->prevCentre = H.spheres[i].sphere->centre;
         H.spheres[i].sphere->centre = H.spheres[i].position;
         H.spheres[i].sphere->flags |= H.spheres[i].setFlags;
     }
     for (uint32_t i = 0; i < H.platformCount; i++) {
-        H.platforms[i].platform->position = H.platforms[i].position;
-        H.platforms[i].platform->rotation = H.platforms[i].rotation;
+        const PlatformWrite& w = H.platforms[i];
+        Actor* a = w.platform;
+        if (!a) {
+            Platform* p = FindPlatform(w.tag);
+            a = p ? PlatformActor(p) : nullptr;
+        }
+        if (!a) continue;
+        if (w.what & kHandoverPosition) a->position = w.position;
+        if (w.what & kHandoverRotation) a->rotation = w.rotation;
     }
     for (uint32_t i = 0; i < H.spriteCount; i++) {
         Sprite* s = H.sprites[i].sprite;
         s->width = H.sprites[i].width;
         s->height = H.sprites[i].height;
         s->alpha = H.sprites[i].alpha;
+        if (H.sprites[i].onTop >= 0) s->flags = uint8_t((s->flags & ~kSpriteOnTop) | H.sprites[i].onTop);
     }
     if (H.dropped && H.dropped != gHandoverDroppedBefore)
         DebugPrintf("Render hand-over full: %u values from drawing were lost\n", H.dropped);

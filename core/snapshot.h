@@ -23,6 +23,7 @@ constexpr int kSnapDecals = 200;
 constexpr int kSnapBitmaps = 100;
 constexpr int kSnapTexts = 100;
 constexpr int kSnapLights = 5;
+constexpr int kSnapForeground = 32;
 
 // One actor as drawing sees it.
 struct ActorRenderRecord {
@@ -35,6 +36,7 @@ struct ActorRenderRecord {
     ObjectModel* model;
     Act_Shad shadow;  // a copy, when the actor has a shadow
     AnimState* anim;  // the live animation state, not a copy
+    float animTime;   // its frame when published (0 without an animation table): drawing's time
     Act_Stats stats;  // a copy; without one only the squash amount is set (0)
     float radius;
     uint32_t flags;
@@ -78,6 +80,21 @@ struct LightDraw {
     float yaw, pitch;
 };
 
+// The scene's lighting, fog and depth range, and how the ball's meshes are textured.
+struct Mesh;
+struct SceneDraw {
+    float ambient[3];  // 0..255
+    uint32_t fogColour;
+    uint8_t fogEnable;
+    float fogStart, fogStartDiv;
+    float drawDistance;
+    const Mesh* ballMesh;     // the current ball model's root mesh, or null
+    const Mesh* ballBitMesh;  // the root mesh of the ball's shatter pieces, or null
+    uint32_t ballTexture;
+    uint32_t handShineTexture;  // while the shine power-up runs, else 0
+    uint32_t frameCount;        // the tick counter, for spinning node tracks
+};
+
 struct RenderSnapshot {
     uint32_t serial;  // which publish this is; 0 never published
     float screenDepth;
@@ -103,6 +120,10 @@ struct RenderSnapshot {
     TextItem texts[kSnapTexts];
     uint32_t lightCount;
     LightDraw lights[kSnapLights];
+    SceneDraw scene;
+    // The front end's foreground objects, drawn last over everything with no view.
+    uint32_t foregroundCount;
+    ActorRenderRecord foreground[kSnapForeground];
 };
 
 extern std::mutex gSnapshotMutex;
@@ -140,7 +161,11 @@ void HandoverCameraPin(const Vec3& eye, const Vec3& lookAt);
 void HandoverHideHandAndBall();
 void HandoverSpherePosition(ColSphere* sphere, const Vec3& world, uint16_t setFlags);
 void HandoverPlatformNode(Actor* platform, const Vec3& position, const Quat& rotation);
-void HandoverSprite(Sprite* sprite, uint16_t width, uint16_t height, uint8_t alpha);
+// A platform named by its tag, found by the game thread: its position, its rotation or both.
+constexpr uint8_t kHandoverPosition = 1, kHandoverRotation = 2;
+void HandoverPlatformTag(int16_t tag, uint8_t what, const Vec3& position, const Quat& rotation);
+// onTop: -1 leaves the sprite's on-top bit, 0 or 1 sets it.
+void HandoverSprite(Sprite* sprite, uint16_t width, uint16_t height, uint8_t alpha, int8_t onTop = -1);
 // Render thread, at the frame end: hands the frame's values over.
 void PostRenderHandover();
 // Render thread, when drawing is found off: the pending values belong to a world being rebuilt.

@@ -3,3 +3,5 @@
 DecalList gDecalList;  // empty until its init links the head to itself
 
 void UpdateDecals() {}
+
+void DrawDecals() {}

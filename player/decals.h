@@ -35,3 +35,5 @@ struct DecalList {
 extern DecalList gDecalList;
 
 void UpdateDecals();
+// Render thread, in the overlay pass: the snapshot's decals.
+void DrawDecals();

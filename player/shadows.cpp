@@ -1,3 +1,5 @@
 #include "player/shadows.h"
 
 void UpdateShadowHeights() {}
+
+void DrawActorShadows() {}

@@ -49,3 +49,6 @@ void RemoveSprite(Sprite* sprite) {
 }
 
 void UpdateAnimatedSprites() {}
+
+void DrawSprites() {}
+void DrawOnTopSprites() {}

@@ -59,3 +59,7 @@ Sprite* AddSprite(Sprite* sprite, Sprite* after);
 void RemoveSprite(Sprite* sprite);
 // Every sprite whose animation mode byte is set steps its animation.
 void UpdateAnimatedSprites();
+// Render thread: the snapshot's sprites after the opaque meshes, and the on-top ones after
+// the translucent meshes.
+void DrawSprites();
+void DrawOnTopSprites();

@@ -467,4 +467,10 @@ void FreeModelMeshBuffers(ModelNode* node) {
     FreeModelMeshBuffers(node->child);
     FreeModelMeshBuffers(node->sibling);
     if (node->mesh && node->mesh->uvCopy) Jfree(&node->mesh->uvCopy);
+    // The bounding box drawing built on the mesh's first draw.
+    if (node->mesh && node->mesh->box) {
+        free(node->mesh->box);
+        node->mesh->box = nullptr;
+        node->mesh->boxBuilt = 0;
+    }
 }

@@ -1,3 +1,5 @@
 #include "world/bolts.h"
 
 void AgeBolts() {}
+
+void DrawBolts() {}

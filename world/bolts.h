@@ -1,3 +1,5 @@
 #pragma once
 
 void AgeBolts();
+// Render thread, in the overlay pass.
+void DrawBolts();
