@@ -134,7 +134,7 @@ static void EmptyWorldList(L& list) {
 // The lists in their fixed order; their records go with the pool.
 void ResetWorld() {
     EmptyWorldList(gScreenBitmaps);
-    EmptyWorldList(gLights);
+    InitLights();
     EmptyWorldList(gDecalList);
     InitSpriteList();
     ResetActorLists();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/sound.h"
+#include "core/config.h"
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/namehash.h"
@@ -16,6 +17,8 @@
 #include "player/actorlist.h"
 #include "player/camera.h"
 #include "player/hand.h"
+#include "render/lights.h"
+#include "render/texfx.h"
 #include "world/actors.h"
 #include "world/anim.h"
 #include "world/banks.h"
@@ -42,7 +45,6 @@ Vec3 gBallStart;
 int16_t gBallMode = 0;
 uint8_t gBallReturnsToHand = 1;
 float gGravity = 1.2f;
-float gDrawDistance = 1000.0f;
 LevelFog gFog;
 LevelFog gLevelFog;
 
@@ -132,6 +134,8 @@ float F32(const uint8_t* p) {
     return f;
 }
 Vec3 V3(const uint8_t* p) { return {F32(p), F32(p + 4), F32(p + 8)}; }
+// Colour words of the file held to a byte.
+uint8_t ColourByte(int16_t v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 // Model reference: hash, then 8 name bytes into gObjectName (terminated here, never in the file).
 uint32_t ModelRef(const uint8_t* p) {
@@ -304,16 +308,38 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
         case 169:
             gGravity = F32(p);
             return true;
-        case 165:
-            gFog.enable = p[0];
-            gFog.r = p[1];
-            gFog.g = p[2];
-            gFog.b = p[3];
+        case 165: {
+            uint8_t r = p[1], g = p[2], b = p[3];
+            gFogEnable = gAlphaTextures == 2 ? 0 : p[0];
             gFog.start = I16(p + 4);
             gDrawDistance = I16(p + 6);
             gFog.divisor = I16(p + 6);
+            TintColour(&r, &g, &b);
+            gFog.r = r;
+            gFog.g = g;
+            gFog.b = b;
+            gFog.enable = gFogEnable;
             gLevelFog = gFog;
+            if (gAlphaTextures == 0) gFogEnable = gFog.enable = gLevelFog.enable = 0;
+            gFogColour = (uint32_t)r << 16 | (uint32_t)g << 8 | b;
+            gFogStart = gFog.start;
+            gFogStartDiv = gFog.divisor;
             return true;
+        }
+        case 152:
+            SetAmbientLight(&gSceneLighting, ColourByte(I16(p)), ColourByte(I16(p + 2)), ColourByte(I16(p + 4)));
+            return true;
+        case 151: {
+            Light* light = static_cast<Light*>(Jalloc(sizeof(Light), 1, "Light"));
+            if (!light) return true;
+            uint8_t r = ColourByte(I16(p)), g = ColourByte(I16(p + 2)), b = ColourByte(I16(p + 4));
+            SetupLight(light, r, g, b, r, g, b, F32(p + 6), F32(p + 10), 1.0f);
+            AddLight(light);
+            light->countdown = (int16_t)0xFFFF;  // never expires
+            light->type = 0;
+            light->maxStep = 0.2f;
+            return true;
+        }
         case 145:
         case 146:
         case 188: {
@@ -352,7 +378,7 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
         case 191:
             CameraProbe(I16(p), U32(p + 2));
             return true;
-        case 140: case 151: case 152: case 153: case 160: case 187:
+        case 140: case 153: case 160: case 187:
             Skipped(tag, LevelPayloadBytes(tag, 0));
             return true;
         default:

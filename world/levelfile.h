@@ -65,9 +65,8 @@ extern Vec3 gBallStart;
 extern int16_t gBallMode;  // 0 in play, 2 a level without a ball
 extern uint8_t gBallReturnsToHand;
 extern float gGravity;
-extern float gDrawDistance;
 
-// The level's fog, and the copy the camera returns to above water.
+// The level's fog as the file set it (the live fog is the lights' gFog*), and the copy the camera returns to above water.
 struct LevelFog {
     uint8_t r, g, b;
     uint8_t enable;

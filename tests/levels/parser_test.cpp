@@ -2,7 +2,9 @@
 
 #include "level_fixture.h"
 #include "core/namehash.h"
+#include "core/config.h"
 #include "player/hand.h"
+#include "render/lights.h"
 #include "world/components.h"
 #include "world/model.h"
 #include "world/platforms.h"
@@ -174,25 +176,66 @@ TEST_F(LevelTest, SceneryActorsTakeTheirModelPlaceRotationAndScale) {
     EXPECT_EQ(gCollisionObjectList.count, 1);
 }
 
-TEST_F(LevelTest, StartsFogAndGravityAreTaken) {
+TEST_F(LevelTest, StartsAreTaken) {
     LevelWriter w("STARTS");
     w.Tag(1);
     w.Vec3(1, 2, 3);
     w.Tag(2);
     w.I16(3);
     w.Vec3(4, 5, 6);
-    w.Tag(165);
-    for (uint8_t b : {1, 10, 20, 30}) w.U8(b);
-    w.I16(500);
-    w.I16(2500);
     w.End();
     Parse(w.bytes, 12);
     EXPECT_EQ(gHand.position.z, 3.0f);
     EXPECT_EQ(gBall.position.x, 4.0f);
     EXPECT_EQ(gBallMode, 2);  // mode 3 places the ball and makes a level without one
-    EXPECT_EQ(gDrawDistance, 2500.0f);
-    EXPECT_EQ(gLevelFog.g, 20);
-    EXPECT_EQ(gLevelFog.start, 500);
+}
+
+// The fog record by the alpha-texture setting: 2 clears the enable byte before the copy, 0
+// switches fog off in both copies.
+TEST_F(LevelTest, FogFollowsTheAlphaTextureSetting) {
+    struct Case {
+        uint8_t alpha;
+        uint8_t live, copy;
+    } cases[] = {{1, 1, 1}, {2, 0, 0}, {0, 0, 0}};
+    uint8_t was = gAlphaTextures;
+    for (const Case& c : cases) {
+        gAlphaTextures = c.alpha;
+        LevelWriter w("FOG");
+        w.Tag(165);
+        for (uint8_t b : {1, 255, 255, 255}) w.U8(b);
+        w.I16(500);
+        w.I16(2500);
+        w.End();
+        Parse(w.bytes);
+        SCOPED_TRACE((int)c.alpha);
+        EXPECT_EQ(gFogEnable, c.live);
+        EXPECT_EQ(gLevelFog.enable, c.copy);
+        EXPECT_EQ(gDrawDistance, 2500.0f);
+        EXPECT_EQ(gLevelFog.start, 500);
+        EXPECT_EQ(gFogStart / gFogStartDiv, 0.2f);
+        EXPECT_EQ(gFogColour, 0xFFFFFFu & (255u << 16 | 255u << 8 | 255u));  // white stays white
+    }
+    gAlphaTextures = was;
+}
+
+TEST_F(LevelTest, LightsAndTheAmbientColour) {
+    LevelWriter w("LIGHTS");
+    w.Tag(152);
+    for (int16_t v : {10, 300, -4}) w.I16(v);
+    for (int i = 0; i < 8; i++) {
+        w.Tag(151);
+        for (int16_t v : {200, 100, 50}) w.I16(v);
+        w.F32(0.5f);
+        w.F32(0.25f);
+    }
+    w.End();
+    Parse(w.bytes);
+    EXPECT_EQ(gLights.count, kMaxLights);  // the eighth is not linked
+    Light* first = gLights.head.next;
+    EXPECT_EQ(first->countdown, -1);
+    EXPECT_EQ(first->maxStep, 0.2f);
+    EXPECT_EQ(first->targetColour[0], 200.0f);
+    EXPECT_TRUE(log.Contains("Too many lights"));
 }
 
 TEST_F(LevelTest, TheBallWhereItWasLeftIgnoresTheBallStart) {
