@@ -37,6 +37,7 @@
 #include "render/objects.h"
 #include "render/pictures.h"
 #include "render/sprites.h"
+#include "render/texbank.h"
 #include "render/texfx.h"
 #include "render/text.h"
 #include "world/anim.h"
@@ -149,7 +150,7 @@ void TickLoop() {
 void GameMain() {
     InitGame();
     char logo[300];
-    if (InstallPath(logo, sizeof logo, "data\\textures\\logo.bmp")) ShowScreenPicture(logo, nullptr);
+    if (InstallPath(logo, sizeof logo, "data\\textures\\logo.bmp")) ShowScreenPicture(logo, 0);
     PlatSleep(5000);
     StartRenderThread();
     TickLoop();

@@ -15,6 +15,7 @@
 #include "render/display.h"
 #include "render/fonts.h"
 #include "render/pictures.h"
+#include "render/texbank.h"
 #include "render/tuvo.h"
 
 char gInstallDir[260];
@@ -128,6 +129,7 @@ int BriskoMain(int argc, char** argv) {
 
     FindInstallFolder();
     TUVO_Init();
+    InitTextureBanks();
     if (!PlatInitVideo()) ErrorBox("Could not create window.", 0);
     PlatShowCursor(false);
     ErrorBox(CreateWindowClass(), 0);

@@ -14,6 +14,7 @@
 #include "render/device.h"
 #include "render/display.h"
 #include "render/lights.h"
+#include "support/install_folder.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -314,23 +315,6 @@ bool ReadBmp(const std::string& path, Bmp* out) {
                         d.begin() + offset + stride * y + out->width * 3);
     return true;
 }
-
-// Points the install folder somewhere else for one test, screenshot numbers from 0.
-struct InstallFolder {
-    char saved[sizeof gInstallDir];
-    uint32_t savedNumber = gScreenshotNumber;
-    explicit InstallFolder(const std::string& dir) {
-        memcpy(saved, gInstallDir, sizeof saved);
-        snprintf(gInstallDir, sizeof gInstallDir, "%s/", dir.c_str());
-        PlatFlushPathCache();
-        gScreenshotNumber = 0;
-    }
-    ~InstallFolder() {
-        memcpy(gInstallDir, saved, sizeof saved);
-        gScreenshotNumber = savedNumber;
-        PlatFlushPathCache();
-    }
-};
 
 TEST_F(DisplayTest, ScreenshotsTakeTheFirstFreeNumbers) {
     TempDir dir;
