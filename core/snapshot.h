@@ -23,6 +23,7 @@ constexpr int kSnapDecals = 200;
 constexpr int kSnapBitmaps = 100;
 constexpr int kSnapTexts = 100;
 constexpr int kSnapLights = 5;
+constexpr int kSnapBackdrops = 32;
 
 // One actor as drawing sees it.
 struct ActorRenderRecord {
@@ -78,6 +79,26 @@ struct LightDraw {
     float yaw, pitch;
 };
 
+// A listed backdrop; the render thread works out its scroll in this copy.
+struct BackdropDraw {
+    TextureRecord* texture;
+    int32_t parent;  // index of the parent's copy; -1 none
+    float x, y;
+    int32_t key;
+    int16_t scaleX, scaleY;
+    int16_t visible, repeats, verticalOffset;
+    uint8_t r, g, b, a;
+    int32_t offsetX, offsetY, scrollX;  // the scroll's results
+};
+
+// The fade levels and what drawing them depends on.
+struct FadeDraw {
+    int16_t level, target, level2, target2;
+    uint8_t tint[3];
+    uint8_t transitionPending;
+    int16_t fieldOfView;
+};
+
 struct RenderSnapshot {
     uint32_t serial;  // which publish this is; 0 never published
     float screenDepth;
@@ -103,6 +124,14 @@ struct RenderSnapshot {
     TextItem texts[kSnapTexts];
     uint32_t lightCount;
     LightDraw lights[kSnapLights];
+    uint32_t backdropCount;
+    BackdropDraw backdrops[kSnapBackdrops];
+    Vec3 lookAt;      // the look-at actor's position, for the panorama
+    FadeDraw fade;
+    // The developer console, while it is on.
+    uint8_t debugOverlay;
+    int16_t debugLine;
+    char debugText[20][100];
 };
 
 extern std::mutex gSnapshotMutex;
@@ -141,6 +170,9 @@ void HandoverHideHandAndBall();
 void HandoverSpherePosition(ColSphere* sphere, const Vec3& world, uint16_t setFlags);
 void HandoverPlatformNode(Actor* platform, const Vec3& position, const Quat& rotation);
 void HandoverSprite(Sprite* sprite, uint16_t width, uint16_t height, uint8_t alpha);
+// The fade step of a frame: applied only while the game has not set the fade anew since the
+// snapshot it was worked out from.
+void HandoverFade(const FadeDraw& seen, int16_t level, int16_t level2);
 // Render thread, at the frame end: hands the frame's values over.
 void PostRenderHandover();
 // Render thread, when drawing is found off: the pending values belong to a world being rebuilt.

@@ -28,4 +28,5 @@ struct LightList {
 
 extern LightList gLights;
 extern uint32_t gFogColour;
+extern uint8_t gFogEnable;
 void UpdateLights();
