@@ -10,6 +10,7 @@
 #include "platform/plat_path.h"
 #include "render/bitmaps.h"
 #include "render/display.h"
+#include "render/text.h"
 #include "render/tuvo.h"
 
 namespace {
@@ -326,6 +327,14 @@ const char* LoadFont(Font* font) {
             }
         }
         font->charMap[g->code] = (uint32_t)i;
+    }
+    // Texts reach the fonts upper-cased: a glyph listed under a small letter (the e with
+    // circumflex) is found under its capital as well, unless the capital has its own.
+    for (int i = 0; i < font->glyphCount && font->glyphs[i].code; i++) {
+        uint8_t code = font->glyphs[i].code, upper = UpperCase1252(code);
+        bool listed = false;
+        for (int j = 0; j < font->glyphCount; j++) listed = listed || font->glyphs[j].code == upper;
+        if (upper != code && !listed) font->charMap[upper] = (uint32_t)i;
     }
     return nullptr;
 }
