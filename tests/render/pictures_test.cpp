@@ -50,7 +50,7 @@ TEST_F(PictureTest, ScreenPictureIsFlippedOnceThenFlipsAreHeldOff) {
     Display();
     std::vector<uint8_t> pal;
     WriteRaw("logo.bmp", WriteBmp(640, 480, 4, TestPicture(640, 480, &pal), pal));
-    PresentedFrame before;
+    PresentedFrame before{};
     DDCopyPresentedFrame(&before);
     gFlipEnabled = 1;
     char path[300];
