@@ -4,6 +4,7 @@
 #include "frontend/states.h"
 #include "render/screenpass.h"
 #include "world/level.h"
+#include "world/model.h"
 
 uint8_t gTintColour[3] = {0, 0, 0};
 
@@ -41,4 +42,14 @@ void SetTint(uint8_t r, uint8_t g, uint8_t b) {
     gTintColour[0] = r;
     gTintColour[1] = g;
     gTintColour[2] = b;
+    const ObjectModel* model = gFadePlane.model;
+    Mesh* mesh = model && model->root ? model->root->mesh : nullptr;
+    if (!mesh || !mesh->shade) return;
+    // The plane's six corner colours; a smaller mesh gets only the corners it has.
+    int corners = mesh->triCount > 0 ? mesh->triCount * 3 : 0;
+    for (int i = 0; i < corners && i < 6; i++) {
+        mesh->shade[3 * i] = r / 255.0f;
+        mesh->shade[3 * i + 1] = g / 255.0f;
+        mesh->shade[3 * i + 2] = b / 255.0f;
+    }
 }

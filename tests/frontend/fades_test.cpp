@@ -8,6 +8,7 @@
 #include "frontend/states.h"
 #include "render/screenpass.h"
 #include "world/level.h"
+#include "world/model.h"
 
 namespace {
 
@@ -118,6 +119,34 @@ TEST_F(Fades, AFlashNeverCountsAsFadedOut) {
     EXPECT_TRUE(IsFadedIn());
     StartFadeOut();
     EXPECT_EQ(gTintColour[0], 0);
+}
+
+TEST_F(Fades, TintColoursTheFadePlanesCorners) {
+    struct Case {
+        int16_t triangles;
+        int coloured;
+    } cases[] = {{2, 6}, {1, 3}, {4, 6}};
+    for (const Case& c : cases) {
+        float shade[12 * 3];
+        for (float& f : shade) f = -1.0f;
+        Mesh mesh{};
+        mesh.triCount = c.triangles;
+        mesh.shade = shade;
+        ModelNode root{};
+        root.mesh = &mesh;
+        ObjectModel model{};
+        model.root = &root;
+        gFadePlane.model = &model;
+        SetTint(255, 0, 51);
+        gFadePlane.model = nullptr;
+        for (int i = 0; i < 12; i++) {
+            bool coloured = i < c.coloured;
+            EXPECT_FLOAT_EQ(shade[3 * i], coloured ? 1.0f : -1.0f) << c.triangles << " corner " << i;
+            EXPECT_FLOAT_EQ(shade[3 * i + 2], coloured ? 0.2f : -1.0f);
+        }
+    }
+    SetTint(1, 2, 3);  // without its model only the colour is kept
+    EXPECT_EQ(gTintColour[2], 3);
 }
 
 TEST_F(Fades, FrontEndNamesReachTheEngineServices) {
