@@ -103,28 +103,26 @@ bool ClipScreenQuad(D3DTLVERTEX v[4], float left, float top, float width, float 
     const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
     for (int i = 0; i < 4; i++) v[i] = {xs[i], ys[i], 0.2f, 1.0f, colour, 0xFF000000u, us[i], vs[i]};
     D3DTLVERTEX &A = v[0], &B = v[1], &C = v[2], &D = v[3];
+    // An edge that lies e outside its clip line: the two coordinates of its corners move e of
+    // the full size toward the opposite corners'.
+    auto cut = [](float* a, float oppositeA, float* b, float oppositeB, float e, float full) {
+        *a = (*a * (full - e) + oppositeA * e) / full;
+        *b = (*b * (full - e) + oppositeB * e) / full;
+    };
     if (top < gClipTop) {
-        float e = gClipTop - top;
-        A.tv = (A.tv * (height - e) + D.tv * e) / height;
-        B.tv = (B.tv * (height - e) + C.tv * e) / height;
+        cut(&A.tv, D.tv, &B.tv, C.tv, gClipTop - top, height);
         A.sy = B.sy = gClipTop;
     }
     if (bottom > gClipBottom) {
-        float e = bottom - gClipBottom;
-        D.tv = (D.tv * (height - e) + A.tv * e) / height;
-        C.tv = (C.tv * (height - e) + B.tv * e) / height;
+        cut(&D.tv, A.tv, &C.tv, B.tv, bottom - gClipBottom, height);
         D.sy = C.sy = gClipBottom;
     }
     if (left < gClipLeft) {
-        float e = gClipLeft - left;
-        A.tu = (A.tu * (width - e) + B.tu * e) / width;
-        D.tu = (D.tu * (width - e) + C.tu * e) / width;
+        cut(&A.tu, B.tu, &D.tu, C.tu, gClipLeft - left, width);
         A.sx = D.sx = gClipLeft;
     }
     if (right > gClipRight) {
-        float e = right - gClipRight;
-        B.tu = (B.tu * (width - e) + A.tu * e) / width;
-        C.tu = (C.tu * (width - e) + D.tu * e) / width;
+        cut(&B.tu, A.tu, &C.tu, D.tu, right - gClipRight, width);
         B.sx = C.sx = gClipRight;
     }
     return true;
@@ -140,20 +138,28 @@ struct Placed {
     uint8_t r, g, b, a;
 };
 
+}  // namespace
+
+void SubmitQuad2D(const D3DTLVERTEX v[4], uint32_t texture) {
+    if (gD3DDevice && D3DBeginScene(gD3DDevice) != DD_OK) return;
+    SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+    SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
+    SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE, texture);
+    DrawIndexedTriangles(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, v, 4, kQuadIndices2D, 6, D3DDP_DONOTUPDATEEXTENTS);
+    SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
+    SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
+    if (gD3DDevice) D3DEndScene(gD3DDevice);
+}
+
+namespace {
+
 void DrawQuad2D(const Placed& p) {
     float w = (float)p.texture->width * (float)p.scaleX / 1024.0f;
     float h = (float)p.texture->height * (float)p.scaleY / 1024.0f;
     D3DTLVERTEX v[4];
     uint32_t colour = (uint32_t)p.a << 24 | (uint32_t)p.r << 16 | (uint32_t)p.g << 8 | p.b;
-    if (!ClipScreenQuad(v, 2 * (p.x - w / 2), 2 * (p.y - h / 2), 2 * w, 2 * h, colour)) return;
-    if (gD3DDevice && D3DBeginScene(gD3DDevice) != DD_OK) return;
-    SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
-    SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
-    SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE, p.texture->palette);
-    DrawIndexedTriangles(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, v, 4, kQuadIndices2D, 6, D3DDP_DONOTUPDATEEXTENTS);
-    SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
-    SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
-    if (gD3DDevice) D3DEndScene(gD3DDevice);
+    if (ClipScreenQuad(v, 2 * (p.x - w / 2), 2 * (p.y - h / 2), 2 * w, 2 * h, colour))
+        SubmitQuad2D(v, p.texture->palette);
 }
 
 void CopyBitmap8(const Placed& p) {
@@ -301,12 +307,5 @@ void DrawRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
     D3DTLVERTEX v[4];
     for (int i = 0; i < 4; i++) v[i] = {xs[i], ys[i], 0.2f, 1.0f, colour, 0xFF000000u, us[i], vs[i]};
-    if (!gD3DDevice || D3DBeginScene(gD3DDevice) != DD_OK) return;
-    SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
-    SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
-    SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE, 0);
-    DrawIndexedTriangles(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, v, 4, kQuadIndices2D, 6, D3DDP_DONOTUPDATEEXTENTS);
-    SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
-    SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
-    D3DEndScene(gD3DDevice);
+    if (gD3DDevice) SubmitQuad2D(v, 0);
 }

@@ -60,3 +60,5 @@ void DrawRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // them, cut to the clip bounds with its texture coordinates. False when wholly outside.
 bool ClipScreenQuad(D3DTLVERTEX v[4], float left, float top, float width, float height, uint32_t colour);
 extern const uint16_t kQuadIndices2D[6];
+// One 2D quad in its own scene, the depth test off.
+void SubmitQuad2D(const D3DTLVERTEX v[4], uint32_t texture);

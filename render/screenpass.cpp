@@ -40,7 +40,6 @@ void SetFade(uint8_t r, uint8_t g, uint8_t b, int16_t level) {
     gFadeLevel = level;
 }
 
-
 void DrawFade(const FadeDraw* f) {
     if (gRenderMode != 0) {
         // The software modes blend the display palette toward the tint.
@@ -63,15 +62,7 @@ void DrawFade(const FadeDraw* f) {
         uint32_t alpha = (uint32_t)(f->level > 255 ? 255 : f->level);
         uint32_t colour = alpha << 24 | (uint32_t)f->tint[0] << 16 | (uint32_t)f->tint[1] << 8 | f->tint[2];
         D3DTLVERTEX v[4];
-        if (ClipScreenQuad(v, 0, 0, 640, 480, colour) && gD3DDevice && D3DBeginScene(gD3DDevice) == DD_OK) {
-            SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
-            SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
-            SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE, 0);
-            DrawIndexedTriangles(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, v, 4, kQuadIndices2D, 6, D3DDP_DONOTUPDATEEXTENTS);
-            SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
-            SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
-            D3DEndScene(gD3DDevice);
-        }
+        if (gD3DDevice && ClipScreenQuad(v, 0, 0, 640, 480, colour)) SubmitQuad2D(v, 0);
     }
 }
 
