@@ -490,6 +490,7 @@ void PostRenderHandover() {
 void DropRenderHandover() {
     Clear(&gFrameWrites);
     gProbeWritten = false;
+    ForgetFrameFade();
 }
 
 void ApplyRenderHandover() {
@@ -592,6 +593,7 @@ void ResetSnapshots() {
     Clear(&gFrameWrites);
     Clear(&gHandedOver);
     gProbeWritten = false;
+    ForgetFrameFade();
     gHandoverDroppedBefore = 0;
     gRetiredCount = 0;
 }

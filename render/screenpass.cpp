@@ -77,11 +77,42 @@ void DrawScreenPass() {
     DrawFade(&f);
 }
 
-void DrawFrameScreenPass() { DrawFade(&gRenderSnapshot.fade); }
+namespace {
+
+// Render thread: the last step handed over and the values it was worked out from. While the
+// game has not applied it yet, a newer snapshot still carries those values; the next frame
+// goes on from the step instead of taking it again.
+FadeDraw gSteppedFrom, gStepped;
+bool gStepWaiting = false;
+
+bool SameLevels(const FadeDraw& a, const FadeDraw& b) {
+    return a.level == b.level && a.target == b.target && a.level2 == b.level2 && a.target2 == b.target2;
+}
+
+FadeDraw FrameFade() {
+    FadeDraw f = gRenderSnapshot.fade;
+    if (gStepWaiting && SameLevels(f, gSteppedFrom)) {
+        f.level = gStepped.level;
+        f.level2 = gStepped.level2;
+    }
+    return f;
+}
+
+}  // namespace
+
+void ForgetFrameFade() { gStepWaiting = false; }
+
+void DrawFrameScreenPass() {
+    FadeDraw f = FrameFade();
+    DrawFade(&f);
+}
 
 void StepFrameFade() {
-    const FadeDraw& seen = gRenderSnapshot.fade;
-    int16_t level = seen.level, level2 = seen.level2;
-    StepFadeLevels(&level, seen.target, &level2, seen.target2, gRenderMode != 0 && seen.transitionPending);
-    HandoverFade(seen, level, level2);
+    const FadeDraw seen = gRenderSnapshot.fade;
+    FadeDraw f = FrameFade();
+    StepFadeLevels(&f.level, f.target, &f.level2, f.target2, gRenderMode != 0 && f.transitionPending);
+    HandoverFade(seen, f.level, f.level2);
+    gSteppedFrom = seen;
+    gStepped = f;
+    gStepWaiting = true;
 }

@@ -30,4 +30,6 @@ void DrawScreenPass();
 // The frame's fade from the render copy, and the frame's step handed back to the game.
 void DrawFrameScreenPass();
 void StepFrameFade();
+// Render thread: the last step is no longer waiting to be applied (drawing stopped).
+void ForgetFrameFade();
 void DrawFade(const FadeDraw* fade);

@@ -49,6 +49,13 @@ TEST_F(ScreenPassTest, TheFrameStepReachesTheGameAtItsNextTick) {
     EXPECT_EQ(gFadeLevel, 279);
     EXPECT_TRUE(IsFadedOut()) << "on the 15th drawn frame";
 
+    // A frame that comes before the game took the last step goes on from that step.
+    StartFadeOut();
+    Frame();
+    Frame();
+    ApplyRenderHandover();
+    EXPECT_EQ(gFadeLevel, 91);
+
     // A fade the game starts anew after the snapshot keeps the game's values.
     Frame();
     StartFadeIn();
