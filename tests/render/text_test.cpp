@@ -130,6 +130,31 @@ TEST_F(TextTest, QueueOrderAndLivesAcrossTicks) {
     EXPECT_EQ(gTextList.count, 0u);
 }
 
+TEST_F(TextTest, SoftwareModesCopyTheVisiblePartOfAGlyph) {
+    gRenderMode = 1;
+    gClipLeft = 1, gClipRight = 638, gClipTop = 1, gClipBottom = 478;
+    Display();
+    ASSERT_EQ(LoadFonts(), nullptr);
+    const FontGlyph* h = GlyphOf(gFontBig, 'H');
+    const SwGlyph& sw = gFontBig->sw[h - gFontBig->glyphs];
+    ASSERT_TRUE(sw.pixels);
+    EXPECT_EQ(sw.width, h->width);
+    DDSurfaceDesc lock{};
+    ASSERT_EQ(DDLock(gBackBuffer, nullptr, &lock, 0), DD_OK);
+    auto* px = static_cast<uint8_t*>(lock.surface);
+    const int32_t pitch = lock.pitch;
+    memset(px, 7, size_t(pitch) * lock.height);
+    DDUnlock(gBackBuffer);
+    // "H" with its left stroke (font pixels 1 and 2 of its box) left of the screen.
+    EXPECT_EQ(DrawString(-8, 100, "H", gBackBuffer, gFontBig, 255, 1.0f, 1.0f, 0xFFFFFFFF), nullptr);
+    auto ink = [&](int x, int y) { return px[y * pitch + x] != 7; };
+    EXPECT_FALSE(ink(0, 100 + 14 + 8)) << "column 0 lies outside the clip";
+    bool right = false;
+    for (int x = 1; x < 40; x++) right = right || ink(x, 100 + 14 + 14);
+    EXPECT_TRUE(right) << "the rest of the glyph is drawn";
+    gClipLeft = 0, gClipRight = 640, gClipTop = 0, gClipBottom = 480;
+}
+
 TEST_F(TextTest, GoldenTextInBothFonts) {
     Start({});
     // Accented capitals come from their small letters; 0xAA and 0xBA are key and button pictures.
