@@ -150,7 +150,7 @@ void TickLoop() {
 void GameMain() {
     InitGame();
     char logo[300];
-    if (InstallPath(logo, sizeof logo, "data\\textures\\logo.bmp")) ShowScreenPicture(logo, 0);
+    if (InstallPath(logo, sizeof logo, "data\\textures\\logo.bmp")) ShowScreenPicture(logo, sizeof logo, 0);
     PlatSleep(5000);
     StartRenderThread();
     TickLoop();

@@ -440,6 +440,8 @@ HRESULT D3DSetRenderState(D3DDevice* device, uint32_t state, uint32_t value) {
     return DD_OK;
 }
 
+std::mutex gD3DTexelMutex;
+
 HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t vertexType,
                                 const D3DTLVERTEX* vertices, uint32_t vertexCount,
                                 const uint16_t* indices, uint32_t indexCount, uint32_t) {
@@ -452,6 +454,7 @@ HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t 
                         vertexCount);
             return D3DERR_BADINDEX;
         }
+    std::lock_guard<std::mutex> texels(gD3DTexelMutex);
     const uint32_t* st = device->states;
     DrawSetup s{};
     s.target = device->target;

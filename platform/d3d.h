@@ -1,6 +1,7 @@
 // Our Direct3D device: a rasteriser of transformed and lit triangle lists into a 16-bit
 // render target with its 16-bit z-buffer. Its rules are written down in docs/device.md.
 #pragma once
+#include <mutex>
 #include <cstddef>
 #include <cstdint>
 
@@ -113,6 +114,9 @@ void D3DForgetSurface(DDSurface* surface);
 HRESULT D3DBeginScene(D3DDevice* device);
 HRESULT D3DEndScene(D3DDevice* device);
 HRESULT D3DSetRenderState(D3DDevice* device, uint32_t state, uint32_t value);
+// Texture surfaces are read while a triangle list is drawn. A thread that rewrites a texture
+// that may be in use (palette cycling, the blur pass) holds this lock around its writes.
+extern std::mutex gD3DTexelMutex;
 HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t vertexType,
                                 const D3DTLVERTEX* vertices, uint32_t vertexCount,
                                 const uint16_t* indices, uint32_t indexCount, uint32_t flags);

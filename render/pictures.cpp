@@ -79,8 +79,15 @@ Picture* LoadPalettedBitmapFile(const char* path) {
     return p;
 }
 
-int ShowScreenPicture(char* path, uint32_t caption) {
-    if (gRenderMode != 0) strcat(path, ".sw");
+int ShowScreenPicture(char* path, size_t pathSize, uint32_t caption) {
+    if (gRenderMode != 0) {
+        size_t n = strnlen(path, pathSize);
+        if (n + 4 > pathSize) {
+            DebugPrintf("filename: %.*s.sw", int(n), path);
+            return 0;
+        }
+        memcpy(path + n, ".sw", 4);
+    }
     if (!CanOpen(path)) {
         DebugPrintf("filename: %s", path);
         return 0;
@@ -105,10 +112,12 @@ int ShowScreenPicture(char* path, uint32_t caption) {
     }
     gFadeLevel = 1;
     gFade2Level = 0;
+    SetTint(0, 0, 0);
     DrawScreenPass();
     FlipAndClear(0);
     gFadeLevel = 1;
     gFade2Level = 0;
+    SetTint(0, 0, 0);
     DrawScreenPass();
     // The render thread must not flip over the picture until drawing starts again.
     gFlipEnabled = 0;

@@ -1,6 +1,7 @@
 // Whole-screen pictures shown by the game thread while drawing is stopped, and the pause picture
 // the render thread copies while the pause menu is open.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct Picture {
@@ -15,8 +16,8 @@ extern const char* const kLanguageSuffixes[7];
 extern const char* const kLoadingCaptions[7];
 
 void LoadPauseScreen();
-// Appends ".sw" to path (which must have room) in the software modes; 1 when shown.
-int ShowScreenPicture(char* path, uint32_t caption);
+// Appends ".sw" to the caller's path buffer (pathSize bytes) in the software modes; 1 when shown.
+int ShowScreenPicture(char* path, size_t pathSize, uint32_t caption);
 void DrawPauseScreen();
 
 // A picture in the display's pixel format; null when the file cannot be read.

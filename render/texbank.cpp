@@ -106,11 +106,11 @@ uint32_t PixelKind(const TextureRecord* r) {
     return r->texelSize == 0 ? 4 : r->texelSize == 1 ? 8 : r->texelSize == 2 ? 16 : r->texelSize;
 }
 
-uint32_t TexelBytes(uint32_t kind, uint32_t w, uint32_t h) {
+uint64_t TexelBytes(uint32_t kind, uint32_t w, uint32_t h) {
     uint64_t n = uint64_t(w) * h;
-    if (kind == 4) return uint32_t((n + 1) / 2);
-    if (kind == 8) return uint32_t(n);
-    return uint32_t(n * 2);
+    if (kind == 4) return (n + 1) / 2;
+    if (kind == 8) return n;
+    return n * 2;
 }
 
 // The checks a record's header must pass before its texels are touched.
@@ -476,6 +476,7 @@ void LoadTextureBank(uint32_t id) {
         if (gRenderMode == 0) {
             if (drawable) {
                 node->texels = ConvertTexels(texels, palette, kind, r->width, r->height, nullptr);
+                node->ownTexels = 1;
                 node->handle = CreateTextureSurface(gDirectDraw, gD3DDevice, &node->texture, &node->surface,
                                                     static_cast<uint16_t*>(node->texels), r->width,
                                                     r->height, 0x7C1F, kind == 17 && gAlphaTextures);
@@ -511,7 +512,7 @@ void FreeTextureBanks() {
             n->surface = nullptr;
             n->texture = nullptr;
         }
-        if (gRenderMode == 0) free(n->texels);
+        if (n->ownTexels) free(n->texels);
         n->texels = nullptr;
     }
     gTextures = gTexturesTail = nullptr;

@@ -45,6 +45,7 @@ struct TextureNode {
     uint32_t width, width2, height;
     void* texels;  // 16-bit pixels (device mode) or the record's own 8-bit texels
     const uint8_t* palette;  // big-endian 5-5-5-1; null for direct colour
+    uint8_t ownTexels;       // the texels were converted into a heap block of the node's
     TextureNode* next;
 };
 

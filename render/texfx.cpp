@@ -13,6 +13,8 @@ HRESULT UploadPalettedTexture(DDSurface* upload, DDSurface* texture, const uint8
                               TextureRecord* record) {
     if (!upload || !texture || !palette || !record) return DDERR_INVALIDPARAMS;
     if (upload->width != record->width || upload->height != record->height) return DDERR_INVALIDPARAMS;
+    // The render thread may be drawing with this texture right now.
+    std::lock_guard<std::mutex> texels(gD3DTexelMutex);
     DDSurfaceDesc lock{};
     HRESULT r = DDLock(upload, nullptr, &lock, DDLOCK_WAIT | DDLOCK_NOSYSLOCK);
     if (r != DD_OK) {

@@ -55,7 +55,7 @@ TEST_F(PictureTest, ScreenPictureIsFlippedOnceThenFlipsAreHeldOff) {
     gFlipEnabled = 1;
     char path[300];
     snprintf(path, sizeof path, "%s", GamePath("logo.bmp").c_str());
-    EXPECT_EQ(ShowScreenPicture(path, 0), 1);
+    EXPECT_EQ(ShowScreenPicture(path, sizeof path, 0), 1);
     EXPECT_EQ(gFlipEnabled.load(), 0u);
     PresentedFrame shown;
     ASSERT_TRUE(DDCopyPresentedFrame(&shown));
@@ -63,7 +63,7 @@ TEST_F(PictureTest, ScreenPictureIsFlippedOnceThenFlipsAreHeldOff) {
     ExpectGolden("screen_picture", shown.width, shown.height, shown.rgb);
     // A frame end that still comes in presents nothing.
     FlipAndClear(1);
-    PresentedFrame after;
+    PresentedFrame after{};
     DDCopyPresentedFrame(&after);
     EXPECT_EQ(after.serial, shown.serial);
 }
@@ -88,7 +88,7 @@ TEST_F(PictureTest, MissingPicturesAndLockFailures) {
     LogCapture log;
     char path[300];
     snprintf(path, sizeof path, "%s", GamePath("loadscr.bmp").c_str());
-    EXPECT_EQ(ShowScreenPicture(path, 1), 0);
+    EXPECT_EQ(ShowScreenPicture(path, sizeof path, 1), 0);
     EXPECT_TRUE(log.Contains("filename: " + GamePath("loadscr.bmp")));
     gLanguage = 3;
     LoadPauseScreen();
@@ -101,11 +101,11 @@ TEST_F(PictureTest, MissingPicturesAndLockFailures) {
     DDSurfaceDesc held{};
     ASSERT_EQ(DDLock(gBackBuffer, nullptr, &held, 0), DD_OK);
     log.Clear();
-    EXPECT_EQ(ShowScreenPicture(path, 1), 0);
+    EXPECT_EQ(ShowScreenPicture(path, sizeof path, 1), 0);
     EXPECT_TRUE(log.Contains(DDResultText(DDERR_SURFACEBUSY)));
     DDUnlock(gBackBuffer);
     gFlipEnabled = 1;
-    EXPECT_EQ(ShowScreenPicture(path, 1), 1) << "with its caption";
+    EXPECT_EQ(ShowScreenPicture(path, sizeof path, 1), 1) << "with its caption";
 }
 
 TEST_F(PictureTest, SoftwareModesReadTheSwPictureAndKeepTheSuffix) {
@@ -117,11 +117,19 @@ TEST_F(PictureTest, SoftwareModesReadTheSwPictureAndKeepTheSuffix) {
     char path[300];
     snprintf(path, sizeof path, "%s", GamePath("logo.bmp").c_str());
     gFlipEnabled = 1;
-    EXPECT_EQ(ShowScreenPicture(path, 0), 1);
+    EXPECT_EQ(ShowScreenPicture(path, sizeof path, 0), 1);
     EXPECT_EQ(std::string(path), GamePath("logo.bmp.sw"));
     EXPECT_EQ(gPrimarySurface->pixels[0], 200);
     EXPECT_EQ(gPrimarySurface->pixels[1], 7);
     EXPECT_EQ(gPrimarySurface->pixels[640 * 480 - 1], 7);
+    // A buffer without room for the suffix is refused, not overrun.
+    std::string exact = GamePath("logo.bmp");
+    std::vector<char> tight(exact.begin(), exact.end());
+    tight.push_back(0);
+    LogCapture log;
+    EXPECT_EQ(ShowScreenPicture(tight.data(), tight.size(), 0), 0);
+    EXPECT_EQ(std::string(tight.data()), exact);
+    EXPECT_TRUE(log.Contains("filename: " + exact + ".sw"));
 }
 
 TEST_F(PictureTest, TintColourOfTheFog) {

@@ -360,4 +360,39 @@ TEST_F(TextureTest, SoftwareModeKeepsTexelsAndLoadsThePaletteAndTables) {
     EXPECT_TRUE(Find("a.bmp"));
 }
 
+
+TEST_F(TextureTest, CompiledTexturesLoadBackWithTheirColours) {
+    Display();
+    // 8 x 8: red on the left, blue on the right, the last texel see-through.
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 64; i++) {
+        bool left = i % 8 < 4;
+        rgba.insert(rgba.end(), {uint8_t(left ? 248 : 0), 0, uint8_t(left ? 0 : 248), uint8_t(i == 63 ? 0 : 255)});
+    }
+    std::vector<TexSource> t(4);
+    const char* names[] = {"p4.bmp", "p8.bmp", "direct.bmp", "ia.bmp"};
+    const TexFormat formats[] = {kTexPal4, kTexPal8, kTexRgba5551, kTexIntensityAlpha};
+    std::string error;
+    for (int i = 0; i < 4; i++) ASSERT_TRUE(MakeTexture(names[i], 8, 8, rgba, formats[i], &t[i], &error)) << error;
+    WriteBank("generic.fla", t, true);
+    LoadTextureBank(2);
+    const uint16_t red = ConvertColour5551(Raw(Pack5551(248, 0, 0, true)));
+    const uint16_t blue = ConvertColour5551(Raw(Pack5551(0, 0, 248, true)));
+    const TextureNode* n = gTextures;
+    for (int i = 0; i < 3; i++, n = n->next) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_TRUE(n && n->surface);
+        EXPECT_EQ(Texel(n, 0, 0), red);
+        EXPECT_EQ(Texel(n, 7, 0), blue);
+    }
+    ASSERT_TRUE(n && n->surface);
+    EXPECT_EQ(Texel(n, 0, 0), 0xFFFF) << "intensity-alpha: opaque white";
+    EXPECT_EQ(Texel(n, 7, 7), 0x0FFF) << "see-through white";
+
+    std::vector<uint8_t> many;
+    for (int i = 0; i < 17; i++) many.insert(many.end(), {uint8_t(i * 8), 0, 0, 255});
+    EXPECT_FALSE(MakeTexture("many.bmp", 17, 1, many, kTexPal4, &t[0], &error));
+    EXPECT_EQ(error, "many.bmp: more than 16 colours");
+}
+
 }  // namespace
