@@ -164,12 +164,8 @@ TEST_F(TwoDTest, SoftwareCopySkipsTransparentTexelsAndLeavesTheLastRow) {
     WriteRaw("generic.fla.sw.bmp.tab", std::vector<uint8_t>(kSwLookupBytes));
     LoadTextureBank(2);
     ASSERT_TRUE(Find("sw.bmp"));
-    DDSurfaceDesc lock{};
-    ASSERT_EQ(DDLock(gBackBuffer, nullptr, &lock, 0), DD_OK);
-    auto* px = static_cast<uint8_t*>(lock.surface);
-    const int32_t pitch = lock.pitch;
-    memset(px, 7, size_t(pitch) * lock.height);
-    DDUnlock(gBackBuffer);
+    const int32_t pitch = gBackBuffer->pitch;
+    uint8_t* px = FillSoftwareScreen(7);
     ScreenBitmap b{};
     CreateScreenBitmap(&b, "sw.bmp", 100, 100, 1, 0);  // 168..231 across, 168..231 down
     Publish();
@@ -181,7 +177,7 @@ TEST_F(TwoDTest, SoftwareCopySkipsTransparentTexelsAndLeavesTheLastRow) {
     EXPECT_EQ(at(167, 180), 7);
     EXPECT_EQ(at(200, 180), 7) << "texels 0xFF leave the background";
     // Half off the left clip edge: only the visible part is written, nothing left of the edge.
-    memset(px, 7, size_t(pitch) * lock.height);
+    FillSoftwareScreen(7);
     b.x = 10;  // -12..51 across
     Publish();
     DrawBitmapsBelowText();

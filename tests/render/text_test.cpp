@@ -139,12 +139,8 @@ TEST_F(TextTest, SoftwareModesCopyTheVisiblePartOfAGlyph) {
     const SwGlyph& sw = gFontBig->sw[h - gFontBig->glyphs];
     ASSERT_TRUE(sw.pixels);
     EXPECT_EQ(sw.width, h->width);
-    DDSurfaceDesc lock{};
-    ASSERT_EQ(DDLock(gBackBuffer, nullptr, &lock, 0), DD_OK);
-    auto* px = static_cast<uint8_t*>(lock.surface);
-    const int32_t pitch = lock.pitch;
-    memset(px, 7, size_t(pitch) * lock.height);
-    DDUnlock(gBackBuffer);
+    const int32_t pitch = gBackBuffer->pitch;
+    uint8_t* px = FillSoftwareScreen(7);
     // "H" with its left stroke (font pixels 1 and 2 of its box) left of the screen.
     EXPECT_EQ(DrawString(-8, 100, "H", gBackBuffer, gFontBig, 255, 1.0f, 1.0f, 0xFFFFFFFF), nullptr);
     auto ink = [&](int x, int y) { return px[y * pitch + x] != 7; };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -99,6 +100,15 @@ struct TwoDTest : TextureTest {
     static uint32_t Pixel(int x, int y) {
         const uint8_t* p = gBackBuffer->pixels.data() + y * gBackBuffer->pitch + x * 2;
         return DDPixelToRGB(gBackBuffer->format, uint16_t(p[0] | p[1] << 8));
+    }
+    // The software modes' 8-bit back buffer, every byte set to the index.
+    static uint8_t* FillSoftwareScreen(uint8_t index) {
+        DDSurfaceDesc lock{};
+        EXPECT_EQ(DDLock(gBackBuffer, nullptr, &lock, 0), DD_OK);
+        auto* px = static_cast<uint8_t*>(lock.surface);
+        memset(px, index, size_t(lock.pitch) * lock.height);
+        DDUnlock(gBackBuffer);
+        return px;
     }
     void Golden(const std::string& name) { ExpectGolden(name, gBackBuffer->width, gBackBuffer->height, Screen()); }
 };
