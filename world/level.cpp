@@ -1,5 +1,9 @@
 #include "world/level.h"
 
+#include "render/backdrops.h"
+#include "render/bitmaps.h"
+#include "render/sprites.h"
+
 uint8_t gLevel = 0;
 uint8_t gWorld = 0;
 uint32_t gGemTotal = 0;
@@ -70,7 +74,12 @@ const WorldInfo gWorldTable[kWorldCount] = {
 
 const DifficultyInfo gDifficultyTable[3] = {{10, 40, 5000}, {5, 50, 10000}, {3, 60, 15000}};
 
-void ResetWorld() {}
+void ResetWorld() {
+    // The 2D lists point into records of the level or screen that is going.
+    InitScreenBitmapList();
+    InitBackdropList();
+    InitSpriteList();
+}
 void stnewlevel(uint8_t) {}
 void loadlevel(uint8_t) {}
 void FreeLevel() {}
