@@ -7,6 +7,7 @@
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/render_thread.h"
+#include "core/timers.h"
 #include "enemies/projectiles.h"
 #include "frontend/fgobjs.h"
 #include "frontend/states.h"
@@ -14,7 +15,11 @@
 #include "player/ballfx.h"
 #include "player/decals.h"
 #include "player/hand.h"
+#include "frontend/fades.h"
+#include "player/camera.h"
+#include "render/backdrops.h"
 #include "render/bitmaps.h"
+#include "render/screenpass.h"
 #include "render/lights.h"
 #include "render/objects.h"
 #include "render/sprites.h"
@@ -45,7 +50,7 @@ uint32_t gLastDrawnSerial = 0;
 // Game thread only: how many records each list lost last tick, so a lasting overflow is
 // reported once rather than every tick.
 struct Dropped {
-    uint32_t actors, sprites, decals, bitmaps, texts, lights;
+    uint32_t actors, sprites, decals, bitmaps, texts, lights, backdrops;
 };
 Dropped gDroppedBefore{};
 
@@ -210,6 +215,57 @@ void PublishSnapshot() {
         d.layer = s->layer;
     });
 
+    S.backdropCount = 0;
+    ForEachListed<Backdrop>(gBackdrops, [&](Backdrop* b) {
+        if (S.backdropCount >= (uint32_t)kSnapBackdrops) {
+            dropped.backdrops++;
+            return;
+        }
+        BackdropDraw& d = S.backdrops[S.backdropCount++];
+        d.texture = b->texture;
+        d.parent = -1;
+        d.x = b->x;
+        d.y = b->y;
+        d.key = b->key;
+        d.scaleX = b->scaleX;
+        d.scaleY = b->scaleY;
+        d.visible = b->visible;
+        d.repeats = b->repeats;
+        d.verticalOffset = b->verticalOffset;
+        d.r = b->r;
+        d.g = b->g;
+        d.b = b->b;
+        d.a = b->a;
+        d.offsetX = b->offsetX;
+        d.offsetY = b->offsetY;
+        d.scrollX = b->scrollX;
+    });
+    // Parents by their place in the copy; one not listed (or not carried) is none.
+    {
+        uint32_t i = 0;
+        ForEachListed<Backdrop>(gBackdrops, [&](Backdrop* b) {
+            if (i >= S.backdropCount) return;
+            uint32_t j = 0;
+            ForEachListed<Backdrop>(gBackdrops, [&](Backdrop* p) {
+                if (b->parent == p && j < S.backdropCount) S.backdrops[i].parent = (int32_t)j;
+                j++;
+            });
+            i++;
+        });
+    }
+    S.lookAt = gCameraLookAt.position;
+    S.fade.level = gFadeLevel;
+    S.fade.target = gFadeTarget;
+    S.fade.level2 = gFade2Level;
+    S.fade.target2 = gFade2Target;
+    memcpy(S.fade.tint, gTintColour, sizeof S.fade.tint);
+    S.fade.transitionPending = gTransitionFlags & 1;
+    S.fade.fieldOfView = gFieldOfView;
+    static_assert(sizeof S.debugText == sizeof gDebugText);
+    S.debugOverlay = gDebugOverlay;
+    S.debugLine = (int16_t)gDebugLine;
+    if (gDebugOverlay) memcpy(S.debugText, gDebugText, sizeof S.debugText);
+
     S.textCount = 0;
     ForEachListed<TextItem>(gTextList, [&](TextItem* t) {
         if (S.textCount < (uint32_t)kSnapTexts)
@@ -237,6 +293,7 @@ void PublishSnapshot() {
     ReportDropped("decals", dropped.decals, &gDroppedBefore.decals, kSnapDecals);
     ReportDropped("screen bitmaps", dropped.bitmaps, &gDroppedBefore.bitmaps, kSnapBitmaps);
     ReportDropped("texts", dropped.texts, &gDroppedBefore.texts, kSnapTexts);
+    ReportDropped("backdrops", dropped.backdrops, &gDroppedBefore.backdrops, kSnapBackdrops);
     ReportDropped("lights", dropped.lights, &gDroppedBefore.lights, kSnapLights);
 }
 
@@ -268,6 +325,23 @@ bool TakeSnapshot() {
     copy(R.texts, &R.textCount, S.texts, S.textCount);
     copy(R.lights, &R.lightCount, S.lights, S.lightCount);
     copy(R.foreground, &R.foregroundCount, S.foreground, S.foregroundCount);
+    // The scroll of the last frame carries over while the same backdrops are listed.
+    for (uint32_t i = 0; i < S.backdropCount; i++) {
+        BackdropDraw b = S.backdrops[i];
+        if (i < R.backdropCount && R.backdrops[i].texture == b.texture) {
+            b.offsetX = R.backdrops[i].offsetX;
+            b.offsetY = R.backdrops[i].offsetY;
+            b.scrollX = R.backdrops[i].scrollX;
+            b.visible = R.backdrops[i].visible;
+        }
+        R.backdrops[i] = b;
+    }
+    R.backdropCount = S.backdropCount;
+    R.lookAt = S.lookAt;
+    R.fade = S.fade;
+    R.debugOverlay = S.debugOverlay;
+    R.debugLine = S.debugLine;
+    if (S.debugOverlay) memcpy(R.debugText, S.debugText, sizeof R.debugText);
     gTakenSerial = S.serial;
     gLastDrawnSerial = S.serial;
     return true;
@@ -305,6 +379,9 @@ struct SpriteWrite {
 };
 
 struct Handover {
+    uint8_t fadeStepped;
+    FadeDraw fadeSeen;
+    int16_t fadeLevel, fade2Level;
     uint8_t cameraPin;
     Vec3 eye, lookAt;
     uint8_t hideHandAndBall;
@@ -324,6 +401,7 @@ uint32_t gHandoverDroppedBefore = 0;  // game thread
 
 void Clear(Handover* h) {
     h->cameraPin = 0;
+    h->fadeStepped = 0;
     h->hideHandAndBall = 0;
     h->sphereCount = h->platformCount = h->spriteCount = 0;
     h->dropped = 0;
@@ -390,6 +468,13 @@ void HandoverSprite(Sprite* sprite, uint16_t width, uint16_t height, uint8_t alp
            &gFrameWrites.dropped);
 }
 
+void HandoverFade(const FadeDraw& seen, int16_t level, int16_t level2) {
+    gFrameWrites.fadeStepped = 1;
+    gFrameWrites.fadeSeen = seen;
+    gFrameWrites.fadeLevel = level;
+    gFrameWrites.fade2Level = level2;
+}
+
 bool RenderProbePositions(Vec3* eye, Vec3* target) {
     if (!gProbeWritten) return false;
     *eye = gRenderEyeProbe;
@@ -409,6 +494,12 @@ void PostRenderHandover() {
             H.lookAt = F.lookAt;
         }
         if (F.hideHandAndBall) H.hideHandAndBall = 1;
+        if (F.fadeStepped) {
+            H.fadeStepped = 1;
+            H.fadeSeen = F.fadeSeen;
+            H.fadeLevel = F.fadeLevel;
+            H.fade2Level = F.fade2Level;
+        }
         for (uint32_t i = 0; i < F.sphereCount; i++)
             Append(H.spheres, &H.sphereCount, kHandoverSpheres, F.spheres[i], &H.dropped);
         for (uint32_t i = 0; i < F.platformCount; i++)
@@ -423,6 +514,7 @@ void PostRenderHandover() {
 void DropRenderHandover() {
     Clear(&gFrameWrites);
     gProbeWritten = false;
+    ForgetFrameFade();
 }
 
 void ApplyRenderHandover() {
@@ -446,6 +538,13 @@ void ApplyRenderHandover() {
     if (H.cameraPin) {
         gCameraEye.position = H.eye;
         gCameraLookAt.position = H.lookAt;
+    }
+    // A fade set anew since the frame's snapshot keeps the game's values.
+    if (H.fadeStepped && gFadeLevel == H.fadeSeen.level && gFadeTarget == H.fadeSeen.target &&
+        gFade2Level == H.fadeSeen.level2 && gFade2Target == H.fadeSeen.target2) {
+        gFadeLevel = H.fadeLevel;
+        gFade2Level = H.fade2Level;
+        gFadePlane.alpha = (uint16_t)(H.fadeLevel < 0 ? 0 : H.fadeLevel > 255 ? 255 : H.fadeLevel);
     }
     if (H.hideHandAndBall) {
         gHand.alpha = 0;
@@ -527,6 +626,7 @@ void ResetSnapshots() {
     Clear(&gFrameWrites);
     Clear(&gHandedOver);
     gProbeWritten = false;
+    ForgetFrameFade();
     gHandoverDroppedBefore = 0;
     gRetiredCount = 0;
 }

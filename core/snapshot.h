@@ -24,6 +24,7 @@ constexpr int kSnapBitmaps = 100;
 constexpr int kSnapTexts = 100;
 constexpr int kSnapLights = 5;
 constexpr int kSnapForeground = 32;
+constexpr int kSnapBackdrops = 32;
 
 // One actor as drawing sees it.
 struct ActorRenderRecord {
@@ -95,6 +96,26 @@ struct SceneDraw {
     uint32_t frameCount;        // the tick counter, for spinning node tracks
 };
 
+// A listed backdrop; the render thread works out its scroll in this copy.
+struct BackdropDraw {
+    TextureRecord* texture;
+    int32_t parent;  // index of the parent's copy; -1 none
+    float x, y;
+    int32_t key;
+    int16_t scaleX, scaleY;
+    int16_t visible, repeats, verticalOffset;
+    uint8_t r, g, b, a;
+    int32_t offsetX, offsetY, scrollX;  // the scroll's results
+};
+
+// The fade levels and what drawing them depends on.
+struct FadeDraw {
+    int16_t level, target, level2, target2;
+    uint8_t tint[3];
+    uint8_t transitionPending;
+    int16_t fieldOfView;
+};
+
 struct RenderSnapshot {
     uint32_t serial;  // which publish this is; 0 never published
     float screenDepth;
@@ -124,6 +145,14 @@ struct RenderSnapshot {
     // The front end's foreground objects, drawn last over everything with no view.
     uint32_t foregroundCount;
     ActorRenderRecord foreground[kSnapForeground];
+    uint32_t backdropCount;
+    BackdropDraw backdrops[kSnapBackdrops];
+    Vec3 lookAt;      // the look-at actor's position, for the panorama
+    FadeDraw fade;
+    // The developer console, while it is on.
+    uint8_t debugOverlay;
+    int16_t debugLine;
+    char debugText[20][100];
 };
 
 extern std::mutex gSnapshotMutex;
@@ -166,6 +195,9 @@ constexpr uint8_t kHandoverPosition = 1, kHandoverRotation = 2;
 void HandoverPlatformTag(int16_t tag, uint8_t what, const Vec3& position, const Quat& rotation);
 // onTop: -1 leaves the sprite's on-top bit, 0 or 1 sets it.
 void HandoverSprite(Sprite* sprite, uint16_t width, uint16_t height, uint8_t alpha, int8_t onTop = -1);
+// The fade step of a frame: applied only while the game has not set the fade anew since the
+// snapshot it was worked out from.
+void HandoverFade(const FadeDraw& seen, int16_t level, int16_t level2);
 // Render thread, at the frame end: hands the frame's values over.
 void PostRenderHandover();
 // Render thread, when drawing is found off: the pending values belong to a world being rebuilt.

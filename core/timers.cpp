@@ -25,8 +25,8 @@ double gDisplayScale = 1.0;
 uint8_t gSwSmooth = 1;
 uint8_t gSwQuality = 1;
 uint8_t gDebugOverlay = 0;
-char gDebugText[kDebugLines][kDebugColumns] = {"BRISKO PC VERSION"};
-int gDebugLine = 1;
+char gDebugText[kDebugLines][kDebugColumns] = {"BRISKO PC VERSION", " CONSOLE DISPLAY"};
+int gDebugLine = 3;
 int gDebugColumn = 1;
 
 namespace {

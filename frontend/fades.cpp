@@ -13,26 +13,28 @@ constexpr int16_t kFade2Up = 50;
 constexpr int16_t kFade2Down = 20;
 }  // namespace
 
+void StepFadeLevels(int16_t* level, int16_t target, int16_t* level2, int16_t target2, bool hurry) {
+    float divisor = hurry ? 3.0f : 6.0f;
+    if (*level != target) {
+        int16_t l = (int16_t)(float)(*level + (float)(target - *level) / divisor);
+        if (target == 0 && l < 10) l = 0;
+        *level = l;
+    }
+    if (*level2 > target2) {
+        int16_t floor = target2 > 0 ? target2 : 0;
+        *level2 = (int16_t)(*level2 - kFade2Down < floor ? floor : *level2 - kFade2Down);
+    } else if (*level2 < target2) {
+        *level2 = (int16_t)(*level2 + kFade2Up > target2 ? target2 : *level2 + kFade2Up);
+    }
+}
+
 void StepFade() {
     // The software modes hurry a transition's fade.
-    float divisor = (gRenderMode != 0 && (gTransitionFlags & 1)) ? 3.0f : 6.0f;
-    int16_t level = gFadeLevel, target = gFadeTarget;
-    if (level != target) {
-        level = (int16_t)(float)(level + (float)(target - level) / divisor);
-        if (target == 0 && level < 10) level = 0;
-        gFadeLevel = level;
-    }
-    int16_t level2 = gFade2Level, target2 = gFade2Target;
-    if (level2 != target2) {
-        if (level2 > target2) {
-            level2 = (int16_t)(level2 - kFade2Down);
-            if (level2 <= 0) level2 = 0;
-        } else {
-            level2 = (int16_t)(level2 + kFade2Up);
-            if (level2 > target2) level2 = target2;
-        }
-        gFade2Level = level2;
-    }
+    bool hurry = gRenderMode != 0 && (gTransitionFlags & 1);
+    int16_t level = gFadeLevel, level2 = gFade2Level;
+    StepFadeLevels(&level, gFadeTarget, &level2, gFade2Target, hurry);
+    gFadeLevel = level;
+    gFade2Level = level2;
     gFadePlane.alpha = (uint16_t)(level < 0 ? 0 : level > 255 ? 255 : level);
 }
 

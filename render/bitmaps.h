@@ -1,8 +1,13 @@
+// Screen bitmaps: 2D pictures in the 320 x 240 design space, drawn doubled in two passes
+// around the texts; and the plain filled rectangle of the HUD.
 #pragma once
 #include <cstdint>
 
+#include "platform/d3d.h"
+
 struct TextureRecord;
 struct TextureSet;
+struct BitmapDraw;
 
 // A 2D picture centred at a point of the 320 x 240 design space.
 struct ScreenBitmap {
@@ -25,9 +30,35 @@ struct ScreenBitmapList {
 };
 
 extern ScreenBitmapList gScreenBitmaps;
+extern float gRectColour[4];       // r, g, b, a in 0..1
+extern uint8_t gRectColourIndex;   // the rectangle's palette index in the software modes
 
-// Every screen bitmap with a frame table takes its frame's texture and steps.
+void InitScreenBitmapList();
+// Not listed: texture by name (no warning), scale 1.0, white, alpha 255, below the texts.
+void InitScreenBitmap(ScreenBitmap* bitmap, const char* textureName, int32_t x, int32_t y, uint16_t priority);
+void InitBitmapDefaults(ScreenBitmap* bitmap);
+ScreenBitmap* CreateScreenBitmap(ScreenBitmap* bitmap, const char* textureName, int32_t x, int32_t y,
+                                 uint16_t priority, int32_t unused);
+// Lists a bitmap behind every bitmap of its own or higher priority; once only.
+ScreenBitmap* InsertScreenBitmap(ScreenBitmap* bitmap);
+void RemoveScreenBitmap(ScreenBitmap* bitmap);
+// One frame step of a bitmap's frame set.
+void StepBitmapFrame(ScreenBitmap* bitmap);
+// Every listed bitmap with a frame set steps (the game tick, unless paused).
 void StepScreenBitmapFrames();
 
+// Render thread.
 void DrawBitmapsBelowText();
 void DrawBitmapsAboveText();
+void DrawBitmapRecord(const BitmapDraw* record);
+// A live bitmap (the HUD's), its frame set stepped first.
+void DrawScreenBitmap(ScreenBitmap* bitmap);
+void SetRectColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+void DrawRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+// The quad A B C D of a screen rectangle (pixels), z 0.2 and rhw 1 unless the caller changes
+// them, cut to the clip bounds with its texture coordinates. False when wholly outside.
+bool ClipScreenQuad(D3DTLVERTEX v[4], float left, float top, float width, float height, uint32_t colour);
+extern const uint16_t kQuadIndices2D[6];
+// One 2D quad in its own scene, the depth test off.
+void SubmitQuad2D(const D3DTLVERTEX v[4], uint32_t texture);

@@ -1,7 +1,14 @@
 #include "render/screenpass.h"
 
+#include "core/gameloop.h"
+
 #include "frontend/fades.h"
 #include "frontend/states.h"
+#include "core/config.h"
+#include "core/snapshot.h"
+#include "render/bitmaps.h"
+#include "render/display.h"
+#include "render/texbank.h"
 
 std::atomic<int16_t> gFadeLevel{0};
 std::atomic<int16_t> gFadeTarget{0};
@@ -33,4 +40,79 @@ void SetFade(uint8_t r, uint8_t g, uint8_t b, int16_t level) {
     gFadeLevel = level;
 }
 
-void DrawScreenPass() {}
+void DrawFade(const FadeDraw* f) {
+    if (gRenderMode != 0) {
+        // The software modes blend the display palette toward the tint.
+        if (f->level <= 0 || !gSwPaletteColours || !gSwPalette) return;
+        int32_t L = f->level > 255 ? 255 : f->level;
+        DDPaletteEntry entries[256];
+        for (int i = 0; i < 256; i++) {
+            const uint8_t* base = gSwPaletteColours + 3 * i;
+            auto mix = [&](int c) {
+                return (uint8_t)(int32_t)((float)base[c] * (float)(255 - L) / 255.0f + (float)f->tint[c] * (float)L / 255.0f);
+            };
+            entries[i] = {mix(0), mix(1), mix(2), 0};
+        }
+        DDSetPaletteEntries(gSwPalette, 0, 256, entries);
+        if (gPrimarySurface) DDSetPalette(gPrimarySurface, gSwPalette);
+        return;
+    }
+    // The plane covers the whole view; without alpha textures only a full cover shows.
+    if (f->level > 0 && (gAlphaTextures || f->level >= 255)) {
+        uint32_t alpha = (uint32_t)(f->level > 255 ? 255 : f->level);
+        uint32_t colour = alpha << 24 | (uint32_t)f->tint[0] << 16 | (uint32_t)f->tint[1] << 8 | f->tint[2];
+        D3DTLVERTEX v[4];
+        if (gD3DDevice && ClipScreenQuad(v, 0, 0, 640, 480, colour)) SubmitQuad2D(v, 0);
+    }
+}
+
+void DrawScreenPass() {
+    FadeDraw f{};
+    f.level = gFadeLevel;
+    f.target = gFadeTarget;
+    f.level2 = gFade2Level;
+    f.target2 = gFade2Target;
+    for (int i = 0; i < 3; i++) f.tint[i] = gTintColour[i];
+    f.fieldOfView = gFieldOfView;
+    DrawFade(&f);
+}
+
+namespace {
+
+// Render thread: the last step handed over and the values it was worked out from. While the
+// game has not applied it yet, a newer snapshot still carries those values; the next frame
+// goes on from the step instead of taking it again.
+FadeDraw gSteppedFrom, gStepped;
+bool gStepWaiting = false;
+
+bool SameLevels(const FadeDraw& a, const FadeDraw& b) {
+    return a.level == b.level && a.target == b.target && a.level2 == b.level2 && a.target2 == b.target2;
+}
+
+FadeDraw FrameFade() {
+    FadeDraw f = gRenderSnapshot.fade;
+    if (gStepWaiting && SameLevels(f, gSteppedFrom)) {
+        f.level = gStepped.level;
+        f.level2 = gStepped.level2;
+    }
+    return f;
+}
+
+}  // namespace
+
+void ForgetFrameFade() { gStepWaiting = false; }
+
+void DrawFrameScreenPass() {
+    FadeDraw f = FrameFade();
+    DrawFade(&f);
+}
+
+void StepFrameFade() {
+    const FadeDraw seen = gRenderSnapshot.fade;
+    FadeDraw f = FrameFade();
+    StepFadeLevels(&f.level, f.target, &f.level2, f.target2, gRenderMode != 0 && f.transitionPending);
+    HandoverFade(seen, f.level, f.level2);
+    gSteppedFrom = seen;
+    gStepped = f;
+    gStepWaiting = true;
+}

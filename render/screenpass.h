@@ -22,5 +22,14 @@ bool IsFadedIn();
 // A flash of colour: the level jumps, the target stays.
 void SetFade(uint8_t r, uint8_t g, uint8_t b, int16_t level);
 
-// The fade quad over the whole screen.
+struct FadeDraw;
+
+// The fade over the whole screen from the live levels: the teardown and picture code, with
+// drawing stopped.
 void DrawScreenPass();
+// The frame's fade from the render copy, and the frame's step handed back to the game.
+void DrawFrameScreenPass();
+void StepFrameFade();
+// Render thread: the last step is no longer waiting to be applied (drawing stopped).
+void ForgetFrameFade();
+void DrawFade(const FadeDraw* fade);

@@ -57,9 +57,15 @@ void InitSpriteList();
 Sprite* AddSprite(Sprite* sprite, Sprite* after);
 // Unlinks a listed sprite and stops its animation; the record stays its owner's.
 void RemoveSprite(Sprite* sprite);
+void StartSpriteAnim(Sprite* sprite, const SpriteAnim* anim, uint16_t life);
+// One tick of a sprite's animation.
+void UpdateSprite(Sprite* sprite);
 // Every sprite whose animation mode byte is set steps its animation.
 void UpdateAnimatedSprites();
-// Render thread: the snapshot's sprites after the opaque meshes, and the on-top ones after
-// the translucent meshes.
+
+struct SpriteDraw;
+// Render thread, from the object pass: the sprites among the opaque meshes, then the on-top
+// ones after the translucent meshes.
 void DrawSprites();
 void DrawOnTopSprites();
+void DrawSprite(const SpriteDraw* record, bool opaque);

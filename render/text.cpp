@@ -2,6 +2,9 @@
 
 #include "core/jalloc.h"
 #include "core/log.h"
+#include "core/snapshot.h"
+#include "render/display.h"
+#include "render/fonts.h"
 
 TextList gTextList;  // empty until its init links the head to itself
 TextItem* gLastText = nullptr;
@@ -12,12 +15,21 @@ void InitTextList() {
     gTextList.busy = 0;
 }
 
+uint8_t UpperCase1252(uint8_t c) {
+    if (c >= 'a' && c <= 'z') return uint8_t(c - 32);
+    // The accented small letters sit 32 above their capitals, except the division sign; the
+    // y with diaeresis has no capital in that row, and s, z and oe with carons or ligature
+    // have theirs 16 below.
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return uint8_t(c - 32);
+    if (c == 0x9A || c == 0x9C || c == 0x9E) return uint8_t(c - 16);
+    if (c == 0xFF) return 0x9F;
+    return c;
+}
+
 void UpperCaseCopy(char* dest, const char* src, int destSize) {
+    if (!dest || destSize <= 0) return;
     int i = 0;
-    for (; src && src[i] && i < destSize - 1; i++) {
-        char c = src[i];
-        dest[i] = (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
-    }
+    for (; src && src[i] && i < destSize - 1; i++) dest[i] = (char)UpperCase1252((uint8_t)src[i]);
     dest[i] = 0;
 }
 
@@ -35,8 +47,7 @@ TextItem* PrintText(int16_t x, int16_t y, int8_t r, int8_t g, int8_t b, int8_t a
     item->scaleX = scaleX;
     item->scaleY = scaleY;
     item->life = life;
-    item->font = nullptr;  // the fonts choose "BriskoSmall" or "BriskoBig"
-    (void)small;
+    item->font = small ? gFontSmall : gFontBig;
     UpperCaseCopy(item->text, text, kTextChars);
     LinkText(item, centre);
     gLastText = item;
@@ -45,7 +56,10 @@ TextItem* PrintText(int16_t x, int16_t y, int8_t r, int8_t g, int8_t b, int8_t a
 
 void LinkText(TextItem* item, bool centre) {
     if (!item || item->next) return;
-    (void)centre;  // centring needs the glyph widths of the fonts
+    if (centre) {
+        item->x = (int32_t)((float)item->x - (float)TextWidth(item->text, item->scaleX, 0, item->font) / 2);
+        item->y = (int32_t)((float)item->y - 12.0f * item->scaleY);
+    }
     if (!gTextList.head.next) InitTextList();
     gTextList.busy = 1;
     TextItem* head = &gTextList.head;
@@ -58,6 +72,38 @@ void LinkText(TextItem* item, bool centre) {
     gTextList.count++;
 }
 
-void ExpireTexts() {}
+void FreeText(TextItem* item) {
+    if (!item || !item->next) return;
+    item->prev->next = item->next;
+    item->next->prev = item->prev;
+    item->next = item->prev = nullptr;
+    if (gTextList.count) gTextList.count--;
+    if (gLastText == item) gLastText = nullptr;
+    Jfree(&item);
+}
 
-void DrawTexts() {}
+void ClearTexts() {
+    TextItem* head = &gTextList.head;
+    if (!head->next) return;
+    while (head->next != head) FreeText(head->next);
+}
+
+void ExpireTexts() {
+    TextItem* head = &gTextList.head;
+    if (gTextList.busy || !head->next) return;
+    for (TextItem* t = head->next; t != head;) {
+        TextItem* following = t->next;
+        if (t->life == 1) t->life = 2;
+        if (t->life == 2) FreeText(t);
+        t = following;
+    }
+}
+
+void DrawTexts() {
+    for (uint32_t i = 0; i < gRenderTextCount; i++) {
+        const TextItem& t = gRenderTexts[i];
+        if (t.life == 2) continue;
+        uint32_t colour = (uint32_t)t.a << 24 | (uint32_t)t.r << 16 | (uint32_t)t.g << 8 | t.b;
+        DrawString(2 * t.x, 2 * t.y, t.text, gBackBuffer, t.font, t.a, t.scaleX, t.scaleY, colour);
+    }
+}

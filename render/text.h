@@ -1,3 +1,5 @@
+// The text queue: lines printed by the game thread, each for one tick or until freed, and
+// drawn by the render thread from the snapshot's copies. Texts are Windows-1252 bytes.
 #pragma once
 #include <cstdint>
 
@@ -31,7 +33,12 @@ TextItem* PrintText(int16_t x, int16_t y, int8_t r, int8_t g, int8_t b, int8_t a
                     int8_t life, const char* text, bool centre, bool small);
 // Links an item directly after the list's first item, so the first stays first.
 void LinkText(TextItem* item, bool centre);
+void FreeText(TextItem* item);
+void ClearTexts();
+// Copies at most destSize - 1 bytes, upper-cased by the Windows-1252 rules.
 void UpperCaseCopy(char* dest, const char* src, int destSize);
+uint8_t UpperCase1252(uint8_t c);
+// Start of every tick: texts of one tick are freed after the snapshot that carried them.
 void ExpireTexts();
 
 void DrawTexts();

@@ -17,6 +17,7 @@
 #include "player/hand.h"
 #include "enemies/projectiles.h"
 #include "player/decals.h"
+#include "render/backdrops.h"
 #include "render/bitmaps.h"
 #include "render/lights.h"
 #include "render/pictures.h"
@@ -133,7 +134,7 @@ static void EmptyWorldList(L& list) {
 
 // The lists in their fixed order; their records go with the pool.
 void ResetWorld() {
-    EmptyWorldList(gScreenBitmaps);
+    InitScreenBitmapList();
     InitLights();
     EmptyWorldList(gDecalList);
     InitSpriteList();
@@ -141,6 +142,7 @@ void ResetWorld() {
     gProjectileList.next = gProjectileList.prev = &gProjectileList;
     gProjectileCount = 0;
     InitAmbientSounds();
+    InitBackdropList();
 }
 
 void InitLevel(uint8_t level) {
