@@ -1,5 +1,6 @@
 // Palette cycling rewrites a texture on the game thread while the render thread draws with it.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/d3d.h"
@@ -36,6 +37,9 @@ TEST_F(TextureTest, CyclingWhileTheRenderThreadDrawsIsNoRace) {
             D3DDrawIndexedPrimitive(gD3DDevice, D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, v, 3, idx, 3, 0);
             D3DEndScene(gD3DDevice);
             frames++;
+            // A real frame takes milliseconds; without a pause here the game thread could
+            // wait on the texel lock for as long as the loop runs.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     while (frames == 0) std::this_thread::yield();
