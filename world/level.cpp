@@ -285,4 +285,5 @@ void FreeLevel() {
     freelevel2();
     LoadObjectBank(0);
     DebugPrintf("FreeLevel");
+    gSwPanorama = 0;
 }

@@ -17,7 +17,9 @@
 #include "player/actorlist.h"
 #include "player/camera.h"
 #include "player/hand.h"
+#include "render/backdrops.h"
 #include "render/lights.h"
+#include "render/texbank.h"
 #include "render/texfx.h"
 #include "world/actors.h"
 #include "world/anim.h"
@@ -37,6 +39,7 @@ char gObjectName[kObjectNameBytes + 1];
 uint32_t gLevelRecordsRead = 0;
 uint32_t gLevelRecordsSkipped = 0;
 uint32_t gLevelUnlistedTags = 0;
+uint8_t gSwPanorama = 0;
 ColSphere* gCamColSpheres = nullptr;
 int32_t gCamColSphereCount = 0;
 
@@ -281,6 +284,8 @@ uint8_t* LoadLevelFile(uint8_t level, uint32_t* size) {
     return image;
 }
 
+static void NewBackdrop(const uint8_t* p);
+
 // The records of the level's world as a whole and its scenery; false for any other tag.
 static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
     switch (tag) {
@@ -378,12 +383,59 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
         case 191:
             CameraProbe(I16(p), U32(p + 2));
             return true;
-        case 140: case 153: case 160: case 187:
+        case 153:
+            NewBackdrop(p);
+            return true;
+        case 140: case 160: case 187:
             Skipped(tag, LevelPayloadBytes(tag, 0));
             return true;
         default:
             return false;
     }
+}
+
+// The sky of the level: linked in the 3D-device mode; the software modes draw their own
+// panorama instead.
+static void NewBackdrop(const uint8_t* p) {
+    Backdrop* backdrop = static_cast<Backdrop*>(Jalloc(sizeof(Backdrop), 1, "Backdrop"));
+    if (!backdrop) return;
+    FindTexture(&backdrop->texture, U32(p), 1);
+    backdrop->x = I16(p + 4);
+    backdrop->y = I16(p + 6);
+    backdrop->key = I16(p + 8);
+    backdrop->verticalOffset = I16(p + 10);
+    backdrop->scaleX = I16(p + 12);
+    backdrop->scaleY = I16(p + 14);
+    backdrop->fileWords[0] = I16(p + 16);
+    backdrop->fileWords[1] = I16(p + 18);
+    backdrop->repeats = I16(p + 20);
+    backdrop->fileWord = I16(p + 22);
+    int16_t link = I16(p + 24);
+    if (link != 0) {
+        // Counted from the anchor; the list is a ring, so a link past its end is refused
+        // rather than wrapped round.
+        Backdrop* parent = &gBackdrops.head;
+        for (int16_t i = 0; link > 0 && (uint32_t)link <= gBackdrops.count && i < link && parent; i++) parent = parent->next;
+        if (link < 0 || (uint32_t)link > gBackdrops.count || !parent || parent == &gBackdrops.head) {
+            DebugPrintf("WARNING!! Backdrop link %d: the list holds %u backdrops\n", link, gBackdrops.count);
+        } else {
+            backdrop->parent = parent;
+        }
+    }
+    static const uint8_t kHubColours[8][3] = {{255, 255, 255}, {255, 255, 255}, {255, 60, 0}, {255, 128, 0},
+                                              {200, 200, 255}, {230, 255, 255}, {255, 255, 255}, {255, 255, 255}};
+    const uint8_t* rgb = gParseLevel < 8 ? kHubColours[gParseLevel] : kHubColours[0];
+    backdrop->r = rgb[0];
+    backdrop->g = rgb[1];
+    backdrop->b = rgb[2];
+    backdrop->a = 255;
+    backdrop->scaleX = backdrop->scaleY = 5120;
+    if (gRenderMode != 0) {
+        gSwPanorama = 1;
+        Jfree(&backdrop);
+        return;
+    }
+    AddBackdrop(backdrop);
 }
 
 // Platform with a model (98) and without one (93).

@@ -4,6 +4,7 @@
 #include "core/namehash.h"
 #include "core/config.h"
 #include "player/hand.h"
+#include "render/backdrops.h"
 #include "render/lights.h"
 #include "world/components.h"
 #include "world/model.h"
@@ -342,6 +343,37 @@ TEST_F(LevelTest, PlatformsWithAndWithoutModels) {
     EXPECT_EQ(gLastObjectKind, 98);
     ASSERT_TRUE(gCurrentPlatform);
     EXPECT_EQ(gCurrentPlatform->actor.model->hash, NameHash("tvbeama.ndo"));
+}
+
+}  // namespace
+
+namespace {
+
+// Backdrops: the file's words, the scales forced to 5.0, the hub colours, the parent link.
+TEST_F(LevelTest, BackdropsAndTheirLinks) {
+    LevelWriter w("SKY");
+    for (int16_t link : {0, 1, 5}) {
+        w.Tag(153);
+        w.U32(0x12345678);  // no such texture
+        for (int16_t v : {100, 50, 3, 7, 1024, 1024, 0, 0, 4, 0}) w.I16(v);
+        w.I16(link);
+    }
+    w.End();
+    Parse(w.bytes, 2);
+    ASSERT_EQ(gBackdrops.count, 3u);
+    Backdrop* first = gBackdrops.head.next;
+    int linked = 0;
+    for (Backdrop* b = gBackdrops.head.next; b != &gBackdrops.head; b = b->next) {
+        EXPECT_EQ(b->scaleX, 5120);
+        EXPECT_EQ(b->repeats, 4);
+        EXPECT_EQ(b->verticalOffset, 7);
+        EXPECT_EQ(b->g, 60);  // the third hub's sky
+        EXPECT_EQ(b->texture, nullptr);
+        if (b->parent) linked++;
+    }
+    EXPECT_EQ(linked, 1);  // link 1 found a backdrop; link 5 is beyond the list
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(log.Contains("WARNING!! Backdrop link 5"));
 }
 
 }  // namespace
