@@ -261,6 +261,7 @@ void PublishSnapshot() {
     memcpy(S.fade.tint, gTintColour, sizeof S.fade.tint);
     S.fade.transitionPending = gTransitionFlags & 1;
     S.fade.fieldOfView = gFieldOfView;
+    S.fade.gameLevel = gLevel;
     static_assert(sizeof S.debugText == sizeof gDebugText);
     S.debugOverlay = gDebugOverlay;
     S.debugLine = (int16_t)gDebugLine;

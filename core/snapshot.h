@@ -114,6 +114,7 @@ struct FadeDraw {
     uint8_t tint[3];
     uint8_t transitionPending;
     int16_t fieldOfView;
+    uint8_t gameLevel;  // the star is never drawn in level 43
 };
 
 struct RenderSnapshot {

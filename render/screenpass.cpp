@@ -9,6 +9,12 @@
 #include "render/bitmaps.h"
 #include "render/display.h"
 #include "render/texbank.h"
+#include "core/matrix.h"
+#include "player/movement.h"
+#include "render/mesh.h"
+#include "render/objects.h"
+#include "world/fadeobjects.h"
+#include "world/level.h"
 
 std::atomic<int16_t> gFadeLevel{0};
 std::atomic<int16_t> gFadeTarget{0};
@@ -64,7 +70,38 @@ void DrawFade(const FadeDraw* f) {
         D3DTLVERTEX v[4];
         if (gD3DDevice && ClipScreenQuad(v, 0, 0, 640, 480, colour)) SubmitQuad2D(v, 0);
     }
+    Actor star;
+    if (gD3DDevice && FadeStarFrame(f, &star)) {
+        // Over the whole scene, unfogged, seen with no view.
+        uint8_t fog = gRenderScene.scene.fogEnable;
+        gRenderScene.scene.fogEnable = 0;
+        gNoDepthTest = 1;
+        SetViewIdentity();
+        InitMatrixStacks();
+        ActorRenderRecord record;
+        BuildActorRenderRecord(&record, &star);
+        DrawObject(&record);
+        gRenderScene.scene.fogEnable = fog;
+        gNoDepthTest = 0;
+    }
 }
+
+namespace {
+float gStarRoll = 0.0f;  // drawing's own: the star's spin, never written into the game's record
+}
+
+bool FadeStarFrame(const FadeDraw* f, Actor* star) {
+    if (f->level2 <= 0 || f->gameLevel == 43 || !gFadeStar.model) return false;
+    *star = gFadeStar;
+    star->position.z = (float)(f->fieldOfView > 70 && f->level2 > 150 ? 150 : f->level2);
+    star->angles.z = gFadeStar.angles.z + gStarRoll;
+    float angles[3] = {star->angles.x, star->angles.y, star->angles.z};
+    EulerToQuat(&star->rotation, angles);
+    gStarRoll += 0.12f;
+    return star->alpha != 0;
+}
+
+void ResetFadeStarSpin() { gStarRoll = 0.0f; }
 
 void DrawScreenPass() {
     FadeDraw f{};
@@ -74,6 +111,7 @@ void DrawScreenPass() {
     f.target2 = gFade2Target;
     for (int i = 0; i < 3; i++) f.tint[i] = gTintColour[i];
     f.fieldOfView = gFieldOfView;
+    f.gameLevel = gLevel;
     DrawFade(&f);
 }
 

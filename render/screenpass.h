@@ -23,6 +23,7 @@ bool IsFadedIn();
 void SetFade(uint8_t r, uint8_t g, uint8_t b, int16_t level);
 
 struct FadeDraw;
+struct Actor;
 
 // The fade over the whole screen from the live levels: the teardown and picture code, with
 // drawing stopped.
@@ -33,3 +34,7 @@ void StepFrameFade();
 // Render thread: the last step is no longer waiting to be applied (drawing stopped).
 void ForgetFrameFade();
 void DrawFade(const FadeDraw* fade);
+// The star's state for this frame (its distance and spin) in star; false when it is not drawn.
+// Each call turns the star on by 0.12.
+bool FadeStarFrame(const FadeDraw* fade, Actor* star);
+void ResetFadeStarSpin();

@@ -1,5 +1,7 @@
 #include "world/banks.h"
 
+#include "world/fadeobjects.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +17,7 @@
 
 ObjectBankSlot gObjectBanks[kObjectBankSlots];
 char gObjectBankName[64];
-BankServices gBankServices;
+BankServices gBankServices = {.createFadeObjects = CreateFadeObjects};
 uint8_t gLowDetailHand = 0;
 uint8_t gSpriteBall = 0;
 
