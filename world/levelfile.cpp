@@ -1,5 +1,7 @@
 #include "world/levelfile.h"
 
+#include "player/movement.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -152,17 +154,6 @@ uint8_t gParseLevel = 0;
 void Skipped(int16_t tag, int32_t bytes) {
     gLevelRecordsSkipped++;
     DebugPrintf("Level record %d kept for later (%d bytes)\n", tag, bytes);
-}
-
-// Angles about x, y and z into a rotation, x applied first.
-void EulerToQuat(Quat* out, float x, float y, float z) {
-    float cx = cosf(x * 0.5f), sx = sinf(x * 0.5f);
-    float cy = cosf(y * 0.5f), sy = sinf(y * 0.5f);
-    float cz = cosf(z * 0.5f), sz = sinf(z * 0.5f);
-    out->w = cz * cy * cx + sz * sy * sx;
-    out->x = cz * cy * sx - sz * sy * cx;
-    out->y = cz * sy * cx + sz * cy * sx;
-    out->z = sz * cy * cx - cz * sy * sx;
 }
 
 }  // namespace
@@ -369,10 +360,12 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
                 DebugPrintf("WARNING!! Cannot have an actor %s without an actor\n", tag == 147 ? "ROTATION" : "SCALE");
                 return true;
             }
-            if (tag == 147)
-                EulerToQuat(&gCurrentScenery->rotation, F32(p), F32(p + 4), F32(p + 8));
-            else
+            if (tag == 147) {
+                const float angles[3] = {F32(p), F32(p + 4), F32(p + 8)};
+                EulerToQuat(&gCurrentScenery->rotation, angles);
+            } else {
                 gCurrentScenery->scale = V3(p);
+            }
             return true;
         case 189:
             ReadAmbientSoundRecord(p, 6);

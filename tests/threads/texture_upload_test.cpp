@@ -13,7 +13,7 @@ namespace {
 TEST_F(TextureTest, CyclingWhileTheRenderThreadDrawsIsNoRace) {
     Display();
     std::vector<uint16_t> pal;
-    for (int i = 0; i < 16; i++) pal.push_back(uint16_t((i + 1) << 11 | 1));  // never black
+    for (int i = 0; i < 16; i++) pal.push_back(uint16_t((i + 8) << 11 | 1));  // never black on screen
     TexSource cycling = Pal4("cycle.bmp", 16, 16, 1, pal);
     cycling.flags = 0x4, cycling.cycleFirst = 0, cycling.cycleLast = 7, cycling.cycleSpeed = -64;
     WriteBank("generic.fla", {cycling});
