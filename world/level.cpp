@@ -1,5 +1,9 @@
 #include "world/level.h"
 
+#include "core/namehash.h"
+
+#include "render/quads.h"
+
 #include <cstdio>
 
 #include "audio/sound.h"
@@ -103,7 +107,7 @@ const WorldInfo gWorldTable[kWorldCount] = {
 const DifficultyInfo gDifficultyTable[3] = {{10, 40, 5000}, {5, 50, 10000}, {3, 60, 15000}};
 
 
-LevelServices gLevelServices;
+TextureRecord* gLevelTextures[kLevelTextureCount];
 
 const WorldInfo* WorldRow(int32_t world) {
     if (world >= 0 && world < kWorldCount) return &gWorldTable[world];
@@ -116,9 +120,7 @@ static bool InPool(const void* p) {
     return gJallocBlocks.base && b >= gJallocBlocks.base && b < gJallocBlocks.base + gJallocBlocks.size;
 }
 
-static void LoadNamedTexture(const char* name) {
-    if (gLevelServices.loadNamedTexture) gLevelServices.loadNamedTexture(name);
-}
+static void LoadNamedTexture(TextureRecord** slot, const char* name) { FindTexture(slot, NameHash(name), 1); }
 
 // Texts live in the pool, so they go before it is dropped.
 static void ClearLevelTexts() {
@@ -172,14 +174,18 @@ void loadlevel(uint8_t level) {
     gFieldsPerFrame = 3;
     DebugPrintf("Loading Level: %s\n-----------------------------------------------\n", gLevelTable[level].name);
     LoadTextureBank(2);
-    LoadNamedTexture("newshadow.bmp");
+    TextureRecord** T = gLevelTextures;
+    LoadNamedTexture(&gShadowTexture, "newshadow.bmp");
     bool software = gRenderMode != 0;
-    LoadNamedTexture(software ? "airipple.bmp" : "ai_ripple.bmp");
-    LoadNamedTexture(software ? "aiwake.bmp" : "ai_wake.bmp");
-    LoadNamedTexture("blastring.bmp");
-    LoadNamedTexture("mrhob.bmp");
-    LoadNamedTexture("mrhob2.bmp");
-    LoadNamedTexture("palvoprnt.bmp");
+    LoadNamedTexture(&T[kTexRipple], software ? "airipple.bmp" : "ai_ripple.bmp");
+    LoadNamedTexture(&T[kTexWake], software ? "aiwake.bmp" : "ai_wake.bmp");
+    if (!gAlphaTextures) T[kTexWake] = T[kTexRipple];
+    LoadNamedTexture(&T[kTexBlastRing], "blastring.bmp");
+    LoadNamedTexture(&T[kTexHob], "mrhob.bmp");
+    LoadNamedTexture(&T[kTexHob2], "mrhob2.bmp");
+    LoadNamedTexture(&T[kTexFootprint], "palvoprnt.bmp");
+    LoadNamedTexture(&T[kTexHobBitmap], "mrhobhi.bmp");
+    LoadNamedTexture(&T[kTexTipPane], "tippane.bmp");
     gWorld = (uint8_t)LevelWorld(level);
     const WorldInfo* world = WorldRow(gWorld);
     if (level == 46 || level == 47) {

@@ -62,8 +62,17 @@ void InitLevel(uint8_t level);
 // The table row of a world; worlds outside the table (the intro and outro) take the hub's.
 const WorldInfo* WorldRow(int32_t world);
 
-// Texture services the level loader calls; null ones are skipped.
-struct LevelServices {
-    void (*loadNamedTexture)(const char* name);
+// The textures the level start looks up by name, for the effects that draw with them.
+enum LevelTexture {
+    kTexRipple,     // "ai_ripple.bmp" ("airipple.bmp" in the software modes)
+    kTexWake,       // the ripple's twin; the ripple itself without alpha textures
+    kTexBlastRing,  // "blastring.bmp"
+    kTexHob,        // "mrhob.bmp"
+    kTexHob2,       // "mrhob2.bmp"
+    kTexFootprint,  // "palvoprnt.bmp"
+    kTexHobBitmap,  // the screen bitmap "mrhobhi.bmp"
+    kTexTipPane,    // the screen bitmap "tippane.bmp"
+    kLevelTextureCount
 };
-extern LevelServices gLevelServices;
+struct TextureRecord;
+extern TextureRecord* gLevelTextures[kLevelTextureCount];

@@ -113,3 +113,4 @@ TEST_F(LevelTest, FreeingALevelEmptiesTheTexts) {
 }
 
 }  // namespace
+

@@ -3,6 +3,7 @@
 #include "core/lockstep.h"
 #include "levels/level_fixture.h"
 #include "render/display.h"
+#include "render/quads.h"
 #include "render/raster_fixture.h"
 #include "render/texbank.h"
 #include "render/tuvo.h"
@@ -51,6 +52,8 @@ TEST_F(LevelFrame, TheAssaultCourseAfterItsFadeIn) {
     ASSERT_TRUE(DDCopyPresentedFrame(&frame));
     ASSERT_GT(frame.serial, 0u);
     ExpectGolden("level9_after_fade_in", frame.width, frame.height, frame.rgb);
+    EXPECT_NE(gShadowTexture, nullptr);
+    for (int i = 0; i < kLevelTextureCount; i++) EXPECT_NE(gLevelTextures[i], nullptr) << i;
 }
 
 }  // namespace
