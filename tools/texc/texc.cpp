@@ -42,12 +42,12 @@ std::vector<std::string> Split(const std::string& s, char sep) {
     return out;
 }
 
-bool Generate(const std::string& spec, Picture* p, std::string* error) {
-    std::vector<std::string> f = Split(spec, ':');
+bool Generate(const std::string& pattern, Picture* p, std::string* error) {
+    std::vector<std::string> f = Split(pattern, ':');
     uint8_t a[3], b[3];
     if (f.size() != 4 || sscanf(f[1].c_str(), "%dx%d", &p->w, &p->h) != 2 || p->w <= 0 || p->h <= 0 ||
         p->w > 4096 || p->h > 4096 || !Colour(f[2], a) || !Colour(f[3], b)) {
-        *error = "bad generated source " + spec;
+        *error = "bad generated source " + pattern;
         return false;
     }
     const std::string& pat = f[0];
@@ -82,10 +82,10 @@ bool Generate(const std::string& spec, Picture* p, std::string* error) {
     return true;
 }
 
-bool Source(const std::string& spec, const std::string& dir, Picture* p, std::string* error) {
-    if (spec.rfind("gen:", 0) == 0) return Generate(spec.substr(4), p, error);
-    if (spec.rfind("png:", 0) == 0) {
-        std::string path = dir + "/" + spec.substr(4);
+bool Source(const std::string& pattern, const std::string& dir, Picture* p, std::string* error) {
+    if (pattern.rfind("gen:", 0) == 0) return Generate(pattern.substr(4), p, error);
+    if (pattern.rfind("png:", 0) == 0) {
+        std::string path = dir + "/" + pattern.substr(4);
         int n = 0;
         uint8_t* data = stbi_load(path.c_str(), &p->w, &p->h, &n, 4);
         if (!data) {
@@ -96,7 +96,7 @@ bool Source(const std::string& spec, const std::string& dir, Picture* p, std::st
         stbi_image_free(data);
         return true;
     }
-    *error = "bad source " + spec;
+    *error = "bad source " + pattern;
     return false;
 }
 
