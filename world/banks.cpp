@@ -410,6 +410,8 @@ void FreeObjectBanks() {
         ArenaFree(s.arena);
         s = {};
     }
+    // The fade's two objects are models of the SYSTEM bank, which has just gone.
+    ForgetFadeObjects();
 }
 
 void FindObject(ObjectModel** out, uint32_t hash, const char* name, uint8_t fatal) {

@@ -25,3 +25,8 @@ void CreateFadeObjects() {
     MakeFadeObject(&gFadePlane, "fadeplane.ndo", 300.0f, 1.0f, -1.57f, 1.57f);
     MakeFadeObject(&gFadeStar, "fadestar.ndo", 13.0f, 0.35f, 1.57f, 0.0f);
 }
+
+void ForgetFadeObjects() {
+    gFadePlane.model = nullptr;
+    gFadeStar.model = nullptr;
+}

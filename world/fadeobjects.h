@@ -4,3 +4,5 @@
 
 extern Actor gFadeStar;  // the star that closes over the view
 void CreateFadeObjects();
+// Drops both objects' models when the banks are freed.
+void ForgetFadeObjects();

@@ -1,40 +1,18 @@
 // The assault course through the real tick: loaded, drawn from the second tick on, freed.
 #include <sys/stat.h>
 
-#include "core/gameloop.h"
-#include "core/lockstep.h"
-#include "core/snapshot.h"
-#include "level_fixture.h"
-#include "support/render_fixture.h"
+#include "levels/demo_world.h"
 
 namespace {
 
 std::vector<uint32_t> gDrawnActors;
 
-struct LevelDrawn : RenderWorld {
+struct LevelDrawn : DemoLevelWorld {
     LogCapture log;
-    std::vector<uint8_t> pool = std::vector<uint8_t>(16u << 20);
     void SetUp() override {
-        RenderWorld::SetUp();
-        JallocInit(pool.data(), (uint32_t)pool.size());
-        snprintf(gInstallDir, sizeof gInstallDir, "%s/", BRISKO_DEMO_DIR);
-        PlatFlushPathCache();
-        ResetSaveTables();
-        gCurrentSlot = 0;
-        gFirstTick = 0;
-        gFieldsPerFrame = 3;
+        DemoLevelWorld::SetUp();
         gDrawnActors.clear();
         gFrameCalls.DrawObjects = [] { gDrawnActors.push_back(gRenderActorCount); };
-    }
-    void TearDown() override {
-        FreeObjectBanks();
-        ResetWorld();
-        gInstallDir[0] = 0;
-        PlatFlushPathCache();
-        gFieldsPerFrame = 2;
-        gScreenDepth = -660;
-        gFrameCount = gTotalFrames = 0;
-        RenderWorld::TearDown();
     }
 };
 

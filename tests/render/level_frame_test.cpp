@@ -1,45 +1,12 @@
 // The assault course's first drawn frame, through the real tick and the real frame.
-#include "core/gameloop.h"
-#include "core/lockstep.h"
-#include "levels/level_fixture.h"
-#include "render/display.h"
+#include "levels/demo_world.h"
 #include "render/quads.h"
 #include "render/raster_fixture.h"
-#include "render/texbank.h"
-#include "render/tuvo.h"
-#include "support/render_fixture.h"
 
 namespace {
 
-struct LevelFrame : RenderWorld {
-    std::vector<uint8_t> pool = std::vector<uint8_t>(16u << 20);
-    void SetUp() override {
-        RenderWorld::SetUp();
-        gFrameCalls = kRealFrameCalls;
-        JallocInit(pool.data(), (uint32_t)pool.size());
-        snprintf(gInstallDir, sizeof gInstallDir, "%s/", BRISKO_DEMO_DIR);
-        PlatFlushPathCache();
-        TUVO_Init();
-        InitTextureBanks();
-        ASSERT_EQ(InitDisplay(2), nullptr);
-        ResetSaveTables();
-        gCurrentSlot = 0;
-        gFirstTick = 0;
-        gFieldsPerFrame = 3;
-    }
-    void TearDown() override {
-        FreeLevel();
-        FreeObjectBanks();
-        FreeTextureBanks();
-        ResetWorld();
-        ReleaseDisplay();
-        gInstallDir[0] = 0;
-        PlatFlushPathCache();
-        gFieldsPerFrame = 2;
-        gScreenDepth = -660;
-        gFrameCount = gTotalFrames = 0;
-        RenderWorld::TearDown();
-    }
+struct LevelFrame : DemoLevelWorld {
+    LevelFrame() { display = true; }
 };
 
 TEST_F(LevelFrame, TheAssaultCourseAfterItsFadeIn) {

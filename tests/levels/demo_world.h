@@ -1,0 +1,47 @@
+// The demo install as the install folder, a pool and a clean drawing state, for running the
+// assault course through the real tick.
+#pragma once
+#include "core/gameloop.h"
+#include "core/lockstep.h"
+#include "core/snapshot.h"
+#include "levels/level_fixture.h"
+#include "render/display.h"
+#include "render/texbank.h"
+#include "render/tuvo.h"
+#include "support/render_fixture.h"
+
+struct DemoLevelWorld : RenderWorld {
+    std::vector<uint8_t> pool = std::vector<uint8_t>(16u << 20);
+    bool display = false;  // a real display and textures, for pictures
+    void SetUp() override {
+        RenderWorld::SetUp();
+        JallocInit(pool.data(), (uint32_t)pool.size());
+        snprintf(gInstallDir, sizeof gInstallDir, "%s/", BRISKO_DEMO_DIR);
+        PlatFlushPathCache();
+        if (display) {
+            gFrameCalls = kRealFrameCalls;
+            TUVO_Init();
+            InitTextureBanks();
+            ASSERT_EQ(InitDisplay(2), nullptr);
+        }
+        ResetSaveTables();
+        gCurrentSlot = 0;
+        gFirstTick = 0;
+        gFieldsPerFrame = 3;
+    }
+    void TearDown() override {
+        FreeLevel();
+        FreeObjectBanks();
+        if (display) {
+            FreeTextureBanks();
+            ReleaseDisplay();
+        }
+        ResetWorld();
+        gInstallDir[0] = 0;
+        PlatFlushPathCache();
+        gFieldsPerFrame = 2;
+        gScreenDepth = -660;
+        gFrameCount = gTotalFrames = 0;
+        RenderWorld::TearDown();
+    }
+};
