@@ -4,7 +4,8 @@ set -euo pipefail
 PACKAGES=(cmake ninja-build g++ pkg-config
   libsdl2-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  gcc-mingw-w64-i686 libstb-dev libtinygltf-dev nlohmann-json3-dev)
+  gcc-mingw-w64-i686 binutils-mingw-w64-i686 libstb-dev libtinygltf-dev nlohmann-json3-dev
+  python3)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
