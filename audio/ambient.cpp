@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "audio/sound.h"
+
+#include "core/bytes.h"
 #include "core/maths.h"
 #include "core/gameloop.h"
 #include "core/jalloc.h"
@@ -50,13 +52,6 @@ void FollowPlatform(AmbSnd* s) {
 
 float Wave(float period, float phase, int32_t n) { return sinf(((float)n + phase) / period); }
 
-int16_t I16(const uint8_t* p) { return (int16_t)(p[0] | p[1] << 8); }
-float F32(const uint8_t* p) {
-    uint32_t u = p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
-    float f;
-    memcpy(&f, &u, 4);
-    return f;
-}
 
 }  // namespace
 
@@ -196,7 +191,7 @@ void ReadAmbientSoundRecord(const uint8_t* p, uint32_t size) {
         DebugPrintf("Ambient sound record is %u bytes, wanted 6\n", size);
         return;
     }
-    AddAmbientSound(I16(p), I16(p + 2), I16(p + 4));
+    AddAmbientSound(GetLEI16(p), GetLEI16(p + 2), GetLEI16(p + 4));
 }
 
 void ReadAmbientSoundAtRecord(const uint8_t* p, uint32_t size) {
@@ -205,7 +200,7 @@ void ReadAmbientSoundAtRecord(const uint8_t* p, uint32_t size) {
         DebugPrintf("Placed ambient sound record is %u bytes, wanted 32\n", size);
         return;
     }
-    Vec3 at{F32(p + 16), F32(p + 20), F32(p + 24)};
-    AddAmbientSoundAt(I16(p), I16(p + 2), &at, (uint16_t)I16(p + 4), I16(p + 6), I16(p + 8), (uint16_t)I16(p + 10),
-                      I16(p + 12), (uint16_t)I16(p + 14), F32(p + 28));
+    Vec3 at{GetLEF32(p + 16), GetLEF32(p + 20), GetLEF32(p + 24)};
+    AddAmbientSoundAt(GetLEI16(p), GetLEI16(p + 2), &at, (uint16_t)GetLEI16(p + 4), GetLEI16(p + 6), GetLEI16(p + 8), (uint16_t)GetLEI16(p + 10),
+                      GetLEI16(p + 12), (uint16_t)GetLEI16(p + 14), GetLEF32(p + 28));
 }

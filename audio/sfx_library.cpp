@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "audio/sound.h"
+
+#include "core/bytes.h"
 #include "core/gameloop.h"
 #include "core/log.h"
 #include "core/startup.h"
@@ -32,8 +34,6 @@ bool gComInitialised;
 
 uint32_t TickCount() { return (uint32_t)(PlatQueryCounter() * 1000 / PlatCounterFrequency()); }
 
-uint32_t ReadU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-uint16_t ReadU16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
 
 bool FormatPlayable(const WAVEFORMATEX& f) {
     return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
@@ -149,7 +149,7 @@ bool IndexSamples(const char* libraryPath, SampleRecord* table) {
         fclose(f);
         return false;
     }
-    uint32_t count = ReadU32(word);
+    uint32_t count = GetLE32(word);
     if (4 + (uint64_t)count * kLibraryEntryBytes > fileSize) {
         DebugPrintf("IndexSamples: Library '%s' claims %u entries, more than its %llu bytes hold\n", libraryPath,
                     count, (unsigned long long)fileSize);
@@ -165,9 +165,9 @@ bool IndexSamples(const char* libraryPath, SampleRecord* table) {
         // The name fills the whole field when it has no terminator.
         char name[kLibraryNameBytes + 1] = {};
         memcpy(name, e, kLibraryNameBytes);
-        WAVEFORMATEX format{ReadU16(e + 16), ReadU16(e + 18), ReadU32(e + 20), ReadU32(e + 24),
-                            ReadU16(e + 28),  ReadU16(e + 30), ReadU16(e + 32)};
-        uint32_t size = ReadU32(e + 34), offset = ReadU32(e + 38), extra = ReadU32(e + 42);
+        WAVEFORMATEX format{GetLE16(e + 16), GetLE16(e + 18), GetLE32(e + 20), GetLE32(e + 24),
+                            GetLE16(e + 28),  GetLE16(e + 30), GetLE16(e + 32)};
+        uint32_t size = GetLE32(e + 34), offset = GetLE32(e + 38), extra = GetLE32(e + 42);
         const char* bad = nullptr;
         if (name[0] == 0) bad = "it has no name";
         else if (size == 0) bad = "it holds no data";

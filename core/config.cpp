@@ -1,5 +1,7 @@
 #include "core/config.h"
 
+#include "core/bytes.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -21,9 +23,6 @@ uint8_t gTextureBlitUpload = 0;
 uint8_t gTextureStaging = 0;
 
 namespace {
-uint32_t ReadLE32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
 }  // namespace
 
 bool ParseConfig(const uint8_t* b, size_t size, ConfigValues* out) {
@@ -32,8 +31,8 @@ bool ParseConfig(const uint8_t* b, size_t size, ConfigValues* out) {
         return false;
     }
     ConfigValues v;
-    for (int i = 0; i < 4; i++) v.options[i] = ReadLE32(b + 4 + 4 * i);
-    v.renderMode = ReadLE32(b + 20);
+    for (int i = 0; i < 4; i++) v.options[i] = GetLE32(b + 4 + 4 * i);
+    v.renderMode = GetLE32(b + 20);
     v.language = (int16_t)(b[24] | b[25] << 8);
     if (v.language < 0 || v.language >= kLanguages) {
         DebugPrintf("config file holds language %d! using defaults\n", v.language);

@@ -1,5 +1,7 @@
 #include "core/fileimage.h"
 
+#include "core/bytes.h"
+
 #include <cstring>
 
 #include "core/jalloc.h"
@@ -10,9 +12,6 @@ namespace {
 uint8_t gWindow[kFla2Window];
 uint32_t gWindowPos;
 
-uint32_t ReadLE32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
 }  // namespace
 
 bool IsFla2Image(const void* image, size_t size) {
@@ -27,7 +26,7 @@ uint32_t DMAGetSize(const void* image, size_t size) {
             DebugPrintf("Compressed file too short for its header (%u bytes)", (unsigned)size);
             result = 0;
         } else {
-            result = ReadLE32(static_cast<const uint8_t*>(image) + 4);
+            result = GetLE32(static_cast<const uint8_t*>(image) + 4);
         }
     }
     DebugPrintf("DMAGetSize : %d\n", (int)result);
@@ -98,7 +97,7 @@ bool DMAMemory(void* destination, uint32_t destSize, const void* start, const vo
         DebugPrintf("DMAMemory: compressed file too short for its header, refused");
         return false;
     }
-    uint32_t unpacked = ReadLE32(s + 4);
+    uint32_t unpacked = GetLE32(s + 4);
     uint32_t limit = unpacked < destSize ? unpacked : destSize;
     // The packed bytes are read from a copy, so the destination may overlap the image.
     uint8_t* copy = static_cast<uint8_t*>(Jalloc((int32_t)n, 1, "tempdecomp"));

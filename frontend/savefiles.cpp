@@ -1,5 +1,7 @@
 #include "frontend/savefiles.h"
 
+#include "core/bytes.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -67,17 +69,6 @@ struct FileImage {
 FileImage gCurrent[kFileCount];
 FileImage gKept[kFileCount];
 
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
-}
-uint16_t Get16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
 
 bool Printable(uint8_t c) { return c >= 0x20 && c <= 0x7E; }
 
@@ -123,7 +114,7 @@ void EncodeSaveGame(uint8_t out[kSaveGameBytes]) {
 }
 
 void EncodeCrcs(const uint32_t crcs[kSaveCrcCount], uint8_t out[kCrcBytes]) {
-    for (int i = 0; i < kSaveCrcCount; i++) Put32(out + 4 * i, crcs[i]);
+    for (int i = 0; i < kSaveCrcCount; i++) SetLE32(out + 4 * i, crcs[i]);
 }
 
 void ComputeCrcs(uint32_t crcs[kSaveCrcCount]) {
@@ -141,7 +132,7 @@ bool WriteTable(SaveFile file, const uint8_t* bytes) {
 }
 
 // The crc entry of a table, from a usable checksum image.
-uint32_t CrcEntry(const FileImage* crc, int index) { return Get32(crc->bytes + 4 * index); }
+uint32_t CrcEntry(const FileImage* crc, int index) { return GetLE32(crc->bytes + 4 * index); }
 
 // The four files on disk agree with their checksums: they are a good generation.
 bool DiskGenerationGood(FileImage images[kFileCount]) {
@@ -287,32 +278,32 @@ SaveSlot* CurrentSlot() {
 void EncodeSlot(const SaveSlot* s, uint8_t out[kSlotBytes]) {
     memcpy(out, s->initials, 3);
     out[3] = s->unused;
-    Put32(out + 4, s->completed);
-    Put32(out + 8, s->allGems);
-    Put32(out + 12, (uint32_t)s->score);
+    SetLE32(out + 4, s->completed);
+    SetLE32(out + 8, s->allGems);
+    SetLE32(out + 12, (uint32_t)s->score);
     out[16] = (uint8_t)s->lives;
     out[17] = s->difficulty;
     out[18] = s->hubProgress;
     out[19] = s->hubLevel;
-    Put32(out + 20, s->started);
-    Put16(out + 24, s->sfxVolume);
-    Put16(out + 26, s->musicVolume);
+    SetLE32(out + 20, s->started);
+    SetLE16(out + 24, s->sfxVolume);
+    SetLE16(out + 26, s->musicVolume);
 }
 
 bool DecodeSlot(const uint8_t in[kSlotBytes], SaveSlot* out) {
     SaveSlot s;
     memcpy(s.initials, in, 3);
     s.unused = in[3];
-    s.completed = Get32(in + 4);
-    s.allGems = Get32(in + 8);
-    s.score = (int32_t)Get32(in + 12);
+    s.completed = GetLE32(in + 4);
+    s.allGems = GetLE32(in + 8);
+    s.score = (int32_t)GetLE32(in + 12);
     s.lives = (int8_t)in[16];
     s.difficulty = in[17];
     s.hubProgress = in[18];
     s.hubLevel = in[19];
-    s.started = Get32(in + 20);
-    s.sfxVolume = Get16(in + 24);
-    s.musicVolume = Get16(in + 26);
+    s.started = GetLE32(in + 20);
+    s.sfxVolume = GetLE16(in + 24);
+    s.musicVolume = GetLE16(in + 26);
     bool empty = in[0] == kEmptySlotMark;
     for (int i = 0; i < 3; i++) {
         bool ok = Printable(in[i]) || (empty && (i == 0 || in[i] == 0));
@@ -333,7 +324,7 @@ bool DecodeSlot(const uint8_t in[kSlotBytes], SaveSlot* out) {
 
 void EncodeHiScores(const HiScoreEntry* table, uint8_t out[kHiScoreBytes]) {
     for (int i = 0; i < kHiScores; i++) {
-        Put32(out + 8 * i, (uint32_t)table[i].score);
+        SetLE32(out + 8 * i, (uint32_t)table[i].score);
         memcpy(out + 8 * i + 4, table[i].initials, 3);
         out[8 * i + 7] = 0;
     }
@@ -343,7 +334,7 @@ bool DecodeHiScores(const uint8_t in[kHiScoreBytes], HiScoreEntry* table) {
     HiScoreEntry t[kHiScores];
     for (int i = 0; i < kHiScores; i++) {
         const uint8_t* p = in + 8 * i;
-        t[i].score = (int32_t)Get32(p);
+        t[i].score = (int32_t)GetLE32(p);
         memcpy(t[i].initials, p + 4, 3);
         t[i].initials[3] = 0;
         bool ok = t[i].score >= 0 && Printable(p[4]) && Printable(p[5]) && Printable(p[6]) && p[7] == 0 &&
@@ -358,7 +349,7 @@ bool DecodeHiScores(const uint8_t in[kHiScoreBytes], HiScoreEntry* table) {
 }
 
 void EncodeBestTime(const BestTime* t, uint8_t out[6]) {
-    Put16(out, t->seconds);
+    SetLE16(out, t->seconds);
     memcpy(out + 2, t->initials, 3);
     out[5] = t->zero;
 }
@@ -368,7 +359,7 @@ bool DecodeBestTime(const uint8_t in[6], BestTime* t) {
         DebugPrintf("Best time initials are not sound: entry refused\n");
         return false;
     }
-    t->seconds = Get16(in);
+    t->seconds = GetLE16(in);
     memcpy(t->initials, in + 2, 3);
     t->zero = 0;
     return true;

@@ -26,11 +26,5 @@ uint32_t PeFindExport(const PeModule* module, const char* name);
 // return a constant address is understood (optimised, or with a stack frame). False otherwise.
 bool PeReturnedAddress(const PeModule* module, uint32_t address, uint32_t* out);
 
-// Little-endian words of a module image.
-inline uint16_t PeGet16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t PeGet32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 // The bytes at a 32-bit address of the image, or null unless all length bytes lie inside it.
 const uint8_t* PeAt(const PeModule* module, uint32_t address, uint32_t length);

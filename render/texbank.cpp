@@ -1,5 +1,7 @@
 #include "render/texbank.h"
 
+#include "core/bytes.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,18 +81,16 @@ int gReplacementCount = 0;
 TextureNode gNodeTable[kMaxTextureNodes];
 TextureNode* gTexturesTail = nullptr;
 
-uint32_t ReadBE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint16_t ReadBE16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
 void SwapHeader(uint8_t* r) {
     static const int kLongs[] = {0, 20, 28, 32};
     static const int kShorts[] = {6, 8, 10, 12, 14, 16, 18, 24, 26};
     for (int at : kLongs) {
-        uint32_t v = ReadBE32(r + at);
+        uint32_t v = GetBE32(r + at);
         memcpy(r + at, &v, 4);
     }
     for (int at : kShorts) {
-        uint16_t v = ReadBE16(r + at);
+        uint16_t v = GetBE16(r + at);
         memcpy(r + at, &v, 2);
     }
 }
@@ -421,7 +421,7 @@ void LoadTextureBank(uint32_t id) {
         Jfree(&block);
         return;
     }
-    uint32_t count = ReadBE32(block);
+    uint32_t count = GetBE32(block);
     *slot = {reinterpret_cast<TextureRecord*>(block + 4), block, 0};
 
     uint32_t at = 4;

@@ -1,5 +1,7 @@
 #include "render/tuvo.h"
 
+#include "core/bytes.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,8 +36,6 @@ void Say(const char* format, ...) {
     va_end(args);
 }
 
-uint32_t U16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return U16(p) | U16(p + 2) << 16; }
 
 struct BmpHeaders {
     int32_t width, height;
@@ -53,7 +53,7 @@ bool ReadHeaders(FILE* f, const char* path, BmpHeaders* h) {
         return false;
     }
     const uint8_t* info = head + kFileHeaderBytes;
-    uint32_t infoSize = U32(info);
+    uint32_t infoSize = GetLE32(info);
     // Later headers begin with the same 40 bytes; only the older short header reads otherwise.
     if (infoSize < kInfoHeaderBytes || infoSize > 1024) {
         Say("TUVO: File '%s' has an information header of %u bytes\n", path, infoSize);
@@ -63,11 +63,11 @@ bool ReadHeaders(FILE* f, const char* path, BmpHeaders* h) {
         Say("TUVO: File '%s' does not appear to be a valid BMP file\n", path);
         return false;
     }
-    h->width = int32_t(U32(info + 4));
-    h->height = int32_t(U32(info + 8));
-    h->bits = U16(info + 14);
-    uint32_t compression = U32(info + 16);
-    uint32_t used = U32(info + 32);
+    h->width = int32_t(GetLE32(info + 4));
+    h->height = int32_t(GetLE32(info + 8));
+    h->bits = GetLE16(info + 14);
+    uint32_t compression = GetLE32(info + 16);
+    uint32_t used = GetLE32(info + 32);
     if (h->width <= 0 || h->height <= 0 || h->width > kMaxSide || h->height > kMaxSide) {
         Say("TUVO: File '%s' has a size of %d x %d\n", path, int(h->width), int(h->height));
         return false;

@@ -1,5 +1,7 @@
 #include "world/banks.h"
 
+#include "core/bytes.h"
+
 #include "world/fadeobjects.h"
 
 #include <cstdio>
@@ -126,15 +128,6 @@ struct BankReader {
     }
 };
 
-uint16_t U16(const uint8_t* p) { return PeGet16(p); }
-int16_t I16(const uint8_t* p) { return int16_t(PeGet16(p)); }
-uint32_t U32(const uint8_t* p) { return PeGet32(p); }
-float F32(const uint8_t* p) {
-    uint32_t bits = U32(p);
-    float f;
-    memcpy(&f, &bits, 4);
-    return f;
-}
 
 bool ReadKeys(BankReader* r, uint32_t address, int16_t count, Keyframe** out) {
     if (count < 1) return r->Fail("key track without keys", address);
@@ -143,7 +136,7 @@ bool ReadKeys(BankReader* r, uint32_t address, int16_t count, Keyframe** out) {
     Keyframe* keys = r->New<Keyframe>(count);
     if (!keys) return r->Fail("bank too large", address);
     for (int i = 0; i < count; i++, p += KEYFRAME_SIZE) {
-        keys[i] = {F32(p + KF_X), F32(p + KF_Y), F32(p + KF_Z), F32(p + KF_W), int32_t(U32(p + KF_FRAME))};
+        keys[i] = {GetLEF32(p + KF_X), GetLEF32(p + KF_Y), GetLEF32(p + KF_Z), GetLEF32(p + KF_W), int32_t(GetLE32(p + KF_FRAME))};
         if (i > 0 && keys[i].frame <= keys[i - 1].frame) return r->Fail("key frames do not rise", address);
     }
     *out = keys;
@@ -165,10 +158,10 @@ bool ReadArray(BankReader* r, uint32_t address, uint64_t items, bool optional, c
         if constexpr (sizeof(T) == 1) {
             memcpy(&a[i], p, 1);
         } else if constexpr (sizeof(T) == 2) {
-            uint16_t v = U16(p);
+            uint16_t v = GetLE16(p);
             memcpy(&a[i], &v, 2);
         } else {
-            uint32_t v = U32(p);
+            uint32_t v = GetLE32(p);
             memcpy(&a[i], &v, 4);
         }
     }
@@ -182,8 +175,8 @@ bool ReadMesh(BankReader* r, uint32_t address, uint16_t drawFlags, Mesh** out) {
     Mesh* m = r->New<Mesh>(1);
     if (!m) return r->Fail("bank too large", address);
     *out = m;
-    m->triCount = I16(p + ME_TRIS);
-    m->vertCount = I16(p + ME_VERTS);
+    m->triCount = GetLEI16(p + ME_TRIS);
+    m->vertCount = GetLEI16(p + ME_VERTS);
     if (m->triCount < 0 || m->vertCount < 0) return r->Fail("negative mesh count", address);
     if (m->triCount == 0) {
         m->vertCount = 0;  // the arrays of an empty mesh are never read
@@ -192,14 +185,14 @@ bool ReadMesh(BankReader* r, uint32_t address, uint16_t drawFlags, Mesh** out) {
     uint64_t tris = uint64_t(m->triCount), verts = uint64_t(m->vertCount);
     float* positions;
     int8_t* normals;
-    if (!ReadArray(r, U32(p + ME_POSITIONS), verts * 3, false, "mesh positions outside the module", &positions) ||
-        !ReadArray(r, U32(p + ME_CORNERS), tris * 3, false, "mesh corners outside the module", &m->corners) ||
-        !ReadArray(r, U32(p + ME_FACE_NORMALS), tris * 4, false, "mesh face normals outside the module", &normals) ||
-        !ReadArray(r, U32(p + ME_UVS), tris * 6, false, "mesh texture coordinates outside the module", &m->uvs) ||
-        !ReadArray(r, U32(p + ME_SHADE), (drawFlags & kNodeUnlit) ? tris * 9 : verts * 3, false,
+    if (!ReadArray(r, GetLE32(p + ME_POSITIONS), verts * 3, false, "mesh positions outside the module", &positions) ||
+        !ReadArray(r, GetLE32(p + ME_CORNERS), tris * 3, false, "mesh corners outside the module", &m->corners) ||
+        !ReadArray(r, GetLE32(p + ME_FACE_NORMALS), tris * 4, false, "mesh face normals outside the module", &normals) ||
+        !ReadArray(r, GetLE32(p + ME_UVS), tris * 6, false, "mesh texture coordinates outside the module", &m->uvs) ||
+        !ReadArray(r, GetLE32(p + ME_SHADE), (drawFlags & kNodeUnlit) ? tris * 9 : verts * 3, false,
                    "mesh colours or normals outside the module", &m->shade) ||
-        !ReadArray(r, U32(p + ME_TRI_BYTES), tris, true, "mesh triangle bytes outside the module", &m->triBytes) ||
-        !ReadArray(r, U32(p + ME_TEXTURES), tris, true, "mesh textures outside the module", &m->textures))
+        !ReadArray(r, GetLE32(p + ME_TRI_BYTES), tris, true, "mesh triangle bytes outside the module", &m->triBytes) ||
+        !ReadArray(r, GetLE32(p + ME_TEXTURES), tris, true, "mesh textures outside the module", &m->textures))
         return false;
     m->positions = reinterpret_cast<Vec3*>(positions);
     m->faceNormals = reinterpret_cast<int8_t(*)[4]>(normals);
@@ -218,14 +211,14 @@ bool ReadSprites(BankReader* r, ModelNode* n, uint32_t address, int32_t count) {
     n->spriteCount = count;
     for (int i = 0; i < count; i++, p += MODEL_SPRITE_SIZE) {
         ModelSprite* s = &n->sprites[i];
-        s->textureHash = U32(p + MS_TEXTURE);
-        s->x = I16(p + MS_X);
-        s->y = I16(p + MS_Y);
-        s->z = I16(p + MS_Z);
-        s->width = I16(p + MS_WIDTH);
-        s->height = I16(p + MS_HEIGHT);
-        s->pad1 = I16(p + MS_PAD1);
-        s->pad2 = I16(p + MS_PAD2);
+        s->textureHash = GetLE32(p + MS_TEXTURE);
+        s->x = GetLEI16(p + MS_X);
+        s->y = GetLEI16(p + MS_Y);
+        s->z = GetLEI16(p + MS_Z);
+        s->width = GetLEI16(p + MS_WIDTH);
+        s->height = GetLEI16(p + MS_HEIGHT);
+        s->pad1 = GetLEI16(p + MS_PAD1);
+        s->pad2 = GetLEI16(p + MS_PAD2);
     }
     return true;
 }
@@ -236,20 +229,20 @@ bool ReadNode(BankReader* r, uint32_t address, ModelNode** out) {
     ModelNode* n = r->New<ModelNode>(1);
     if (!n) return r->Fail("bank too large", address);
     *out = n;
-    n->hash = U32(p + MN_HASH);
+    n->hash = GetLE32(p + MN_HASH);
     memcpy(n->name, p + MN_NAME, 7);
     n->alpha = p[MN_ALPHA];
-    n->scaleKeyCount = I16(p + MN_SCALE_COUNT);
-    n->posKeyCount = I16(p + MN_POS_COUNT);
-    n->rotKeyCount = I16(p + MN_ROT_COUNT);
-    n->displayList = U32(p + MN_DRAWLIST);
-    n->childCount = U16(p + MN_CHILD_COUNT);
-    n->drawFlags = U16(p + MN_FLAGS);
-    if (U32(p + MN_MESH) == 0) return r->Fail("node without a mesh", address);
-    return ReadMesh(r, U32(p + MN_MESH), n->drawFlags, &n->mesh) && ReadKeys(r, U32(p + MN_SCALE_KEYS), n->scaleKeyCount, &n->scaleKeys) &&
-           ReadKeys(r, U32(p + MN_POS_KEYS), n->posKeyCount, &n->posKeys) &&
-           ReadKeys(r, U32(p + MN_ROT_KEYS), n->rotKeyCount, &n->rotKeys) &&
-           ReadSprites(r, n, U32(p + MN_SPRITES), int32_t(U32(p + MN_SPRITE_COUNT)));
+    n->scaleKeyCount = GetLEI16(p + MN_SCALE_COUNT);
+    n->posKeyCount = GetLEI16(p + MN_POS_COUNT);
+    n->rotKeyCount = GetLEI16(p + MN_ROT_COUNT);
+    n->displayList = GetLE32(p + MN_DRAWLIST);
+    n->childCount = GetLE16(p + MN_CHILD_COUNT);
+    n->drawFlags = GetLE16(p + MN_FLAGS);
+    if (GetLE32(p + MN_MESH) == 0) return r->Fail("node without a mesh", address);
+    return ReadMesh(r, GetLE32(p + MN_MESH), n->drawFlags, &n->mesh) && ReadKeys(r, GetLE32(p + MN_SCALE_KEYS), n->scaleKeyCount, &n->scaleKeys) &&
+           ReadKeys(r, GetLE32(p + MN_POS_KEYS), n->posKeyCount, &n->posKeys) &&
+           ReadKeys(r, GetLE32(p + MN_ROT_KEYS), n->rotKeyCount, &n->rotKeys) &&
+           ReadSprites(r, n, GetLE32(p + MN_SPRITES), int32_t(GetLE32(p + MN_SPRITE_COUNT)));
 }
 
 // The whole tree at a root, without recursion: a node met twice means the links loop.
@@ -271,8 +264,8 @@ bool ReadTree(BankReader* r, uint32_t rootAddress, ModelNode** root) {
         if (!ReadNode(r, at.address, &n)) return false;
         *at.slot = n;
         const uint8_t* p = r->At(at.address, MODEL_NODE_SIZE);
-        if (uint32_t sibling = U32(p + MN_SIBLING)) stack[depth++] = {sibling, &n->sibling};
-        if (uint32_t child = U32(p + MN_CHILD)) stack[depth++] = {child, &n->child};
+        if (uint32_t sibling = GetLE32(p + MN_SIBLING)) stack[depth++] = {sibling, &n->sibling};
+        if (uint32_t child = GetLE32(p + MN_CHILD)) stack[depth++] = {child, &n->child};
     }
     return true;
 }
@@ -283,16 +276,16 @@ bool ReadAnimState(BankReader* r, uint32_t address, AnimState** out) {
     AnimState* a = r->New<AnimState>(1);
     if (!a) return r->Fail("bank too large", address);
     *out = a;
-    a->animCount = I16(p + AS_COUNT);
+    a->animCount = GetLEI16(p + AS_COUNT);
     if (a->animCount < 0 || a->animCount > kMaxAnims) return r->Fail("bad animation count", address);
     if (a->animCount == 0) return true;
-    uint32_t table = U32(p + AS_TABLE);
+    uint32_t table = GetLE32(p + AS_TABLE);
     const uint8_t* t = r->At(table, uint64_t(a->animCount) * ANIM_RANGE_SIZE);
     if (!t) return r->Fail("animation table outside the module", table);
     a->ranges = r->New<AnimRange>(a->animCount);
     if (!a->ranges) return r->Fail("bank too large", table);
     for (int i = 0; i < a->animCount; i++, t += ANIM_RANGE_SIZE)
-        a->ranges[i] = {I16(t + AR_FIRST), I16(t + AR_LAST), F32(t + AR_SPEED)};
+        a->ranges[i] = {GetLEI16(t + AR_FIRST), GetLEI16(t + AR_LAST), GetLEF32(t + AR_SPEED)};
     return true;
 }
 
@@ -302,8 +295,8 @@ bool ReadModel(BankReader* r, uint32_t address, ObjectModel** out) {
     ObjectModel* m = r->New<ObjectModel>(1);
     if (!m) return r->Fail("bank too large", address);
     *out = m;
-    m->hash = U32(p + OM_HASH);
-    uint32_t root = U32(p + OM_ROOT), anim = U32(p + OM_ANIM);
+    m->hash = GetLE32(p + OM_HASH);
+    uint32_t root = GetLE32(p + OM_ROOT), anim = GetLE32(p + OM_ANIM);
     if (root == 0) return r->Fail("model without a root node", address);
     if (anim == 0) return r->Fail("model without an animation state", address);
     return ReadTree(r, root, &m->root) && ReadAnimState(r, anim, &m->defaultAnim);
@@ -317,14 +310,14 @@ bool ReadBank(BankReader* r, uint32_t tableAddress, BankEntry** table, int32_t* 
         if (n > kMaxBankObjects) return r->Fail("bank table has no end", tableAddress);
         const uint8_t* e = r->At(tableAddress + uint64_t(n) * BANK_ENTRY_SIZE, BANK_ENTRY_SIZE);
         if (!e || uint64_t(tableAddress) + uint64_t(n) * BANK_ENTRY_SIZE > 0xFFFFFFFFu) return r->Fail("bank table runs out of the module", tableAddress);
-        if (U32(e + BE_MODEL) == 0) break;
+        if (GetLE32(e + BE_MODEL) == 0) break;
     }
     BankEntry* t = r->New<BankEntry>(n + 1);
     if (!t) return r->Fail("bank too large", tableAddress);
     for (int32_t i = 0; i < n; i++) {
         const uint8_t* e = r->At(tableAddress + uint32_t(i) * BANK_ENTRY_SIZE, BANK_ENTRY_SIZE);
-        t[i].hash = U32(e + BE_HASH);
-        if (!ReadModel(r, U32(e + BE_MODEL), &t[i].model)) return false;
+        t[i].hash = GetLE32(e + BE_HASH);
+        if (!ReadModel(r, GetLE32(e + BE_MODEL), &t[i].model)) return false;
     }
     *table = t;
     *count = n;

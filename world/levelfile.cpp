@@ -1,5 +1,7 @@
 #include "world/levelfile.h"
 
+#include "core/bytes.h"
+
 #include "player/movement.h"
 
 #include <cmath>
@@ -130,15 +132,7 @@ int32_t CameoStepBytes(int32_t kind) {
 }
 
 // Payload readers over a record already framed; offsets are within its bytes.
-int16_t I16(const uint8_t* p) { return (int16_t)(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-float F32(const uint8_t* p) {
-    uint32_t u = U32(p);
-    float f;
-    memcpy(&f, &u, 4);
-    return f;
-}
-Vec3 V3(const uint8_t* p) { return {F32(p), F32(p + 4), F32(p + 8)}; }
+Vec3 V3(const uint8_t* p) { return {GetLEF32(p), GetLEF32(p + 4), GetLEF32(p + 8)}; }
 // Colour words of the file held to a byte.
 uint8_t ColourByte(int16_t v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
 
@@ -146,7 +140,7 @@ uint8_t ColourByte(int16_t v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
 uint32_t ModelRef(const uint8_t* p) {
     memcpy(gObjectName, p + 4, kObjectNameBytes);
     gObjectName[kObjectNameBytes] = 0;
-    return U32(p);
+    return GetLE32(p);
 }
 
 uint8_t gParseLevel = 0;
@@ -285,7 +279,7 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
             gHand.position = gHandStart;
             return true;
         case 2: {
-            int16_t mode = I16(p);
+            int16_t mode = GetLEI16(p);
             const SaveSlot* slot = CurrentSlot();
             if (gBallLeftLevel == gParseLevel || (mode == 2 && slot->hubLevel != slot->hubProgress)) return true;
             gBallStart = V3(p + 2);
@@ -297,19 +291,19 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
         }
         case 3:
             gCameraEye.position = V3(p);
-            gCameraEye.angles.x = F32(p + 12);
-            gCameraEye.angles.y = F32(p + 16);
+            gCameraEye.angles.x = GetLEF32(p + 12);
+            gCameraEye.angles.y = GetLEF32(p + 16);
             gCameraLookAt.position = gHand.position;
             return true;
         case 169:
-            gGravity = F32(p);
+            gGravity = GetLEF32(p);
             return true;
         case 165: {
             uint8_t r = p[1], g = p[2], b = p[3];
             gFogEnable = gAlphaTextures == 2 ? 0 : p[0];
-            gFog.start = I16(p + 4);
-            gDrawDistance = I16(p + 6);
-            gFog.divisor = I16(p + 6);
+            gFog.start = GetLEI16(p + 4);
+            gDrawDistance = GetLEI16(p + 6);
+            gFog.divisor = GetLEI16(p + 6);
             TintColour(&r, &g, &b);
             gFog.r = r;
             gFog.g = g;
@@ -323,13 +317,13 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
             return true;
         }
         case 152:
-            SetAmbientLight(&gSceneLighting, ColourByte(I16(p)), ColourByte(I16(p + 2)), ColourByte(I16(p + 4)));
+            SetAmbientLight(&gSceneLighting, ColourByte(GetLEI16(p)), ColourByte(GetLEI16(p + 2)), ColourByte(GetLEI16(p + 4)));
             return true;
         case 151: {
             Light* light = static_cast<Light*>(Jalloc(sizeof(Light), 1, "Light"));
             if (!light) return true;
-            uint8_t r = ColourByte(I16(p)), g = ColourByte(I16(p + 2)), b = ColourByte(I16(p + 4));
-            SetupLight(light, r, g, b, r, g, b, F32(p + 6), F32(p + 10), 1.0f);
+            uint8_t r = ColourByte(GetLEI16(p)), g = ColourByte(GetLEI16(p + 2)), b = ColourByte(GetLEI16(p + 4));
+            SetupLight(light, r, g, b, r, g, b, GetLEF32(p + 6), GetLEF32(p + 10), 1.0f);
             AddLight(light);
             light->countdown = (int16_t)0xFFFF;  // never expires
             light->type = 0;
@@ -361,7 +355,7 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
                 return true;
             }
             if (tag == 147) {
-                const float angles[3] = {F32(p), F32(p + 4), F32(p + 8)};
+                const float angles[3] = {GetLEF32(p), GetLEF32(p + 4), GetLEF32(p + 8)};
                 EulerToQuat(&gCurrentScenery->rotation, angles);
             } else {
                 gCurrentScenery->scale = V3(p);
@@ -374,7 +368,7 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
             ReadAmbientSoundAtRecord(p, 32);
             return true;
         case 191:
-            CameraProbe(I16(p), U32(p + 2));
+            CameraProbe(GetLEI16(p), GetLE32(p + 2));
             return true;
         case 153:
             NewBackdrop(p);
@@ -392,18 +386,18 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
 static void NewBackdrop(const uint8_t* p) {
     Backdrop* backdrop = static_cast<Backdrop*>(Jalloc(sizeof(Backdrop), 1, "Backdrop"));
     if (!backdrop) return;
-    FindTexture(&backdrop->texture, U32(p), 1);
-    backdrop->x = I16(p + 4);
-    backdrop->y = I16(p + 6);
-    backdrop->key = I16(p + 8);
-    backdrop->verticalOffset = I16(p + 10);
-    backdrop->scaleX = I16(p + 12);
-    backdrop->scaleY = I16(p + 14);
-    backdrop->fileWords[0] = I16(p + 16);
-    backdrop->fileWords[1] = I16(p + 18);
-    backdrop->repeats = I16(p + 20);
-    backdrop->fileWord = I16(p + 22);
-    int16_t link = I16(p + 24);
+    FindTexture(&backdrop->texture, GetLE32(p), 1);
+    backdrop->x = GetLEI16(p + 4);
+    backdrop->y = GetLEI16(p + 6);
+    backdrop->key = GetLEI16(p + 8);
+    backdrop->verticalOffset = GetLEI16(p + 10);
+    backdrop->scaleX = GetLEI16(p + 12);
+    backdrop->scaleY = GetLEI16(p + 14);
+    backdrop->fileWords[0] = GetLEI16(p + 16);
+    backdrop->fileWords[1] = GetLEI16(p + 18);
+    backdrop->repeats = GetLEI16(p + 20);
+    backdrop->fileWord = GetLEI16(p + 22);
+    int16_t link = GetLEI16(p + 24);
     if (link != 0) {
         // Counted from the anchor; the list is a ring, so a link past its end is refused
         // rather than wrapped round.
@@ -511,7 +505,7 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
             DebugPrintf("WARNING!! Level file ends without its end record\n");
             break;
         }
-        int16_t tag = I16(word);
+        int16_t tag = GetLEI16(word);
         if (tag == kLevelEndTag) break;
         if (gGameState == GS_ERROR) break;
         int16_t kind = 0;
@@ -520,7 +514,7 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
                 DebugPrintf("WARNING!! Level file ends inside record %d\n", tag);
                 break;
             }
-            kind = I16(cursor.at);
+            kind = GetLEI16(cursor.at);
         }
         int32_t bytes = LevelPayloadBytes(tag, kind);
         if (bytes == -1) {  // unlisted: its tag alone

@@ -1,14 +1,13 @@
 #include "tools/lib/cfgwrite.h"
 
+#include "core/bytes.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "platform/plat_keys.h"
 
 namespace {
-void PutLE32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
-}
 
 void Bind(KeyBinding* b, const char* name, uint8_t key) {
     memset(b, 0, sizeof *b);
@@ -37,8 +36,8 @@ ConfigValues DefaultConfigValues() {
 
 std::vector<uint8_t> EncodeConfig(const ConfigValues& v) {
     std::vector<uint8_t> out(kConfigBytes, 0);
-    for (int i = 0; i < 4; i++) PutLE32(&out[4 + 4 * i], v.options[i]);
-    PutLE32(&out[20], v.renderMode);
+    for (int i = 0; i < 4; i++) SetLE32(&out[4 + 4 * i], v.options[i]);
+    SetLE32(&out[20], v.renderMode);
     out[24] = (uint8_t)v.language;
     out[25] = (uint8_t)((uint16_t)v.language >> 8);
     for (int i = 0; i < kKeyBindings; i++) {

@@ -1,5 +1,7 @@
 #include "tools/lib/sfxlib_writer.h"
 
+#include "core/bytes.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -22,8 +24,6 @@ void PutFormat(std::vector<uint8_t>* out, const WAVEFORMATEX& f) {
     PutU16(out, f.wBitsPerSample);
     PutU16(out, f.cbSize);
 }
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-uint16_t U16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
 
 }  // namespace
 
@@ -83,14 +83,14 @@ bool ReadWav(const char* path, WAVEFORMATEX* format, std::vector<uint8_t>* data,
     }
     bool haveFormat = false, haveData = false;
     for (size_t at = 12; at + 8 <= bytes.size();) {
-        uint32_t size = U32(&bytes[at + 4]);
+        uint32_t size = GetLE32(&bytes[at + 4]);
         const uint8_t* body = &bytes[at + 8];
         if (size > bytes.size() - at - 8) {
             *error = std::string(path) + ": a chunk runs past the end of the file";
             return false;
         }
         if (!memcmp(&bytes[at], "fmt ", 4) && size >= 16) {
-            *format = {U16(body), U16(body + 2), U32(body + 4), U32(body + 8), U16(body + 12), U16(body + 14), 0};
+            *format = {GetLE16(body), GetLE16(body + 2), GetLE32(body + 4), GetLE32(body + 8), GetLE16(body + 12), GetLE16(body + 14), 0};
             haveFormat = true;
         } else if (!memcmp(&bytes[at], "data", 4)) {
             data->assign(body, body + size);
