@@ -50,7 +50,6 @@ void FollowPlatform(AmbSnd* s) {
     s->position = {turned.x + a->position.x, turned.y + a->position.y, turned.z + a->position.z};
 }
 
-float Wave(float period, float phase, int32_t n) { return sinf(((float)n + phase) / period); }
 
 
 }  // namespace
@@ -139,8 +138,8 @@ void UpdateAmbientSounds() {
         if (loop->position == &gSoundZero) {
             if (loop->buffer) {
                 if (loop->sample == kWobblingWind) {
-                    SetSoundPitch(loop->buffer, loop->sample, (int32_t)(128 + 30 * Wave(50, (float)gFrameCount, 0)));
-                    int32_t level = (int32_t)(loop->referenceVolume * ((Wave(60, (float)gFrameCount, 0) + 1) / 4 + 0.5f));
+                    SetSoundPitch(loop->buffer, loop->sample, (int32_t)(128 + 30 * SinWave(50, (float)gFrameCount, 0)));
+                    int32_t level = (int32_t)(loop->referenceVolume * ((SinWave(60, (float)gFrameCount, 0) + 1) / 4 + 0.5f));
                     SetSoundVolume(loop->buffer, level);
                     loop->currentVolume = level;
                 } else {
