@@ -3,7 +3,7 @@
 
 #include "audio/sound.h"
 #include "core/log.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "platform/cdaudio.h"
 
 int8_t gCurrentSong = -1;

@@ -7,9 +7,9 @@
 #include "audio/sound.h"
 
 #include "core/bytes.h"
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/log.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_path.h"
 

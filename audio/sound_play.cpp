@@ -3,7 +3,7 @@
 
 #include "audio/sound.h"
 #include "core/maths.h"
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/log.h"
 #include "player/camera.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/maths.h"
-#include "player/actorlist.h"
+#include "world/actorlist.h"
 #include "world/anim.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/log.h"
 #include "tools/lib/levwrite.h"
-#include "world/levelfile.h"
+#include "level/levelfile.h"
 
 namespace {
 

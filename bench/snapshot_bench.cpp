@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/snapshot.h"
-#include "player/actorlist.h"
+#include "world/actorlist.h"
 #include "render/sprites.h"
 #include "render/text.h"
 

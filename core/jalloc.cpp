@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/log.h"
-#include "core/render_thread.h"
+#include "loop/render_thread.h"
 #include "core/snapshot.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 
 JallocPool gJallocBlocks;
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "platform/plat_path.h"
 #include "platform/plat_window.h"
 

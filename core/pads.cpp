@@ -4,20 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/jalloc.h"
 #include "core/keyboard.h"
 #include "core/log.h"
 #include "core/maths.h"
-#include "core/render_thread.h"
-#include "core/startup.h"
+#include "loop/render_thread.h"
+#include "loop/startup.h"
 #include "render/screenpass.h"
 #include "frontend/states.h"
 #include "platform/plat_path.h"
 #include "player/hand.h"
 #include "world/cameos.h"
 #include "world/hints.h"
-#include "world/level.h"
+#include "level/level.h"
 
 const uint16_t gPadButtonMasks[kPadButtons] = {kPadA,     kPadB,      kPadZ,     kPadStart, kPadL,
                                                kPadR,     kPadDLeft,  kPadDRight, kPadDUp,  kPadDDown,

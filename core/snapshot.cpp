@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "core/config.h"
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/jalloc.h"
 #include "core/log.h"
-#include "core/render_thread.h"
+#include "loop/render_thread.h"
 #include "core/timers.h"
 #include "enemies/projectiles.h"
 #include "frontend/fgobjs.h"
 #include "frontend/states.h"
-#include "player/actorlist.h"
+#include "world/actorlist.h"
 #include "player/ballfx.h"
 #include "player/decals.h"
 #include "player/hand.h"
@@ -25,7 +25,7 @@
 #include "render/sprites.h"
 #include "world/anim.h"
 #include "world/effects.h"
-#include "world/level.h"
+#include "level/level.h"
 #include "world/platforms.h"
 
 std::mutex gSnapshotMutex;

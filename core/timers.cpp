@@ -8,7 +8,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "enemies/enemies.h"
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "frontend/states.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_keys.h"

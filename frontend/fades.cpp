@@ -3,7 +3,7 @@
 #include "core/config.h"
 #include "frontend/states.h"
 #include "render/screenpass.h"
-#include "world/level.h"
+#include "level/level.h"
 #include "world/model.h"
 
 uint8_t gTintColour[3] = {0, 0, 0};

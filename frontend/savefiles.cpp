@@ -12,9 +12,9 @@
 
 #include "core/log.h"
 #include "core/namehash.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "platform/plat_path.h"
-#include "world/level.h"
+#include "level/level.h"
 
 const SaveSlot kEmptySlot = {{(char)kEmptySlotMark, 0, 0}, 0, 0, 0, 0, 0, kNormal, 0, 0, 0, 0, 0};
 

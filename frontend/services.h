@@ -5,7 +5,7 @@
 
 #include "frontend/states.h"
 #include "render/screenpass.h"
-#include "world/level.h"
+#include "level/level.h"
 
 // The menus' tick counter.
 inline uint32_t& gMenuFrames = gMenuFrameCount;

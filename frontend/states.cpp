@@ -5,11 +5,11 @@
 
 #include "audio/sound.h"
 #include "core/config.h"
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/keyboard.h"
 #include "core/log.h"
 #include "core/pads.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "enemies/levelscripts.h"
 #include "frontend/results.h"
 #include "frontend/savefiles.h"
@@ -27,7 +27,7 @@
 #include "world/anim.h"
 #include "world/components.h"
 #include "world/model.h"
-#include "world/level.h"
+#include "level/level.h"
 
 int8_t gGameState = 0;
 char gErrorText[128];

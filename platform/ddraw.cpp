@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/log.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "platform/plat_window.h"
 
 bool gDDDisplay555 = false;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/config.h"
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/log.h"
 #include "core/namehash.h"
 #include "core/snapshot.h"

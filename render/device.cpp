@@ -6,8 +6,8 @@
 #include "core/config.h"
 #include "core/keyboard.h"
 #include "core/log.h"
-#include "core/render_thread.h"
-#include "core/startup.h"
+#include "loop/render_thread.h"
+#include "loop/startup.h"
 #include "core/timers.h"
 #include "frontend/states.h"
 #include "platform/plat_keys.h"
@@ -15,7 +15,7 @@
 #include "render/display.h"
 #include "render/lights.h"
 #include "swrender/swdraw.h"
-#include "world/level.h"
+#include "level/level.h"
 
 uint32_t gStateChanges = 0;
 uint32_t gTriangleCount = 0;

@@ -5,7 +5,7 @@
 
 #include "core/config.h"
 #include "core/log.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "render/device.h"
 
 uint8_t gPixel565 = 1;

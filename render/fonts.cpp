@@ -6,7 +6,7 @@
 
 #include "core/config.h"
 #include "core/log.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "platform/plat_path.h"
 #include "render/bitmaps.h"
 #include "render/display.h"

@@ -8,11 +8,11 @@
 #include <mutex>
 
 #include "core/config.h"
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/matrix.h"
-#include "core/render_thread.h"
+#include "loop/render_thread.h"
 #include "core/snapshot.h"
 #include "core/vecset.h"
 #include "platform/plat_clock.h"

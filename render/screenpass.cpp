@@ -1,6 +1,6 @@
 #include "render/screenpass.h"
 
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 
 #include "frontend/fades.h"
 #include "frontend/states.h"
@@ -14,7 +14,7 @@
 #include "render/mesh.h"
 #include "render/objects.h"
 #include "world/fadeobjects.h"
-#include "world/level.h"
+#include "level/level.h"
 
 std::atomic<int16_t> gFadeLevel{0};
 std::atomic<int16_t> gFadeTarget{0};

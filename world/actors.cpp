@@ -8,11 +8,11 @@
 #include "core/namehash.h"
 #include "enemies/enemies.h"
 #include "enemies/projectiles.h"
-#include "player/actorlist.h"
+#include "world/actorlist.h"
 #include "player/hand.h"
 #include "world/anim.h"
 #include "world/banks.h"
-#include "world/level.h"
+#include "level/level.h"
 
 ObjectModel* gStandardModels[kStandardModels];
 const char* const kStandardModelNames[kStandardModels] = {"crystalball.ndo", "ballbit.ndo", "snowbit.ndo", "boulderbit.ndo",

@@ -12,8 +12,8 @@
 #include "banks/bankformat.h"
 #include "core/jalloc.h"
 #include "core/log.h"
-#include "core/render_thread.h"
-#include "core/startup.h"
+#include "loop/render_thread.h"
+#include "loop/startup.h"
 #include "frontend/states.h"
 #include "platform/pe_module.h"
 

@@ -2,7 +2,7 @@
 
 #include "player/movement.h"
 #include "world/actors.h"
-#include "world/level.h"
+#include "level/level.h"
 #include "world/model.h"
 
 Actor gFadeStar;

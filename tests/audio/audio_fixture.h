@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "audio/sound.h"
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/jalloc.h"
 #include "core/log.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "frontend/states.h"
 #include "platform/plat_path.h"
 #include "player/camera.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/jalloc.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "platform/plat_path.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"

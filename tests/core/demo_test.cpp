@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/keyboard.h"
 #include "core/pads.h"
 #include "core_support.h"
@@ -12,7 +12,7 @@
 #include "platform/plat_keys.h"
 #include "platform/plat_window.h"
 #include "tools/lib/moowrite.h"
-#include "world/level.h"
+#include "level/level.h"
 
 namespace {
 std::vector<int> gRequests;

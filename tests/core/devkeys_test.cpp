@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/config.h"
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/keyboard.h"
 #include "core/maths.h"
 #include "core/timers.h"

@@ -1,4 +1,4 @@
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/render_thread.h"
+#include "loop/render_thread.h"
 #include "core/timers.h"
 #include "frontend/states.h"
 #include "platform/plat_clock.h"
 #include "player/camera.h"
 #include "player/hand.h"
-#include "world/level.h"
+#include "level/level.h"
 #include "support/log_capture.h"
 
 namespace {

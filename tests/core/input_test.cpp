@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/joystick.h"
 #include "core/keyboard.h"
 #include "core/maths.h"
@@ -14,7 +14,7 @@
 #include "platform/plat_window.h"
 #include "player/hand.h"
 #include "world/cameos.h"
-#include "world/level.h"
+#include "level/level.h"
 
 namespace {
 // A joystick that answers with fixed readings.

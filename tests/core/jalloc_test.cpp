@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/gameloop.h"
-#include "core/render_thread.h"
+#include "loop/gameloop.h"
+#include "loop/render_thread.h"
 #include "support/log_capture.h"
 
 namespace {

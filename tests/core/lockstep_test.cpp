@@ -1,11 +1,11 @@
 // The lockstep runner: every published tick drawn once on the calling thread, the same way
 // on every run.
-#include "core/lockstep.h"
+#include "loop/lockstep.h"
 
 #include <gtest/gtest.h>
 
 #include "core/render_random.h"
-#include "core/render_thread.h"
+#include "loop/render_thread.h"
 #include "core/snapshot.h"
 #include "support/log_capture.h"
 #include "support/render_fixture.h"

@@ -2,7 +2,7 @@
 // the cut-scene camera, and the handshake when no render thread runs.
 #include <gtest/gtest.h>
 
-#include "core/render_thread.h"
+#include "loop/render_thread.h"
 #include "core/snapshot.h"
 #include "platform/plat_clock.h"
 #include "support/log_capture.h"

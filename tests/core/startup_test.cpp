@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "loop/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/log.h"
 #include "support/log_capture.h"
 

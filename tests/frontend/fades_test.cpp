@@ -7,7 +7,7 @@
 #include "frontend/services.h"
 #include "frontend/states.h"
 #include "render/screenpass.h"
-#include "world/level.h"
+#include "level/level.h"
 #include "world/model.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/namehash.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "platform/plat_path.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
-#include "world/level.h"
+#include "level/level.h"
 
 namespace {
 

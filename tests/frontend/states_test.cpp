@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/jalloc.h"
 #include "core/pads.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "enemies/levelscripts.h"
 #include "frontend/fades.h"
 #include "frontend/savefiles.h"
@@ -20,7 +20,7 @@
 #include "render/text.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
-#include "world/level.h"
+#include "level/level.h"
 #include "world/platforms.h"
 #include "world/model.h"
 #include "core/config.h"

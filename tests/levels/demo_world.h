@@ -1,8 +1,8 @@
 // The demo install as the install folder, a pool and a clean drawing state, for running the
 // assault course through the real tick.
 #pragma once
-#include "core/gameloop.h"
-#include "core/lockstep.h"
+#include "loop/gameloop.h"
+#include "loop/lockstep.h"
 #include "core/snapshot.h"
 #include "levels/level_fixture.h"
 #include "render/display.h"

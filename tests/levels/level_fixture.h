@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "core/jalloc.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "frontend/savefiles.h"
 #include "frontend/states.h"
 #include "platform/plat_path.h"
-#include "player/actorlist.h"
+#include "world/actorlist.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tools/lib/levwrite.h"
 #include "world/banks.h"
-#include "world/level.h"
-#include "world/levelfile.h"
+#include "level/level.h"
+#include "level/levelfile.h"
 
 inline std::string DemoPath(const std::string& rel) { return std::string(BRISKO_DEMO_DIR) + "/" + rel; }
 

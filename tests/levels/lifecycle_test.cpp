@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <tuple>
 
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/namehash.h"
 #include "level_fixture.h"
 #include "render/text.h"

@@ -8,8 +8,8 @@
 
 #include "core/config.h"
 #include "core/log.h"
-#include "core/render_thread.h"
-#include "core/startup.h"
+#include "loop/render_thread.h"
+#include "loop/startup.h"
 #include "platform/plat_path.h"
 #include "render/device.h"
 #include "render/display.h"

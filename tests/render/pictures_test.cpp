@@ -1,7 +1,7 @@
 // Full-screen pictures, the pause picture and the texture effects.
 #include <cstring>
 
-#include "core/render_thread.h"
+#include "loop/render_thread.h"
 #include "render/pictures.h"
 #include "render/texfx.h"
 #include "render/raster_fixture.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "platform/plat_path.h"
 #include "render/device.h"
 

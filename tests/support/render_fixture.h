@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "core/config.h"
-#include "core/gameloop.h"
-#include "core/render_thread.h"
+#include "loop/gameloop.h"
+#include "loop/render_thread.h"
 #include "core/snapshot.h"
 #include "enemies/projectiles.h"
 #include "frontend/states.h"
-#include "player/actorlist.h"
+#include "world/actorlist.h"
 #include "player/camera.h"
 #include "player/decals.h"
 #include "player/hand.h"
@@ -25,7 +25,7 @@
 #include "render/sprites.h"
 #include "render/text.h"
 #include "world/effects.h"
-#include "world/level.h"
+#include "level/level.h"
 
 template <typename L>
 void EmptyList(L& list) {

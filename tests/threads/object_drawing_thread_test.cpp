@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/config.h"
-#include "core/render_thread.h"
+#include "loop/render_thread.h"
 #include "core/snapshot.h"
 #include "render/display.h"
 #include "render/objects.h"

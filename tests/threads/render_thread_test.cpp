@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/jalloc.h"
-#include "core/render_thread.h"
+#include "loop/render_thread.h"
 #include "core/snapshot.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "support/render_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "player/hand.h"
 #include "world/actors.h"
 #include "world/anim.h"
-#include "world/level.h"
+#include "level/level.h"
 #include "world_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/jalloc.h"
 #include "core/namehash.h"
-#include "player/actorlist.h"
+#include "world/actorlist.h"
 #include "render/sprites.h"
 #include "support/log_capture.h"
 #include "world/banks.h"

@@ -1,4 +1,4 @@
-#include "core/render_thread.h"
+#include "loop/render_thread.h"
 
 #include <chrono>
 #include <thread>
@@ -6,7 +6,7 @@
 #include "core/log.h"
 #include "core/render_random.h"
 #include "core/snapshot.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "core/timers.h"
 #include "frontend/fades.h"
 #include "platform/plat_clock.h"

@@ -1,4 +1,4 @@
 // The brisko executable: the game's entry point and nothing else.
-#include "core/startup.h"
+#include "loop/startup.h"
 
 int main(int argc, char** argv) { return BriskoMain(argc, argv); }

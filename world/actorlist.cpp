@@ -1,4 +1,4 @@
-#include "player/actorlist.h"
+#include "world/actorlist.h"
 
 #include <cmath>
 #include <cstring>

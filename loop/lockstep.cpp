@@ -1,9 +1,9 @@
-#include "core/lockstep.h"
+#include "loop/lockstep.h"
 
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/log.h"
 #include "core/render_random.h"
-#include "core/render_thread.h"
+#include "loop/render_thread.h"
 #include "core/timers.h"
 
 int RunLockstep(FakeClock* clock, int ticks) {

@@ -1,4 +1,4 @@
-#include "world/level.h"
+#include "level/level.h"
 
 #include "core/namehash.h"
 
@@ -7,16 +7,16 @@
 #include <cstdio>
 
 #include "audio/sound.h"
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/pads.h"
-#include "core/render_thread.h"
-#include "core/startup.h"
+#include "loop/render_thread.h"
+#include "loop/startup.h"
 #include "frontend/savefiles.h"
 #include "frontend/states.h"
-#include "player/actorlist.h"
+#include "world/actorlist.h"
 #include "player/camera.h"
 #include "player/hand.h"
 #include "enemies/projectiles.h"
@@ -34,7 +34,7 @@
 #include "world/anim.h"
 #include "world/banks.h"
 #include "world/cameos.h"
-#include "world/levelfile.h"
+#include "level/levelfile.h"
 
 uint8_t gLevel = 0;
 uint8_t gWorld = 0;

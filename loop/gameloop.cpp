@@ -1,4 +1,4 @@
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -11,9 +11,9 @@
 #include "core/matrix.h"
 #include "core/namehash.h"
 #include "core/pads.h"
-#include "core/render_thread.h"
+#include "loop/render_thread.h"
 #include "core/snapshot.h"
-#include "core/startup.h"
+#include "loop/startup.h"
 #include "core/timers.h"
 #include "enemies/enemies.h"
 #include "enemies/levelscripts.h"
@@ -23,7 +23,7 @@
 #include "frontend/states.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_window.h"
-#include "player/actorlist.h"
+#include "world/actorlist.h"
 #include "player/camera.h"
 #include "player/damage.h"
 #include "player/decals.h"
@@ -48,7 +48,7 @@
 #include "world/effects.h"
 #include "world/gems.h"
 #include "world/hints.h"
-#include "world/level.h"
+#include "level/level.h"
 #include "world/platforms.h"
 #include "world/puzzles.h"
 #include "world/restart.h"

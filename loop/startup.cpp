@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "loop/startup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,9 +7,9 @@
 
 #include "audio/sound.h"
 #include "core/config.h"
-#include "core/gameloop.h"
+#include "loop/gameloop.h"
 #include "core/log.h"
-#include "core/render_thread.h"
+#include "loop/render_thread.h"
 #include "core/timers.h"
 #include "platform/plat_registry.h"
 #include "render/display.h"

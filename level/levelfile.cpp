@@ -1,4 +1,4 @@
-#include "world/levelfile.h"
+#include "level/levelfile.h"
 
 #include "core/bytes.h"
 
@@ -13,12 +13,12 @@
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/namehash.h"
-#include "core/render_thread.h"
-#include "core/startup.h"
+#include "loop/render_thread.h"
+#include "loop/startup.h"
 #include "frontend/savefiles.h"
 #include "frontend/states.h"
 #include "platform/plat_path.h"
-#include "player/actorlist.h"
+#include "world/actorlist.h"
 #include "player/camera.h"
 #include "player/hand.h"
 #include "render/backdrops.h"
@@ -29,7 +29,7 @@
 #include "world/anim.h"
 #include "world/banks.h"
 #include "world/components.h"
-#include "world/level.h"
+#include "level/level.h"
 #include "world/platforms.h"
 
 Platform* gCurrentPlatform = nullptr;
