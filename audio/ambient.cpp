@@ -10,7 +10,7 @@
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "frontend/states.h"
-#include "world/actor.h"
+#include "core/actor.h"
 #include "world/platforms.h"
 
 AmbSnd gAmbientSounds = {&gAmbientSounds, &gAmbientSounds, {}, {}, {}, nullptr, 0, 0, 0, 0, 0, 0};

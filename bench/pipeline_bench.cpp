@@ -13,7 +13,7 @@
 #include "render/display.h"
 #include "render/mesh.h"
 #include "render/texbank.h"
-#include "world/model.h"
+#include "core/model.h"
 
 namespace {
 

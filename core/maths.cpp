@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "world/actor.h"
+#include "core/actor.h"
 
 uint32_t gRandomSeed = kRandomSeedStart;
 AxisAngle gYawAxisAngle = {0.0f, 1.0f, 0.0f, 0.0f};

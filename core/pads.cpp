@@ -15,7 +15,7 @@
 #include "frontend/states.h"
 #include "platform/plat_path.h"
 #include "player/hand.h"
-#include "world/cameos.h"
+#include "level/cameos.h"
 #include "world/hints.h"
 #include "level/level.h"
 

@@ -9,8 +9,8 @@
 #include "core/types.h"
 #include "player/camera.h"
 #include "render/text.h"
-#include "world/actor.h"
-#include "world/components.h"
+#include "core/actor.h"
+#include "core/components.h"
 
 struct TextureRecord;
 struct Sprite;

@@ -2,7 +2,7 @@
 
 #include "core/jalloc.h"
 #include "core/log.h"
-#include "world/model.h"
+#include "core/model.h"
 
 int32_t gNmeTypeCounts[kNmeTypes];
 

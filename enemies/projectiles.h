@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "render/sprites.h"
-#include "world/actor.h"
+#include "core/actor.h"
 
 // A shot or thrown object: an actor with a type, a target, an age and two trail sprites.
 struct Projectile {

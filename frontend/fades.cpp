@@ -4,7 +4,7 @@
 #include "frontend/states.h"
 #include "render/screenpass.h"
 #include "level/level.h"
-#include "world/model.h"
+#include "core/model.h"
 
 uint8_t gTintColour[3] = {0, 0, 0};
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "world/actor.h"
+#include "core/actor.h"
 
 constexpr int kMaxFGObjs = 32;
 extern Actor* gFGObjs[kMaxFGObjs];  // the front end's foreground actors

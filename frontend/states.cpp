@@ -25,8 +25,8 @@
 #include "render/screenpass.h"
 #include "render/text.h"
 #include "world/anim.h"
-#include "world/components.h"
-#include "world/model.h"
+#include "core/components.h"
+#include "core/model.h"
 #include "level/level.h"
 
 int8_t gGameState = 0;

@@ -33,7 +33,7 @@
 #include "core/config.h"
 #include "world/anim.h"
 #include "world/banks.h"
-#include "world/cameos.h"
+#include "level/cameos.h"
 #include "level/levelfile.h"
 
 uint8_t gLevel = 0;

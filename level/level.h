@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "world/actor.h"
+#include "core/actor.h"
 
 constexpr int kLevelCount = 48;
 constexpr int kWorldCount = 7;

@@ -28,7 +28,7 @@
 #include "world/actors.h"
 #include "world/anim.h"
 #include "world/banks.h"
-#include "world/components.h"
+#include "core/components.h"
 #include "level/level.h"
 #include "world/platforms.h"
 

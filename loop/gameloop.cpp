@@ -44,14 +44,14 @@
 #include "world/banks.h"
 #include "world/bolts.h"
 #include "world/buzzers.h"
-#include "world/cameos.h"
+#include "level/cameos.h"
 #include "world/effects.h"
 #include "world/gems.h"
 #include "world/hints.h"
 #include "level/level.h"
 #include "world/platforms.h"
-#include "world/puzzles.h"
-#include "world/restart.h"
+#include "level/puzzles.h"
+#include "level/restart.h"
 #include "world/worldfx.h"
 
 uint8_t gFirstTick = 1;

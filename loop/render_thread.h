@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "world/components.h"
+#include "core/components.h"
 
 extern std::atomic<uint8_t> gTickDrawn;      // 0: a published tick waits to be drawn
 extern std::atomic<uint8_t> gDrawRequest;    // a stop or start request is pending

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "world/actor.h"
+#include "core/actor.h"
 
 // The camera state block: the in-level word, the look-at actor and the state that follows it.
 struct CameraBlock {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "core/types.h"
-#include "world/actor.h"
+#include "core/actor.h"
 
 extern Actor gHand;
 extern Actor gBall;

@@ -1,5 +1,5 @@
 #pragma once
-#include "world/actor.h"
+#include "core/actor.h"
 
 void UpdateActor(Actor* actor);
 // The rotation of three angles (pitch, yaw, roll): from the identity, turned about y, then z,

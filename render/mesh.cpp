@@ -11,7 +11,7 @@
 #include "render/display.h"
 #include "render/objects.h"
 #include "render/texbank.h"
-#include "world/model.h"
+#include "core/model.h"
 
 RenderScene gRenderScene = {-660.0f, 0, {}, {{0, 0, 0}, 0, 0, 0.0f, 1.0f, 3000.0f, nullptr, nullptr, 0}};
 

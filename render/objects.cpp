@@ -24,8 +24,8 @@
 #include "render/sprites.h"
 #include "world/anim.h"
 #include "world/bolts.h"
-#include "world/components.h"
-#include "world/model.h"
+#include "core/components.h"
+#include "core/model.h"
 
 uint32_t gObjectsDrawn = 0;
 uint32_t gMeshDrawCalls = 0;

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "world/actor.h"
+#include "core/actor.h"
 
 struct ActorRenderRecord;
 struct ModelNode;

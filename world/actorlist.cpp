@@ -9,8 +9,8 @@
 #include "core/maths.h"
 #include "core/snapshot.h"
 #include "render/sprites.h"
-#include "world/components.h"
-#include "world/model.h"
+#include "core/components.h"
+#include "core/model.h"
 
 ActorList gActorList = {{&gActorList.head, &gActorList.head}, 0};
 ActorList gCollisionObjectList = {{&gCollisionObjectList.head, &gCollisionObjectList.head}, 0};

@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-#include "world/actor.h"
-#include "world/components.h"
-#include "world/model.h"
+#include "core/actor.h"
+#include "core/components.h"
+#include "core/model.h"
 
 constexpr int kStandardModels = 7;
 constexpr int kBallCopies = 3;

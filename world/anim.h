@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "world/actor.h"
-#include "world/model.h"
+#include "core/actor.h"
+#include "core/model.h"
 
 constexpr uint16_t kAnimQueueEmpty = 0xFFFF;
 constexpr int kAnimQueueLength = 5;

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "world/model.h"
+#include "core/model.h"
 
 struct PeModule;
 struct BankArena;

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "render/sprites.h"
-#include "world/actor.h"
+#include "core/actor.h"
 
 constexpr int kEffectPoolSize = 120;
 

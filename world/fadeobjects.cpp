@@ -3,7 +3,7 @@
 #include "player/movement.h"
 #include "world/actors.h"
 #include "level/level.h"
-#include "world/model.h"
+#include "core/model.h"
 
 Actor gFadeStar;
 

@@ -1,6 +1,6 @@
 // The two objects of the screen fade, made when the SYSTEM bank loads.
 #pragma once
-#include "world/actor.h"
+#include "core/actor.h"
 
 extern Actor gFadeStar;  // the star that closes over the view
 void CreateFadeObjects();

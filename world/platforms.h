@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "world/actor.h"
+#include "core/actor.h"
 
 // A platform's path: its 16-bit counter (-101 not started, 1 or more running, -3 stopped).
 struct PlatPath {

@@ -13,7 +13,7 @@
 #include "platform/plat_keys.h"
 #include "platform/plat_window.h"
 #include "player/hand.h"
-#include "world/cameos.h"
+#include "level/cameos.h"
 #include "level/level.h"
 
 namespace {

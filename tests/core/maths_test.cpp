@@ -4,7 +4,7 @@
 
 #include "core/maths.h"
 #include "core/matrix.h"
-#include "world/actor.h"
+#include "core/actor.h"
 
 namespace {
 constexpr float kEps = 1e-5f;

@@ -8,7 +8,7 @@
 #include "frontend/states.h"
 #include "render/screenpass.h"
 #include "level/level.h"
-#include "world/model.h"
+#include "core/model.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "support/temp_dir.h"
 #include "level/level.h"
 #include "world/platforms.h"
-#include "world/model.h"
+#include "core/model.h"
 #include "core/config.h"
 #include "core/keyboard.h"
 

@@ -5,7 +5,7 @@
 #include "core/namehash.h"
 #include "level_fixture.h"
 #include "render/text.h"
-#include "world/model.h"
+#include "core/model.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "player/hand.h"
 #include "render/backdrops.h"
 #include "render/lights.h"
-#include "world/components.h"
-#include "world/model.h"
+#include "core/components.h"
+#include "core/model.h"
 #include "world/platforms.h"
 
 namespace {

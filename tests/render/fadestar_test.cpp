@@ -8,7 +8,7 @@
 #include "player/movement.h"
 #include "render/screenpass.h"
 #include "world/fadeobjects.h"
-#include "world/model.h"
+#include "core/model.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "render/pipeline_fixture.h"
 #include "render/sprites.h"
 #include "support/log_capture.h"
-#include "world/components.h"
+#include "core/components.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "render/objects.h"
 #include "render/raster_fixture.h"
 #include "render/texbank.h"
-#include "world/model.h"
+#include "core/model.h"
 
 // A mesh and the arrays it points into.
 struct TestMesh {

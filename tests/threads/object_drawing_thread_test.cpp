@@ -15,8 +15,8 @@
 #include "render/objects.h"
 #include "render/sprites.h"
 #include "support/render_fixture.h"
-#include "world/components.h"
-#include "world/model.h"
+#include "core/components.h"
+#include "core/model.h"
 
 namespace {
 

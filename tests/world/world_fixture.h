@@ -13,7 +13,7 @@
 #include "render/sprites.h"
 #include "support/log_capture.h"
 #include "world/banks.h"
-#include "world/model.h"
+#include "core/model.h"
 
 // A texture record as a bank holds it: only the width and height words matter here.
 struct FakeTexture {

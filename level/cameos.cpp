@@ -1,4 +1,4 @@
-#include "world/cameos.h"
+#include "level/cameos.h"
 
 bool AnyCameos() { return false; }
 void UpdateCameos() {}

@@ -1,0 +1,3 @@
+#include "level/puzzles.h"
+
+void UpdatePuzzles() {}

@@ -1,0 +1,3 @@
+#include "level/restart.h"
+
+void UpdateRestart() {}

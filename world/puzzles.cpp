@@ -1,3 +1,0 @@
-#include "world/puzzles.h"
-
-void UpdatePuzzles() {}

@@ -1,3 +1,0 @@
-#include "world/restart.h"
-
-void UpdateRestart() {}
