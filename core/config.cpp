@@ -14,7 +14,6 @@
 #include "world/banks.h"
 #include "world/hints.h"
 
-uint32_t gRenderMode = 0;
 int16_t gLanguage = 0;
 uint8_t gAlphaTextures = 1;
 uint8_t gBilinearFilter = 0;

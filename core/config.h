@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "core/keyboard.h"
+#include "core/gamestate.h"
 
 constexpr size_t kConfigBytes = 242;
 constexpr size_t kConfigBindingBytes = 18;  // key, is joystick, name[16]
 constexpr int kLanguages = 7;
 
-extern uint32_t gRenderMode;  // 0 the 3D device; 1..3 the software modes (low byte counts)
 extern int16_t gLanguage;     // 0 English .. 6 Swedish
 extern uint8_t gAlphaTextures;
 extern uint8_t gBilinearFilter;

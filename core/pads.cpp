@@ -27,7 +27,6 @@ ControllerPad gPadInput[kPads];
 Pad gPads[kPads];
 int8_t gActivePad = 0;
 uint8_t gControllerConnected = 0;
-int32_t gDemoMode = 0;
 uint16_t* gDemoBuffer = nullptr;
 uint32_t gDemoWords = 0;
 uint32_t gDemoCursor = 0;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "core/gamestate.h"
 
 constexpr int kPads = 4;
 constexpr int kPadButtons = 14;
@@ -44,7 +45,6 @@ extern ControllerPad gPadInput[kPads];
 extern Pad gPads[kPads];
 extern int8_t gActivePad;
 extern uint8_t gControllerConnected;
-extern int32_t gDemoMode;  // 0 off, 2 playing back
 extern uint16_t* gDemoBuffer;
 extern uint32_t gDemoWords;  // words in gDemoBuffer
 extern uint32_t gDemoCursor;

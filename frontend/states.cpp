@@ -29,9 +29,7 @@
 #include "core/model.h"
 #include "level/level.h"
 
-int8_t gGameState = 0;
 char gErrorText[128];
-std::atomic<uint8_t> gTransitionFlags{0};
 int8_t gPendingTransition = 0;
 int8_t gPrevLevel = 0;
 int8_t gPrevWorld = 0;
@@ -43,7 +41,6 @@ uint32_t gMenuPhase = 0;
 uint32_t gEndScreenFrame = 0;
 uint32_t gGameOverFrame = 0;
 uint32_t gQuitConfirm = 0;
-uint32_t gCheatMask = 0;
 int16_t gExitDelay = 0;
 int16_t gExitCountdown = 0;
 Platform* gExitPlatform = nullptr;
@@ -569,13 +566,6 @@ void UpdateLevel() {
 
 void StartNextLevel() { stnewlevel(gLevel); }
 void StartWorldLevel() { stnewlevel(gLevel); }
-
-bool IsInGame() {
-    switch (gGameState) {
-        case 1: case 2: case 3: case 7: case 11: case 13: return false;
-        default: return true;
-    }
-}
 
 int8_t LevelWorld(uint8_t level) {
     if (level < 10 || level == 44 || level == 45) return 0;

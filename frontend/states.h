@@ -3,23 +3,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/gamestate.h"
 #include "core/types.h"
 
 struct Platform;
-
-enum GameState : int8_t {
-    GS_MENU = 1,
-    GS_LEVEL_SELECT = 2,
-    GS_PLAY = 4,
-    GS_PLAY_SKIPPABLE = 5,
-    GS_END_OF_LEVEL = 7,
-    GS_NEXT_LEVEL = 8,
-    GS_END_OF_WORLD = 9,
-    GS_ENTER_WORLD = 10,
-    GS_ERROR = 13,
-    GS_LANGUAGE = 14,
-    GS_TIME_TRIAL = 15,
-};
 
 // Transition codes: the argument of RequestState.
 constexpr int TR_LEVEL_DONE = 1;
@@ -54,9 +41,7 @@ struct TransitionRow {
 // The row of a code; null for codes without one.
 const TransitionRow* FindTransition(int code);
 
-extern int8_t gGameState;
 extern char gErrorText[128];  // the error screen's message
-extern std::atomic<uint8_t> gTransitionFlags;  // bit 0 pending, bit 1 completed
 extern int8_t gPendingTransition;
 extern int8_t gPrevLevel;
 extern int8_t gPrevWorld;
@@ -68,7 +53,6 @@ extern uint32_t gMenuPhase;
 extern uint32_t gEndScreenFrame;
 extern uint32_t gGameOverFrame;
 extern uint32_t gQuitConfirm;
-extern uint32_t gCheatMask;
 extern int16_t gExitDelay;
 extern int16_t gExitCountdown;  // the boss exit's countdown
 extern Platform* gExitPlatform;  // the exit being celebrated or entered, null none
@@ -98,7 +82,6 @@ void RunGameOver();
 void RequestState(int code, int freeze, int completed);
 // One tick of a level-exit platform (one whose exit code is not 0).
 void UpdateExitPortal(Platform* exit);
-bool IsInGame();
 int8_t LevelWorld(uint8_t level);
 bool IsBonusLevel();
 bool IsBonusUnlocked();

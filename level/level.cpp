@@ -36,8 +36,6 @@
 #include "level/cameos.h"
 #include "level/levelfile.h"
 
-uint8_t gLevel = 0;
-uint8_t gWorld = 0;
 uint32_t gGemTotal = 0;
 PlayerStats gPlayerStats;
 Actor gFadePlane;

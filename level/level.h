@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
 #include "core/actor.h"
+#include "core/gamestate.h"
 
-constexpr int kLevelCount = 48;
-constexpr int kWorldCount = 7;
 constexpr uint32_t kNoProgress = 30;  // progress index of levels outside the save slot's bits
 
 struct LevelInfo {
@@ -49,8 +48,6 @@ extern const LevelInfo gLevelTable[kLevelCount];
 extern const WorldInfo gWorldTable[kWorldCount];
 extern const DifficultyInfo gDifficultyTable[3];
 extern PlayerStats gPlayerStats;
-extern uint8_t gLevel;
-extern uint8_t gWorld;
 extern uint32_t gGemTotal;
 extern Actor gFadePlane;
 void ResetWorld();

@@ -56,10 +56,6 @@
 
 uint8_t gFirstTick = 1;
 uint8_t gQuit = 0;
-int8_t gFieldsPerFrame = 2;
-uint32_t gFrameCount = 0;
-uint32_t gTotalFrames = 0;
-uint8_t gPaused = 0;
 int16_t gFieldOfView = 45;
 int16_t gFieldOfViewTarget = 45;
 float gScreenDepth = -660.0f;

@@ -3,15 +3,12 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "core/gamestate.h"
 
 struct Actor;
 
 extern uint8_t gFirstTick;
 extern uint8_t gQuit;
-extern int8_t gFieldsPerFrame;  // 60 Hz fields a tick: 2 in menus, 3 in levels
-extern uint32_t gFrameCount;    // ticks since the level or screen started
-extern uint32_t gTotalFrames;
-extern uint8_t gPaused;
 extern int16_t gFieldOfView;
 extern int16_t gFieldOfViewTarget;
 extern float gScreenDepth;

@@ -27,7 +27,6 @@ std::atomic<uint8_t> gDrawingEnabled{1};
 std::atomic<uint8_t> gDrawAck{0};
 std::atomic<uint8_t> gVideoPlaying{0};
 std::atomic<uint8_t> gFlipOnly{0};
-std::atomic<uint8_t> gPauseMenuOpen{0};
 std::atomic<uint32_t> gFlipEnabled{1};
 std::atomic<uint32_t> gFramesDrawn{0};
 std::atomic<int32_t> gRenderRate{20};

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/components.h"
+#include "core/gamestate.h"
 
 extern std::atomic<uint8_t> gTickDrawn;      // 0: a published tick waits to be drawn
 extern std::atomic<uint8_t> gDrawRequest;    // a stop or start request is pending
@@ -11,7 +12,6 @@ extern std::atomic<uint8_t> gDrawingEnabled;
 extern std::atomic<uint8_t> gDrawAck;
 extern std::atomic<uint8_t> gVideoPlaying;
 extern std::atomic<uint8_t> gFlipOnly;
-extern std::atomic<uint8_t> gPauseMenuOpen;
 extern std::atomic<uint32_t> gFlipEnabled;
 extern std::atomic<uint32_t> gFramesDrawn;  // frames drawn since the last level load
 extern std::atomic<int32_t> gRenderRate;    // frames a second aimed at
