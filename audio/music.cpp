@@ -4,6 +4,7 @@
 #include "audio/sound.h"
 #include "core/log.h"
 #include "loop/startup.h"
+#include "core/install.h"
 #include "platform/cdaudio.h"
 
 int8_t gCurrentSong = -1;

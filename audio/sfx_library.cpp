@@ -10,6 +10,7 @@
 #include "loop/gameloop.h"
 #include "core/log.h"
 #include "loop/startup.h"
+#include "core/install.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_path.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/log.h"
-#include "loop/startup.h"
+#include "core/install.h"
 #include "core/timers.h"
 #include "frontend/states.h"
 #include "platform/plat_path.h"

@@ -4,9 +4,9 @@
 
 #include "loop/gameloop.h"
 #include "core/log.h"
-#include "loop/render_thread.h"
+#include "core/drawsync.h"
 #include "core/snapshot.h"
-#include "loop/startup.h"
+#include "core/exit.h"
 
 JallocPool gJallocBlocks;
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "loop/startup.h"
+#include "core/exit.h"
 #include "platform/plat_path.h"
 #include "platform/plat_window.h"
 

@@ -7,6 +7,7 @@
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "loop/render_thread.h"
+#include "core/drawsync.h"
 #include "core/timers.h"
 #include "enemies/projectiles.h"
 #include "frontend/fgobjs.h"

@@ -12,7 +12,7 @@
 
 #include "core/log.h"
 #include "core/namehash.h"
-#include "loop/startup.h"
+#include "core/install.h"
 #include "platform/plat_path.h"
 #include "level/level.h"
 

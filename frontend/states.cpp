@@ -9,7 +9,7 @@
 #include "core/keyboard.h"
 #include "core/log.h"
 #include "core/pads.h"
-#include "loop/startup.h"
+#include "core/exit.h"
 #include "enemies/levelscripts.h"
 #include "frontend/results.h"
 #include "frontend/savefiles.h"

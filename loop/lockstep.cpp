@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/render_random.h"
 #include "loop/render_thread.h"
+#include "core/drawsync.h"
 #include "core/timers.h"
 
 int RunLockstep(FakeClock* clock, int ticks) {

@@ -3,10 +3,11 @@
 #include <chrono>
 #include <thread>
 
+#include "core/drawsync.h"
+#include "core/exit.h"
 #include "core/log.h"
 #include "core/render_random.h"
 #include "core/snapshot.h"
-#include "loop/startup.h"
 #include "core/timers.h"
 #include "frontend/fades.h"
 #include "platform/plat_clock.h"
@@ -21,15 +22,6 @@
 #include "render/text.h"
 #include "swrender/swframe.h"
 
-std::atomic<uint8_t> gTickDrawn{1};
-std::atomic<uint8_t> gDrawRequest{0};
-std::atomic<uint8_t> gDrawingEnabled{1};
-std::atomic<uint8_t> gDrawAck{0};
-std::atomic<uint8_t> gVideoPlaying{0};
-std::atomic<uint8_t> gFlipOnly{0};
-std::atomic<uint32_t> gFlipEnabled{1};
-std::atomic<uint32_t> gFramesDrawn{0};
-std::atomic<int32_t> gRenderRate{20};
 
 ColSphere gCameraEyeProbe;
 ColSphere gCameraTargetProbe;
@@ -59,55 +51,9 @@ constexpr int8_t kStateTimeTrial = 15;
 constexpr uint8_t kFirstCutSceneLevel = 46;
 
 std::thread* gRenderThread = nullptr;  // never destroyed: exit() must not find it joinable
-std::atomic<uint8_t> gRenderRunning{0};
 std::atomic<uint8_t> gRenderQuit{0};
-std::atomic<std::thread::id> gRenderThreadId{};
 std::atomic<uint8_t> gRenderParked{0};
 std::atomic<int> gRenderExitCode{0};
-
-// Waiting without pegging a core: a few yields, then short sleeps. Not the frame pacing,
-// and never the game's clock, which tests may replace.
-void WaitBriefly(int* spins) {
-    if (++*spins < 16)
-        std::this_thread::yield();
-    else
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-}
-
-// Each request of the game thread bumps the request number; the render thread answers with
-// the number it has seen, read before the drawing flag, so an answer is never about an older
-// state than the one asked for.
-std::atomic<uint32_t> gRequestSeq{0};
-std::atomic<uint32_t> gAckSeq{0};
-
-// In every state of the loop a pending request is answered, so no order of calls can leave
-// the game thread waiting. Returns whether drawing is on.
-bool Acknowledge() {
-    uint32_t seq = gRequestSeq;
-    uint8_t enabled = gDrawingEnabled;
-    gDrawAck = enabled;
-    gAckSeq = seq;
-    if (!enabled) DropRenderHandover();
-    return enabled != 0;
-}
-
-// Game thread: sets the drawing flag and waits until the render thread has seen it.
-void Handshake(uint8_t enable) {
-    const bool settled = gDrawAck == enable && gAckSeq == gRequestSeq;
-    gDrawRequest = 1;
-    gDrawingEnabled = enable;
-    if (settled) return;  // the render thread already runs in the asked state
-    uint32_t seq = ++gRequestSeq;
-    int spins = 0;
-    while (gAckSeq != seq) {
-        if (!RenderThreadRunning()) {  // nobody draws: nothing to wait for
-            gDrawAck = enable;
-            gAckSeq = seq;
-            break;
-        }
-        WaitBriefly(&spins);
-    }
-}
 
 // The intro and outro levels film the scenery model: the camera rides its two probe nodes
 // while the first actor's animation runs, and the hand and the ball are never seen.
@@ -129,7 +75,7 @@ void CutSceneFrame() {
 }
 
 void RenderThreadBody() {
-    gRenderThreadId = std::this_thread::get_id();
+    EnterRenderThread();
     const uint64_t frequency = gTimerFrequency ? gTimerFrequency : PlatCounterFrequency();
     int spins = 0;
     while (!gRenderQuit) {
@@ -143,7 +89,7 @@ void RenderThreadBody() {
         uint64_t end = r == kRenderVideo ? start : PlatQueryCounter();
         PaceFrame(start, end, frequency);
     }
-    gRenderRunning = 0;
+    LeaveRenderThread();
 }
 
 }  // namespace
@@ -159,7 +105,7 @@ void EndFrame() {
 
 void DrawGraphics() {
     const FrameCalls& F = gFrameCalls;
-    if (!Acknowledge()) return;
+    if (!AcknowledgeDrawRequest()) return;
     // A request with no new tick, or a stage that drawing must not trust: nothing to draw.
     if (!TakeSnapshot()) return;
     const RenderSnapshot& R = gRenderSnapshot;
@@ -189,7 +135,7 @@ void DrawGraphics() {
 
 RenderPassResult RenderPass() {
     if (gVideoPlaying) {
-        if (gDrawRequest) Acknowledge();
+        if (gDrawRequest) AcknowledgeDrawRequest();
         return kRenderVideo;
     }
     if (gTickDrawn == 0 || gDrawRequest) {
@@ -216,29 +162,14 @@ int64_t PaceFrame(uint64_t frameStart, uint64_t frameEnd, uint64_t frequency) {
     return sleep;
 }
 
-void StopDrawing(const char* label) {
-    DebugPrintf("Stop Drawing Requested from '%s'\n", label);
-    Handshake(0);
-    gDrawRequest = 0;
-    // Nothing is drawn now: what the stage points at may be freed, and the pending write-backs
-    // belong to a world that may be rebuilt.
-    InvalidateStage();
-    ReleaseRetiredBlocks();
+// Never leave from the render thread: the game thread may be in the middle of a tick.
+static void StopRenderThreadForExit(int code) {
+    if (OnRenderThread()) ParkRenderThreadForExit(code);
+    ShutdownRenderThread();
 }
-
-void StartDrawing(const char* label) {
-    DebugPrintf("Start Drawing Requested from '%s'\n", label);
-    Handshake(1);
-    gFlipOnly = 0;
-    gFlipEnabled = 1;
-    gDrawRequest = 0;
-}
-
-bool RenderThreadRunning() { return gRenderRunning != 0; }
-
-bool OnRenderThread() { return gRenderRunning && std::this_thread::get_id() == gRenderThreadId.load(); }
 
 void StartRenderThread() {
+    gExitStopRenderThread = StopRenderThreadForExit;
     if (gRenderThread) {
         DebugPrintf("Render thread already running\n");
         return;
@@ -246,8 +177,7 @@ void StartRenderThread() {
     RenderSeedRandom(kRenderRandomSeed);
     gRenderQuit = 0;
     gRenderParked = 0;
-    gRenderRunning = 1;
-    gRequestSeq++;  // the new thread has not answered anything yet
+    ExpectRenderThread();
     gRenderThread = new std::thread(RenderThreadBody);
 }
 
@@ -266,11 +196,7 @@ void ShutdownRenderThread() {
         gRenderThread->join();
     delete gRenderThread;
     gRenderThread = nullptr;
-    gRenderRunning = 0;
-    gRenderThreadId = std::thread::id();
-    gDrawAck = 0;
-    gAckSeq = gRequestSeq.load();
-    gDrawRequest = 0;
+    ResetDrawHandshake();
     InvalidateStage();
     ReleaseRetiredBlocks();
 }
@@ -279,7 +205,7 @@ void ParkRenderThreadForExit(int code) {
     gRenderExitCode = code;
     gRenderQuit = 1;
     gRenderParked = 1;
-    gRenderRunning = 0;  // handshakes now answer themselves
+    LeaveRenderThread();  // handshakes now answer themselves
     for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 

@@ -4,17 +4,9 @@
 #include <cstdint>
 
 #include "core/components.h"
+#include "core/drawsync.h"
 #include "core/gamestate.h"
 
-extern std::atomic<uint8_t> gTickDrawn;      // 0: a published tick waits to be drawn
-extern std::atomic<uint8_t> gDrawRequest;    // a stop or start request is pending
-extern std::atomic<uint8_t> gDrawingEnabled;
-extern std::atomic<uint8_t> gDrawAck;
-extern std::atomic<uint8_t> gVideoPlaying;
-extern std::atomic<uint8_t> gFlipOnly;
-extern std::atomic<uint32_t> gFlipEnabled;
-extern std::atomic<uint32_t> gFramesDrawn;  // frames drawn since the last level load
-extern std::atomic<int32_t> gRenderRate;    // frames a second aimed at
 
 // The level's camera probes: drawing writes the world position of their scenery nodes.
 extern ColSphere gCameraEyeProbe;
@@ -40,8 +32,6 @@ struct FrameCalls {
 extern FrameCalls gFrameCalls;
 extern const FrameCalls kRealFrameCalls;
 
-void StopDrawing(const char* label);
-void StartDrawing(const char* label);
 
 // One frame; the render thread (or the lockstep runner) is its only caller.
 void DrawGraphics();
@@ -54,8 +44,6 @@ RenderPassResult RenderPass();
 int64_t PaceFrame(uint64_t frameStart, uint64_t frameEnd, uint64_t frequency);
 
 void StartRenderThread();
-bool RenderThreadRunning();
-bool OnRenderThread();
 // Stops drawing and joins the render thread; safe when it never started and when called from
 // the render thread itself (it then only asks the loop to end).
 void ShutdownRenderThread();

@@ -7,9 +7,10 @@
 
 #include "audio/sound.h"
 #include "core/config.h"
+#include "core/exit.h"
+#include "core/install.h"
 #include "loop/gameloop.h"
 #include "core/log.h"
-#include "loop/render_thread.h"
 #include "core/timers.h"
 #include "platform/plat_registry.h"
 #include "render/display.h"
@@ -18,9 +19,7 @@
 #include "render/texbank.h"
 #include "render/tuvo.h"
 
-char gInstallDir[260];
 PlatWindow gMainWindow = 0;
-void (*gExitHook)(int code) = nullptr;
 
 namespace {
 constexpr int kRelease = 4;
@@ -28,16 +27,6 @@ constexpr int kRelease = 4;
 
 bool CommandLineIsLog(const char* commandLine) {
     return commandLine && strcmp(commandLine, "log") == 0;
-}
-
-bool InstallPath(char* out, unsigned outSize, const char* relative) {
-    int n = snprintf(out, outSize, "%s%s", gInstallDir, relative ? relative : "");
-    if (n < 0 || (unsigned)n >= outSize) {
-        if (outSize) out[0] = 0;
-        DebugPrintf("Path too long: %s%s", gInstallDir, relative ? relative : "");
-        return false;
-    }
-    return true;
 }
 
 void FindInstallFolder() {
@@ -100,17 +89,6 @@ int64_t WindowProc(PlatWindow window, uint32_t message, uint64_t wParam, int64_t
         default:
             return PlatDefWindowProc(window, message, wParam, lParam);
     }
-}
-
-void GameExit(int code) {
-    if (gExitHook) {
-        gExitHook(code);
-        abort();  // a hook that returns is a test fault
-    }
-    // Never leave from the render thread: the game thread may be in the middle of a tick.
-    if (OnRenderThread()) ParkRenderThreadForExit(code);
-    ShutdownRenderThread();
-    exit(code);
 }
 
 int BriskoMain(int argc, char** argv) {

@@ -6,7 +6,7 @@
 
 #include "core/config.h"
 #include "core/log.h"
-#include "loop/startup.h"
+#include "core/install.h"
 #include "platform/plat_path.h"
 #include "render/bitmaps.h"
 #include "render/display.h"

@@ -12,7 +12,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/matrix.h"
-#include "loop/render_thread.h"
+#include "core/drawsync.h"
 #include "core/snapshot.h"
 #include "core/vecset.h"
 #include "platform/plat_clock.h"

@@ -6,8 +6,8 @@
 
 #include "core/config.h"
 #include "core/log.h"
-#include "loop/render_thread.h"
-#include "loop/startup.h"
+#include "core/drawsync.h"
+#include "core/install.h"
 #include "frontend/fades.h"
 #include "platform/plat_path.h"
 #include "render/device.h"

@@ -12,7 +12,7 @@
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/namehash.h"
-#include "loop/startup.h"
+#include "core/install.h"
 #include "platform/plat_path.h"
 #include "render/display.h"
 #include "render/texfx.h"

@@ -12,8 +12,9 @@
 #include "banks/bankformat.h"
 #include "core/jalloc.h"
 #include "core/log.h"
-#include "loop/render_thread.h"
-#include "loop/startup.h"
+#include "core/drawsync.h"
+#include "core/exit.h"
+#include "core/install.h"
 #include "frontend/states.h"
 #include "platform/pe_module.h"
 

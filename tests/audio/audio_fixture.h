@@ -15,6 +15,7 @@
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "loop/startup.h"
+#include "core/install.h"
 #include "frontend/states.h"
 #include "platform/plat_path.h"
 #include "player/camera.h"

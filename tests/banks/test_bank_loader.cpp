@@ -11,7 +11,7 @@
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "core/log.h"
-#include "loop/startup.h"
+#include "core/install.h"
 #include "frontend/states.h"
 #include "platform/pe_module.h"
 #include "platform/plat_path.h"

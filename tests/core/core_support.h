@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/jalloc.h"
-#include "loop/startup.h"
+#include "core/install.h"
 #include "platform/plat_path.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "loop/render_thread.h"
+#include "core/drawsync.h"
+#include "core/gamestate.h"
 #include "core/timers.h"
 #include "frontend/states.h"
 #include "platform/plat_clock.h"

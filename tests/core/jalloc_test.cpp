@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "loop/gameloop.h"
-#include "loop/render_thread.h"
+#include "core/drawsync.h"
 #include "support/log_capture.h"
 
 namespace {

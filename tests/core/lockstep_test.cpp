@@ -6,6 +6,7 @@
 
 #include "core/render_random.h"
 #include "loop/render_thread.h"
+#include "core/drawsync.h"
 #include "core/snapshot.h"
 #include "support/log_capture.h"
 #include "support/render_fixture.h"

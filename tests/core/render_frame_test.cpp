@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "loop/render_thread.h"
+#include "core/drawsync.h"
+#include "core/gamestate.h"
 #include "core/snapshot.h"
 #include "platform/plat_clock.h"
 #include "support/log_capture.h"

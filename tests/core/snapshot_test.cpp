@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/jalloc.h"
-#include "loop/render_thread.h"
+#include "core/drawsync.h"
 #include "core/snapshot.h"
 #include "support/log_capture.h"
 #include "support/render_fixture.h"

@@ -1,4 +1,6 @@
 #include "loop/startup.h"
+#include "core/exit.h"
+#include "core/install.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/namehash.h"
-#include "loop/startup.h"
+#include "core/install.h"
 #include "platform/plat_path.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include "loop/gameloop.h"
 #include "core/jalloc.h"
 #include "core/pads.h"
-#include "loop/startup.h"
+#include "core/install.h"
 #include "enemies/levelscripts.h"
 #include "frontend/fades.h"
 #include "frontend/savefiles.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/jalloc.h"
-#include "loop/startup.h"
+#include "core/install.h"
 #include "frontend/savefiles.h"
 #include "frontend/states.h"
 #include "platform/plat_path.h"

@@ -8,8 +8,7 @@
 
 #include "core/config.h"
 #include "core/log.h"
-#include "loop/render_thread.h"
-#include "loop/startup.h"
+#include "core/drawsync.h"
 #include "platform/plat_path.h"
 #include "render/device.h"
 #include "render/display.h"

@@ -1,7 +1,7 @@
 // Full-screen pictures, the pause picture and the texture effects.
 #include <cstring>
 
-#include "loop/render_thread.h"
+#include "core/drawsync.h"
 #include "render/pictures.h"
 #include "render/texfx.h"
 #include "render/raster_fixture.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "loop/startup.h"
+#include "core/install.h"
 #include "platform/plat_path.h"
 #include "render/device.h"
 

@@ -13,6 +13,8 @@
 #include "core/config.h"
 #include "loop/gameloop.h"
 #include "loop/render_thread.h"
+#include "core/drawsync.h"
+#include "core/gamestate.h"
 #include "core/snapshot.h"
 #include "enemies/projectiles.h"
 #include "frontend/states.h"

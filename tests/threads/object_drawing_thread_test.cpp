@@ -10,6 +10,7 @@
 
 #include "core/config.h"
 #include "loop/render_thread.h"
+#include "core/drawsync.h"
 #include "core/snapshot.h"
 #include "render/display.h"
 #include "render/objects.h"

@@ -9,8 +9,9 @@
 
 #include "core/jalloc.h"
 #include "loop/render_thread.h"
+#include "core/drawsync.h"
 #include "core/snapshot.h"
-#include "loop/startup.h"
+#include "core/exit.h"
 #include "support/render_fixture.h"
 
 namespace {
