@@ -6,7 +6,7 @@
 
 #include "core/bytes.h"
 #include "core/maths.h"
-#include "loop/gameloop.h"
+#include "core/gamestate.h"
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "frontend/states.h"

@@ -1,6 +1,6 @@
 // The timed sounds of the intro and outro levels.
 #include "audio/sound.h"
-#include "loop/gameloop.h"
+#include "core/gamestate.h"
 #include "frontend/states.h"
 
 // The intro's times are ticks (the first at tick a + 4); the outro's are seconds and frames.

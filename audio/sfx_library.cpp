@@ -7,7 +7,7 @@
 #include "audio/sound.h"
 
 #include "core/bytes.h"
-#include "loop/gameloop.h"
+#include "core/gamestate.h"
 #include "core/log.h"
 #include "loop/startup.h"
 #include "core/install.h"

@@ -3,7 +3,7 @@
 
 #include "audio/sound.h"
 #include "core/maths.h"
-#include "loop/gameloop.h"
+#include "core/gamestate.h"
 #include "core/log.h"
 #include "player/camera.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "loop/gameloop.h"
+#include "core/gamestate.h"
 #include "core/log.h"
 #include "core/drawsync.h"
 #include "core/snapshot.h"

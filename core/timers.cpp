@@ -8,7 +8,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "enemies/enemies.h"
-#include "loop/gameloop.h"
+#include "core/gamestate.h"
 #include "frontend/states.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_keys.h"

@@ -5,7 +5,7 @@
 
 #include "audio/sound.h"
 #include "core/config.h"
-#include "loop/gameloop.h"
+#include "core/gamestate.h"
 #include "core/keyboard.h"
 #include "core/log.h"
 #include "core/pads.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "audio/sound.h"
-#include "loop/gameloop.h"
+#include "core/gamestate.h"
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/maths.h"

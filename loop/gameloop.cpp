@@ -59,11 +59,6 @@
 
 uint8_t gFirstTick = 1;
 uint8_t gQuit = 0;
-int16_t gFieldOfView = 45;
-int16_t gFieldOfViewTarget = 45;
-float gScreenDepth = -660.0f;
-float gCameraZoomFactors[3] = {0.8f, 1.2f, 1.6f};
-const float gCameraZoomBase[3] = {0.8f, 1.2f, 1.6f};
 
 const LoopCalls kRealLoopCalls = [] {
     LoopCalls c{};

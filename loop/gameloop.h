@@ -9,11 +9,6 @@ struct Actor;
 
 extern uint8_t gFirstTick;
 extern uint8_t gQuit;
-extern int16_t gFieldOfView;
-extern int16_t gFieldOfViewTarget;
-extern float gScreenDepth;
-extern float gCameraZoomFactors[3];
-extern const float gCameraZoomBase[3];
 
 constexpr uint32_t kPoolBytes = 33554432;  // 32 MiB
 

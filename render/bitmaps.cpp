@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/config.h"
-#include "loop/gameloop.h"
+#include "core/gamestate.h"
 #include "core/log.h"
 #include "core/namehash.h"
 #include "core/snapshot.h"

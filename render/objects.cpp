@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "core/config.h"
-#include "loop/gameloop.h"
+#include "core/gamestate.h"
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/matrix.h"

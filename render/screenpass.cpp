@@ -1,6 +1,6 @@
 #include "render/screenpass.h"
 
-#include "loop/gameloop.h"
+#include "core/gamestate.h"
 
 #include "frontend/fades.h"
 #include "frontend/states.h"
