@@ -7,12 +7,7 @@
 
 #include "core/log.h"
 #include "core/install.h"
-#include "core/timers.h"
-#include "frontend/states.h"
 #include "platform/plat_path.h"
-#include "render/display.h"
-#include "world/banks.h"
-#include "world/hints.h"
 
 int16_t gLanguage = 0;
 uint8_t gAlphaTextures = 1;
@@ -20,9 +15,6 @@ uint8_t gBilinearFilter = 0;
 uint8_t gTexture1555 = 0;
 uint8_t gTextureBlitUpload = 0;
 uint8_t gTextureStaging = 0;
-
-namespace {
-}  // namespace
 
 bool ParseConfig(const uint8_t* b, size_t size, ConfigValues* out) {
     if (size != kConfigBytes) {
@@ -56,52 +48,28 @@ bool ParseConfig(const uint8_t* b, size_t size, ConfigValues* out) {
     return true;
 }
 
-void LoadConfig() {
+bool LoadConfig() {
     char path[300];
     snprintf(path, sizeof path, "%s%s", gInstallDir, "Brisko.cfg");
     FILE* f = PlatFopen(path, "rb");
     if (!f) {
         DebugPrintf("couldn't open config file! using defaults\n");
-        return;
+        return false;
     }
     DebugPrintf("found config file, loading values\n");
     uint8_t bytes[kConfigBytes + 1];
     size_t got = fread(bytes, 1, sizeof bytes, f);
     fclose(f);
     ConfigValues v;
-    if (!ParseConfig(bytes, got, &v)) return;
+    if (!ParseConfig(bytes, got, &v)) return false;
 
     gRenderMode = v.renderMode;
     gLanguage = v.language;
-    switch (gRenderMode & 0xFF) {
-        case 0:
-            gMenuPage = 0;
-            gTitleBanksLoaded = 1;
-            break;
-        case 1:
-            gLowDetailHand = 1;
-            gSpriteBall = 1;
-            break;
-        case 2:
-            gSpriteBall = 1;
-            break;
-        case 3:
-            gLowDetailHand = 0;
-            gSpriteBall = 0;
-            gDisplayScaleSetting = 0.975;
-            break;
-    }
-    if (gRenderMode & 0xFF) {
-        gClipLeft = 1.0f;
-        gClipRight = 638.0f;
-        gClipTop = 1.0f;
-        gClipBottom = 478.0f;
-    }
     memcpy(gKeyBindings, v.bindings, sizeof gKeyBindings);
     gAlphaTextures = (uint8_t)v.options[0];
     gBilinearFilter = (uint8_t)v.options[1];
     gTexture1555 = (uint8_t)v.options[2];
     gTextureBlitUpload = (uint8_t)v.options[3];
     gTextureStaging = 1;
-    TipsFixGlyphs();
+    return true;
 }

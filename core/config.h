@@ -27,4 +27,5 @@ struct ConfigValues {
 
 // Decodes a whole file; false (logged) when it is the wrong size or holds a bad field.
 bool ParseConfig(const uint8_t* bytes, size_t size, ConfigValues* out);
-void LoadConfig();
+// Reads the file into the configuration words; false (logged) when none was read.
+bool LoadConfig();

@@ -5,7 +5,8 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/vecset.h"
-#include "world/worldfx.h"
+
+Vec3 gCameraUp = {0.0f, 1.0f, 0.0f};
 
 MatrixStack gMatrixStackA;
 MatrixStack gMatrixStackB;

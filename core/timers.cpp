@@ -7,15 +7,13 @@
 #include "core/keyboard.h"
 #include "core/log.h"
 #include "core/maths.h"
-#include "enemies/enemies.h"
 #include "core/gamestate.h"
-#include "frontend/states.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_keys.h"
 #include "platform/plat_window.h"
-#include "player/camera.h"
-#include "render/display.h"
 
+uint32_t gStateChanges = 0;
+uint32_t gTriangleCount = 0;
 uint64_t gTimerFrequency = 0;
 TimerSlot gTimers[MAX_TIMERS];
 std::atomic<uint8_t> gTimersShown{0};
@@ -31,8 +29,6 @@ int gDebugColumn = 1;
 
 namespace {
 bool gHaveCounter = false;
-uint64_t gLastPanelDraw = 0;
-uint64_t gPanelDrawTime = 0;
 int gCtrlDelay = 0;
 
 constexpr uint32_t kGrey = 0xFFB2B2B2, kCyan = 0xFF00FFFF, kMagenta = 0xFFFF00FF, kWhite = 0xFFFFFFFF,
@@ -46,14 +42,14 @@ bool SlotOk(int slot) {
     return false;
 }
 
-bool Active() { return gHaveCounter && gTimersShown.load(); }
 }  // namespace
+
+bool TimersActive() { return gHaveCounter && gTimersShown.load(); }
 
 bool InitTimers() {
     gTimerFrequency = PlatCounterFrequency();
     gHaveCounter = gTimerFrequency != 0;
     memset(gTimers, 0, sizeof gTimers);
-    gLastPanelDraw = gPanelDrawTime = 0;
     if (gHaveCounter)
         DebugPrintf("High resolution timer found with a resolution of %lu:%lu ticks per second",
                     (unsigned long)(gTimerFrequency >> 32), (unsigned long)(gTimerFrequency & 0xFFFFFFFFu));
@@ -63,7 +59,7 @@ bool InitTimers() {
 }
 
 void StartTimer(int slot, const char* name) {
-    if (!Active() || !SlotOk(slot)) return;
+    if (!TimersActive() || !SlotOk(slot)) return;
     TimerSlot& t = gTimers[slot];
     snprintf(t.name, sizeof t.name, "%s", name ? name : "");
     t.value = PlatQueryCounter();
@@ -72,7 +68,7 @@ void StartTimer(int slot, const char* name) {
 }
 
 void StopTimer(int slot) {
-    if (!Active() || !SlotOk(slot)) return;
+    if (!TimersActive() || !SlotOk(slot)) return;
     TimerSlot& t = gTimers[slot];
     t.value = PlatQueryCounter() - t.value;
     t.stateChanges = gStateChanges - t.stateChanges;
@@ -128,16 +124,6 @@ void BuildTimerPanel(TimerPanel* p, uint64_t frameTime, uint64_t panelTime) {
     text(50, 442, 0.9f, 0.5f, kRed, "%05lu", (unsigned long)triangles);
 }
 
-void DrawTimers() {
-    if ((gRenderMode & 0xFF) != 0 || !Active()) return;
-    uint64_t start = PlatQueryCounter();
-    uint64_t frameTime = start - gLastPanelDraw;
-    gLastPanelDraw = start;
-    BuildTimerPanel(&gTimerPanel, frameTime, gPanelDrawTime);
-    DrawTimerPanel(&gTimerPanel);
-    gPanelDrawTime = PlatQueryCounter() - start;
-}
-
 namespace {
 bool Pressed(int vk) { return (PlatGetAsyncKeyState(vk) & 1) != 0; }
 bool Down(int vk) { return (PlatGetAsyncKeyState(vk) & 0x8000) != 0; }
@@ -185,7 +171,8 @@ void DebugKeys() {
     StepDisplayScale();
     if (gFKeyPressed[6]) gSwSmooth = !gSwSmooth;
     if (gFKeyPressed[5]) gSwQuality = !gSwQuality;
-    if (gGameState == 1 || gGameState == 2 || gGameState == 3 || gGameState == 13) gDisplayScale = 1.0;
+    if (gGameState == GS_MENU || gGameState == GS_LEVEL_SELECT || gGameState == GS_TITLE || gGameState == GS_ERROR)
+        gDisplayScale = 1.0;
 
     if (gCtrlDelay > 0) {
         gCtrlDelay--;
@@ -199,17 +186,4 @@ void DebugKeys() {
         }
     }
     if (gDebugOverlay) TypeIntoOverlay();
-}
-
-void UpdateDevControls() {
-    UpdatePauseMenu();
-    ShowCheatArrows();
-    if (gCheatMask & 32) FocusBall();
-    if (!gCameraFollowOn && !gPaused) {
-        Vec3 ahead = {0.0f, 0.0f, 100.0f}, turned;
-        VecRotateAxis(&turned, &ahead, -gCameraEye.angles.x, 0);
-        VecRotateY(&ahead, &turned, gCameraYaw);
-        gCameraLookAt.position = {gCameraEye.position.x + ahead.x, gCameraEye.position.y + ahead.y,
-                                  gCameraEye.position.z + ahead.z};
-    }
 }

@@ -35,6 +35,9 @@ struct TimerPanel {
     int textCount;
 };
 
+// The device counts these for the panel; both restart at each flip.
+extern uint32_t gStateChanges;   // render-state calls since the last flip
+extern uint32_t gTriangleCount;  // triangles since the last flip
 extern uint64_t gTimerFrequency;  // counter units a second; 0 without a high-resolution timer
 extern TimerSlot gTimers[MAX_TIMERS];
 extern std::atomic<uint8_t> gTimersShown;  // Ctrl+T
@@ -52,8 +55,8 @@ extern int gDebugColumn;
 bool InitTimers();
 void StartTimer(int slot, const char* name);
 void StopTimer(int slot);
-void DrawTimers();
+// The counter exists and Ctrl+T has the panel shown.
+bool TimersActive();
 // Lays the panel out from the slots and the frame time (counter units).
 void BuildTimerPanel(TimerPanel* panel, uint64_t frameTime, uint64_t panelTime);
 void DebugKeys();
-void UpdateDevControls();

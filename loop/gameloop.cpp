@@ -18,6 +18,7 @@
 #include "core/exit.h"
 #include "core/install.h"
 #include "core/timers.h"
+#include "frontend/devcontrols.h"
 #include "enemies/enemies.h"
 #include "enemies/levelscripts.h"
 #include "enemies/projectiles.h"

@@ -7,6 +7,9 @@
 
 #include "audio/sound.h"
 #include "core/config.h"
+#include "world/hints.h"
+#include "world/banks.h"
+#include "frontend/states.h"
 #include "core/exit.h"
 #include "core/install.h"
 #include "loop/gameloop.h"
@@ -91,6 +94,37 @@ int64_t WindowProc(PlatWindow window, uint32_t message, uint64_t wParam, int64_t
     }
 }
 
+// "Brisko.cfg", then what its render mode chooses for the first menu page, the hand and ball
+// models, the software picture's size and the clipping rectangle.
+void ReadConfiguration() {
+    if (!LoadConfig()) return;
+    switch (gRenderMode & 0xFF) {
+        case 0:
+            gMenuPage = 0;
+            gTitleBanksLoaded = 1;
+            break;
+        case 1:
+            gLowDetailHand = 1;
+            gSpriteBall = 1;
+            break;
+        case 2:
+            gSpriteBall = 1;
+            break;
+        case 3:
+            gLowDetailHand = 0;
+            gSpriteBall = 0;
+            gDisplayScaleSetting = 0.975;
+            break;
+    }
+    if (gRenderMode & 0xFF) {
+        gClipLeft = 1.0f;
+        gClipRight = 638.0f;
+        gClipTop = 1.0f;
+        gClipBottom = 478.0f;
+    }
+    TipsFixGlyphs();
+}
+
 int BriskoMain(int argc, char** argv) {
     // The game's whole command line is the one argument after the program name.
     std::string commandLine;
@@ -117,7 +151,7 @@ int BriskoMain(int argc, char** argv) {
     atexit([] { ReleaseDisplay(); });
     atexit(ReleaseDirectSound);
 
-    LoadConfig();
+    ReadConfiguration();
     ErrorBox(InitDisplay(2), 0);
     InitSoundEffects();
     // The CD's play notices go to the main window, which exists by now.

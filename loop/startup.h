@@ -12,6 +12,8 @@ extern PlatWindow gMainWindow;
 int BriskoMain(int argc, char** argv);
 bool CommandLineIsLog(const char* commandLine);
 void FindInstallFolder();
+// Reads the configuration file and applies its render mode.
+void ReadConfiguration();
 const char* CreateWindowClass();
 const char* CreateMainWindow();
 int64_t WindowProc(PlatWindow window, uint32_t message, uint64_t wParam, int64_t lParam);

@@ -17,8 +17,6 @@
 #include "swrender/swdraw.h"
 #include "level/level.h"
 
-uint32_t gStateChanges = 0;
-uint32_t gTriangleCount = 0;
 uint32_t gBackdropTexture = 0;
 uint32_t gScreenshotNumber = 0;
 

@@ -4,9 +4,8 @@
 #include <cstdint>
 
 #include "platform/d3d.h"
+#include "core/timers.h"
 
-extern uint32_t gStateChanges;   // render-state calls since the last flip
-extern uint32_t gTriangleCount;  // triangles since the last flip
 extern uint32_t gBackdropTexture;
 extern uint32_t gScreenshotNumber;  // where the search for a free screenshot name starts
 

@@ -1,4 +1,7 @@
 #include "render/display.h"
+#include "core/timers.h"
+
+#include "platform/plat_clock.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -419,3 +422,20 @@ void ChoosePixelFormatFromPrimary() {
 }
 
 void DrawTimerPanel(const TimerPanel*) {}
+
+namespace {
+uint64_t gLastPanelDraw = 0;
+uint64_t gPanelDrawTime = 0;
+}  // namespace
+
+// Render thread: the timer panel of this frame, when Ctrl+T shows it in the device mode.
+void DrawTimers() {
+    if ((gRenderMode & 0xFF) != 0 || !TimersActive()) return;
+    uint64_t start = PlatQueryCounter();
+    uint64_t frameTime = start - gLastPanelDraw;
+    gLastPanelDraw = start;
+    BuildTimerPanel(&gTimerPanel, frameTime, gPanelDrawTime);
+    DrawTimerPanel(&gTimerPanel);
+    gPanelDrawTime = PlatQueryCounter() - start;
+}
+

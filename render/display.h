@@ -74,3 +74,4 @@ extern float gClipLeft, gClipRight, gClipTop, gClipBottom;
 struct TimerPanel;
 // Draws the profiling panel straight onto the back buffer.
 void DrawTimerPanel(const TimerPanel* panel);
+void DrawTimers();

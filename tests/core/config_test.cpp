@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/config.h"
+#include "loop/startup.h"
 #include "core/keyboard.h"
 #include "core/timers.h"
 #include "core_support.h"
@@ -49,7 +50,7 @@ TEST_F(Config, FieldsAreReadInFileOrder) {
     v.language = 6;
     v.bindings[kBindB] = {"FIRE", 1, 35};
     WriteCfg(EncodeConfig(v));
-    LoadConfig();
+    ReadConfiguration();
     EXPECT_TRUE(install.Logged("found config file, loading values"));
     EXPECT_EQ(gAlphaTextures, 0);
     EXPECT_EQ(gBilinearFilter, 1);
@@ -81,7 +82,7 @@ TEST_F(Config, RenderModes) {
         ConfigValues v = DefaultConfigValues();
         v.renderMode = c.mode;
         WriteCfg(EncodeConfig(v));
-        LoadConfig();
+        ReadConfiguration();
         EXPECT_EQ(gRenderMode & 0xFF, c.mode & 0xFF);
         EXPECT_EQ(gLowDetailHand, c.lowDetail) << c.mode;
         EXPECT_EQ(gSpriteBall, c.spriteBall) << c.mode;
@@ -94,7 +95,7 @@ TEST_F(Config, RenderModes) {
 }
 
 TEST_F(Config, MissingFileKeepsDefaults) {
-    LoadConfig();
+    ReadConfiguration();
     EXPECT_TRUE(install.Logged("couldn't open config file! using defaults"));
     ExpectDefaults();
 }
@@ -125,7 +126,7 @@ TEST_F(Config, BadFilesAreRefused) {
         Reset();
         install.ClearLog();
         WriteCfg(c.bytes);
-        LoadConfig();
+        ReadConfiguration();
         EXPECT_TRUE(install.Logged(c.log)) << c.what << "\n" << install.Log();
         ExpectDefaults();
     }

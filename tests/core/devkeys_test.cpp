@@ -8,6 +8,7 @@
 #include "core/keyboard.h"
 #include "core/maths.h"
 #include "core/timers.h"
+#include "frontend/devcontrols.h"
 #include "core_support.h"
 #include "frontend/states.h"
 #include "platform/plat_clock.h"
