@@ -1,7 +1,6 @@
 // The timed sounds of the intro and outro levels.
 #include "audio/sound.h"
 #include "core/gamestate.h"
-#include "frontend/states.h"
 
 // The intro's times are ticks (the first at tick a + 4); the outro's are seconds and frames.
 LevelCue gIntroCues[64] = {
@@ -147,7 +146,7 @@ bool CueDue(int16_t a, int16_t b) {
 
 void PlayLevelCues() {
     if (!gLevelCues) return;
-    bool leaving = gTransitionFlags & 1;
+    bool leaving = gTransitionFlags & kTransitionPending;
     for (LevelCue* c = gLevelCues; c->startA >= 0; c++)
         if (c->buffer && (leaving || (c->stopA != -1 && CueDue(c->stopA, c->stopB)))) StopSound(&c->buffer);
     if (leaving) return;

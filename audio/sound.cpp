@@ -16,7 +16,6 @@ void ResetSoundForTests() {
     gCacheBytes = gCachePeak = 0;
     gSfxLevel = gMusicLevel = 32767;
     gHearingDistance = 0;
-    InitAmbientSounds();
     gLevelCues = nullptr;
     for (LevelCue* c = gIntroCues; c->startA >= 0; c++) c->buffer = nullptr;
     for (LevelCue* c = gOutroCues; c->startA >= 0; c++) c->buffer = nullptr;

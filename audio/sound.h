@@ -1,12 +1,10 @@
 // Sound effects: the library of samples, the sample cache, and every way the game plays them
-// (one-shots, sounds placed in the world, looping handles, ambient emitters, level cues).
+// (one-shots, sounds placed in the world, looping handles, level cues).
 #pragma once
 #include <cstdint>
 
 #include "core/types.h"
 #include "platform/dsound.h"
-
-struct Platform;
 
 constexpr int kSampleCount = 355;
 constexpr int kCacheSlots = 256;
@@ -77,21 +75,6 @@ struct LoopSfx {
     float range;  // taken off the distance; 0 none
 };
 
-struct AmbSnd {
-    AmbSnd* next;
-    AmbSnd* prev;
-    LoopSfx loop;
-    Vec3 offset;  // from the followed platform
-    Vec3 position;
-    Platform* platform;
-    int16_t period;
-    int16_t randomPeriod;
-    uint16_t countdown;
-    uint16_t playTicks;
-    uint16_t volume;
-    uint16_t extra;
-};
-
 // One row of a level's sound cues; a table ends with a row whose startA is negative.
 struct LevelCue {
     int16_t startA, startB;
@@ -102,8 +85,6 @@ struct LevelCue {
     IDirectSoundBuffer* buffer;
 };
 
-extern AmbSnd gAmbientSounds;  // sentinel head
-extern int32_t gAmbientSoundCount;
 extern Vec3 gSoundZero;  // an emitter following it is not placed in the world
 extern LevelCue gIntroCues[64];
 extern LevelCue gOutroCues[62];
@@ -115,13 +96,6 @@ IDirectSoundBuffer* PlaySfxAtRange(int16_t sample, const Vec3* position, int16_t
 void StartLoopSfx(LoopSfx* handle, int16_t sample, int16_t volume, Vec3* position, int16_t pitch);
 void StopLoopSfx(LoopSfx* handle);
 void UpdateLoopSfx(LoopSfx* handle);
-int32_t AddAmbientSound(int32_t sample, int32_t volume, int32_t pan);
-void AddAmbientSoundAt(int16_t sample, int32_t volume, const Vec3* position, uint16_t pitch, int16_t period,
-                       int16_t randomPeriod, uint16_t playTicks, int16_t platformTag, uint16_t extra, float range);
-void InitAmbientSounds();
-void UnlinkAmbientSound(AmbSnd* sound);
-void StopAmbientSounds();
-void UpdateAmbientSounds();
 void SetLevelCues(LevelCue* table);
 bool CueDue(int16_t a, int16_t b);
 void PlayLevelCues();
@@ -131,9 +105,6 @@ void SetSoundPan(IDirectSoundBuffer* buffer, int32_t pan);
 void StopSound(IDirectSoundBuffer** buffer);
 void ForgetSoundBuffer(IDirectSoundBuffer* buffer);
 void ApplySfxLevelToLoops();
-// The landscape records 189 and 190 (six and 32 bytes of payload).
-void ReadAmbientSoundRecord(const uint8_t* payload, uint32_t size);
-void ReadAmbientSoundAtRecord(const uint8_t* payload, uint32_t size);
 
 // Owners of looping handles outside this module (enemies, buzzers, platforms and their parts,
 // vents, projectiles, the hand, the ball) register a walk over their handles, so that an
@@ -141,6 +112,8 @@ void ReadAmbientSoundAtRecord(const uint8_t* payload, uint32_t size);
 using LoopSfxVisit = void (*)(LoopSfx* handle, void* context);
 using LoopSfxOwnerWalk = void (*)(LoopSfxVisit visit, void* context);
 bool RegisterLoopSfxOwners(LoopSfxOwnerWalk walk);
+// The level's ambient emitters install this: a released buffer is dropped from them too.
+extern void (*gForgetEmitterBuffer)(IDirectSoundBuffer* buffer);
 void ClearLoopSfxOwners();
 
 // Music: the switch, and the CD layer beneath it.

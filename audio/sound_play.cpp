@@ -2,12 +2,13 @@
 #include <cmath>
 
 #include "audio/sound.h"
+#include "core/view.h"
 #include "core/maths.h"
 #include "core/gamestate.h"
 #include "core/log.h"
-#include "player/camera.h"
 
 int32_t gHearingDistance;
+void (*gForgetEmitterBuffer)(IDirectSoundBuffer* buffer) = nullptr;
 
 namespace {
 
@@ -183,8 +184,7 @@ void ForgetSoundBuffer(IDirectSoundBuffer* buffer) {
     for (LoopSfxOwnerWalk w : gOwnerWalks)
         if (w) w(forget, buffer);
     // The emitters hold buffers too: none may keep playing a released one.
-    for (AmbSnd* s = gAmbientSounds.next; s && s != &gAmbientSounds; s = s->next)
-        if (s->loop.buffer == buffer) s->loop.buffer = nullptr;
+    if (gForgetEmitterBuffer) gForgetEmitterBuffer(buffer);
     for (LevelCue* c = gLevelCues; c && c->startA >= 0; c++)
         if (c->buffer == buffer) c->buffer = nullptr;
 }

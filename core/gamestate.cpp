@@ -13,11 +13,6 @@ std::atomic<uint8_t> gPauseMenuOpen{0};
 uint32_t gRenderMode = 0;
 int32_t gDemoMode = 0;
 uint32_t gCheatMask = 0;
-int16_t gFieldOfView = 45;
-int16_t gFieldOfViewTarget = 45;
-float gScreenDepth = -660.0f;
-float gCameraZoomFactors[3] = {0.8f, 1.2f, 1.6f};
-const float gCameraZoomBase[3] = {0.8f, 1.2f, 1.6f};
 
 bool IsInGame() {
     switch (gGameState) {

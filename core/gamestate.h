@@ -60,13 +60,5 @@ extern uint32_t gRenderMode;  // 0 the 3D device; 1..3 the software modes (low b
 extern int32_t gDemoMode;     // 0 off, 2 playing back
 extern uint32_t gCheatMask;
 
-// The view: the field of view eases toward its target each tick; the screen depth is the
-// focal length the drawing projects with.
-extern int16_t gFieldOfView;
-extern int16_t gFieldOfViewTarget;
-extern float gScreenDepth;
-extern float gCameraZoomFactors[3];
-extern const float gCameraZoomBase[3];
-
 // False in the menu, level-select, title, end-of-level, results and error states.
 bool IsInGame();

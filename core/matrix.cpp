@@ -1,12 +1,11 @@
 #include "core/matrix.h"
+#include "core/view.h"
 
 #include <cstring>
 
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/vecset.h"
-
-Vec3 gCameraUp = {0.0f, 1.0f, 0.0f};
 
 MatrixStack gMatrixStackA;
 MatrixStack gMatrixStackB;

@@ -1,4 +1,5 @@
 #include "core/snapshot.h"
+#include "core/view.h"
 
 #include <cstring>
 

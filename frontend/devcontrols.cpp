@@ -1,5 +1,6 @@
 // The in-level developer step, run every level tick after the world update.
 #include "frontend/devcontrols.h"
+#include "core/view.h"
 
 #include "core/gamestate.h"
 #include "core/maths.h"

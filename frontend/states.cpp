@@ -1,4 +1,5 @@
 #include "frontend/states.h"
+#include "core/view.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,5 @@
 #include "level/level.h"
+#include "core/view.h"
 
 #include "core/namehash.h"
 
@@ -7,6 +8,7 @@
 #include <cstdio>
 
 #include "audio/sound.h"
+#include "world/ambient.h"
 #include "core/gamestate.h"
 #include "core/jalloc.h"
 #include "core/log.h"

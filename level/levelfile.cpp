@@ -1,4 +1,5 @@
 #include "level/levelfile.h"
+#include "core/view.h"
 
 #include "core/bytes.h"
 
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "audio/sound.h"
+#include "world/ambient.h"
 #include "core/config.h"
 #include "core/jalloc.h"
 #include "core/log.h"

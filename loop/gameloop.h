@@ -4,6 +4,7 @@
 
 #include "core/types.h"
 #include "core/gamestate.h"
+#include "world/ambient.h"
 
 struct Actor;
 

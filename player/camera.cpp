@@ -1,13 +1,11 @@
 #include "player/camera.h"
 
-Actor gCameraEye;
 CameraBlock gCameraBlock;
 Actor& gCameraLookAt = gCameraBlock.lookAt;
 uint8_t gCameraFollowOn = 1;
 uint32_t gCameraFlyFrames = 0;
 uint32_t gCameraFlyFlags = 0;
 uint8_t gControlMode = 1;
-float gCameraYaw = 0;
 Vec3 gCameraWantedEye;
 uint32_t gCameraWantedEyeOn = 0;
 float gCameraPrevYaw = 0;

@@ -10,12 +10,10 @@ struct CameraBlock {
 
 extern CameraBlock gCameraBlock;
 extern Actor& gCameraLookAt;
-extern Actor gCameraEye;
 extern uint8_t gCameraFollowOn;  // 0: look mode, the player aims the camera
 extern uint32_t gCameraFlyFrames;  // ticks left of a fly-to
 extern uint32_t gCameraFlyFlags;   // bit 1: projectiles wait; bit 2: enemies wait
 extern uint8_t gControlMode;       // 0 look mode, 1 the hand, 2 the ball
-extern float gCameraYaw;
 extern Vec3 gCameraWantedEye;
 extern uint32_t gCameraWantedEyeOn;  // 1: the eye is held at the wanted position
 extern float gCameraPrevYaw;

@@ -1,4 +1,5 @@
 #include "render/screenpass.h"
+#include "core/view.h"
 
 #include "core/gamestate.h"
 

@@ -22,6 +22,7 @@
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tools/lib/sfxlib_writer.h"
+#include "core/view.h"
 
 // Mono 16-bit data holding one value, the easiest level to read back from the mix.
 inline std::vector<uint8_t> Dc16(int frames, int16_t value) {

@@ -1,5 +1,6 @@
 // The sound library's directory and the sample cache.
 #include "audio_fixture.h"
+#include "world/ambient.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "audio_fixture.h"
+#include "core/view.h"
+#include "world/ambient.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/view.h"
 #include "loop/gameloop.h"
 #include "core/keyboard.h"
 #include "core/maths.h"

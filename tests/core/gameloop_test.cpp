@@ -1,4 +1,5 @@
 #include "loop/gameloop.h"
+#include "core/view.h"
 
 #include <gtest/gtest.h>
 

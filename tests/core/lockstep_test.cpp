@@ -1,6 +1,7 @@
 // The lockstep runner: every published tick drawn once on the calling thread, the same way
 // on every run.
 #include "loop/lockstep.h"
+#include "core/view.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/maths.h"
+#include "core/view.h"
 #include "core/matrix.h"
 #include "core/vecset.h"
 #include "core_support.h"

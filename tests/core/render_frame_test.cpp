@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "loop/render_thread.h"
+#include "core/view.h"
 #include "core/drawsync.h"
 #include "core/gamestate.h"
 #include "core/snapshot.h"

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/jalloc.h"
+#include "core/view.h"
 #include "core/drawsync.h"
 #include "core/snapshot.h"
 #include "support/log_capture.h"

@@ -9,6 +9,7 @@
 #include "render/texbank.h"
 #include "render/tuvo.h"
 #include "support/render_fixture.h"
+#include "core/view.h"
 
 struct DemoLevelWorld : RenderWorld {
     std::vector<uint8_t> pool = std::vector<uint8_t>(16u << 20);

@@ -1,6 +1,7 @@
 // Backdrops: their order, the panorama's scroll with the camera, children, the strip and the
 // full-screen picture.
 #include "render/twod_fixture.h"
+#include "core/view.h"
 #include <cmath>
 
 #include "core/maths.h"

@@ -1,5 +1,6 @@
 // Sprites: linking, the animation's frames, lives, alpha and size, and their drawing.
 #include "render/twod_fixture.h"
+#include "core/view.h"
 #include "core/matrix.h"
 #include "render/mesh.h"
 

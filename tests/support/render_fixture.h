@@ -28,6 +28,7 @@
 #include "render/text.h"
 #include "world/effects.h"
 #include "level/level.h"
+#include "core/view.h"
 
 template <typename L>
 void EmptyList(L& list) {

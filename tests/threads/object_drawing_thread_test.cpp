@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/view.h"
 #include "loop/render_thread.h"
 #include "core/drawsync.h"
 #include "core/snapshot.h"

@@ -2,14 +2,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/sound.h"
+#include "world/ambient.h"
 
 #include "core/bytes.h"
 #include "core/maths.h"
 #include "core/gamestate.h"
 #include "core/jalloc.h"
 #include "core/log.h"
-#include "frontend/states.h"
 #include "core/actor.h"
 #include "world/platforms.h"
 
@@ -19,11 +18,17 @@ Vec3 gSoundZero;
 
 namespace {
 
-constexpr int16_t kGameStateNoAmbience = 15;
 constexpr int kWobblingWind = 223;
 constexpr int kSlowFader = 28;
 
+void ForgetEmitterBuffer(IDirectSoundBuffer* buffer) {
+    for (AmbSnd* s = gAmbientSounds.next; s && s != &gAmbientSounds; s = s->next)
+        if (s->loop.buffer == buffer) s->loop.buffer = nullptr;
+}
+
+// Every emitter comes in here, so the sound code learns of the emitters before it can meet one.
 void LinkFirst(AmbSnd* s) {
+    gForgetEmitterBuffer = ForgetEmitterBuffer;
     s->prev = &gAmbientSounds;
     s->next = gAmbientSounds.next;
     gAmbientSounds.next->prev = s;
@@ -185,7 +190,7 @@ void UpdateAmbientSounds() {
 }
 
 void ReadAmbientSoundRecord(const uint8_t* p, uint32_t size) {
-    if (gGameState == kGameStateNoAmbience) return;
+    if (gGameState == GS_TIME_TRIAL) return;
     if (!p || size < 6) {
         DebugPrintf("Ambient sound record is %u bytes, wanted 6\n", size);
         return;
@@ -194,7 +199,7 @@ void ReadAmbientSoundRecord(const uint8_t* p, uint32_t size) {
 }
 
 void ReadAmbientSoundAtRecord(const uint8_t* p, uint32_t size) {
-    if (gGameState == kGameStateNoAmbience) return;
+    if (gGameState == GS_TIME_TRIAL) return;
     if (!p || size < 32) {
         DebugPrintf("Placed ambient sound record is %u bytes, wanted 32\n", size);
         return;
