@@ -37,6 +37,7 @@
 #include "world/banks.h"
 #include "level/cameos.h"
 #include "level/levelfile.h"
+#include "level/standardmodels.h"
 
 uint32_t gGemTotal = 0;
 PlayerStats gPlayerStats;

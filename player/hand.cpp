@@ -1,7 +1,5 @@
 #include "player/hand.h"
 
-Actor gHand;
-Actor gBall;
 int16_t gHandTransitionsFrozen = 0;
 uint16_t gHandStateHold = 0;
 int8_t gBallLossTimer = 0;

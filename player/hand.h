@@ -2,9 +2,8 @@
 #include <cstdint>
 #include "core/types.h"
 #include "core/actor.h"
+#include "world/actors.h"
 
-extern Actor gHand;
-extern Actor gBall;
 extern int16_t gHandTransitionsFrozen;  // while set the hand enters no new state
 extern uint16_t gHandStateHold;  // transitions are searched only at 0
 extern int8_t gBallLossTimer;

@@ -14,6 +14,9 @@ constexpr int kBallCrackPieces = 4;
 enum StandardModel { kModelCrystalBall, kModelBallBit, kModelSnowBit, kModelBoulderBit, kModelFrag, kModelExplosion, kModelNmeFrog };
 extern ObjectModel* gStandardModels[kStandardModels];
 extern const char* const kStandardModelNames[kStandardModels];
+// The static actors of every level: the hand and the ball.
+extern Actor gHand;
+extern Actor gBall;
 extern Actor gBallCopies[kBallCopies];
 extern Actor gBallCrackPieces[kBallCrackPieces];
 
@@ -27,6 +30,4 @@ void ActorAddComponents(Actor* actor, uint8_t components);
 // Finds the model by name (a missing one makes the level unplayable) and, when found, adds the
 // components and places the actor at (x, y, z) unturned. The actor is linked into no list.
 void ActorInit(Actor* actor, const char* modelName, float x, float y, float z, uint8_t components);
-// Once per level load, after the banks: the hand, the ball and its copies and crack pieces, the
-// standard models and the projectile models.
-void LoadStandardModels();
+

@@ -7,6 +7,7 @@
 #include "frontend/states.h"
 #include "player/hand.h"
 #include "world/actors.h"
+#include "level/standardmodels.h"
 #include "world/anim.h"
 #include "level/level.h"
 #include "world_fixture.h"
