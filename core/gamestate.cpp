@@ -13,6 +13,7 @@ std::atomic<uint8_t> gPauseMenuOpen{0};
 uint32_t gRenderMode = 0;
 int32_t gDemoMode = 0;
 uint32_t gCheatMask = 0;
+char gErrorText[128];
 
 bool IsInGame() {
     switch (gGameState) {

@@ -59,6 +59,7 @@ extern std::atomic<uint8_t> gPauseMenuOpen;
 extern uint32_t gRenderMode;  // 0 the 3D device; 1..3 the software modes (low byte counts)
 extern int32_t gDemoMode;     // 0 off, 2 playing back
 extern uint32_t gCheatMask;
+extern char gErrorText[128];  // the error screen's message
 
 // False in the menu, level-select, title, end-of-level, results and error states.
 bool IsInGame();

@@ -66,4 +66,7 @@ void QuatSlerp(const Quat* q0, const Quat* q1, float t, Quat* out);
 bool QuatTurnToward(const Quat* from, const Quat* to, float maxAngle, Quat* out);
 bool QuatTurnTowardAlt(const Quat* from, const Quat* to, float maxAngle, Quat* out);
 void QuatFromUpToDir(Quat* out, const Vec3* dir);
+// The rotation of three angles (pitch, yaw, roll): from the identity, turned about y, then z,
+// then x; a zero angle is skipped.
+void EulerToQuat(Quat* out, const float angles[3]);
 void QuatFromYawAndNormal(const Actor* actor, Quat* out, const Vec3* normal);

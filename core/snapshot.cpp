@@ -29,6 +29,7 @@
 #include "world/effects.h"
 #include "level/level.h"
 #include "world/platforms.h"
+#include "world/fadeobjects.h"
 
 std::mutex gSnapshotMutex;
 RenderSnapshot gStageSnapshot;

@@ -5,6 +5,7 @@
 #include "render/screenpass.h"
 #include "level/level.h"
 #include "core/model.h"
+#include "world/fadeobjects.h"
 
 uint8_t gTintColour[3] = {0, 0, 0};
 

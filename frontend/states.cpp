@@ -30,7 +30,6 @@
 #include "core/model.h"
 #include "level/level.h"
 
-char gErrorText[128];
 int8_t gPendingTransition = 0;
 int8_t gPrevLevel = 0;
 int8_t gPrevWorld = 0;

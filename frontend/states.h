@@ -41,7 +41,6 @@ struct TransitionRow {
 // The row of a code; null for codes without one.
 const TransitionRow* FindTransition(int code);
 
-extern char gErrorText[128];  // the error screen's message
 extern int8_t gPendingTransition;
 extern int8_t gPrevLevel;
 extern int8_t gPrevWorld;

@@ -1,9 +1,9 @@
 #include "level/levelfile.h"
+#include "core/maths.h"
 #include "core/view.h"
 
 #include "core/bytes.h"
 
-#include "player/movement.h"
 
 #include <cmath>
 #include <cstdio>

@@ -58,6 +58,7 @@
 #include "level/puzzles.h"
 #include "level/restart.h"
 #include "world/worldfx.h"
+#include "world/fadeobjects.h"
 
 uint8_t gFirstTick = 1;
 uint8_t gQuit = 0;

@@ -1,4 +1,5 @@
 #include "render/screenpass.h"
+#include "core/maths.h"
 #include "core/view.h"
 
 #include "core/gamestate.h"
@@ -11,7 +12,6 @@
 #include "render/display.h"
 #include "render/texbank.h"
 #include "core/matrix.h"
-#include "player/movement.h"
 #include "render/mesh.h"
 #include "render/objects.h"
 #include "world/fadeobjects.h"

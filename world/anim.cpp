@@ -5,7 +5,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/matrix.h"
-#include "player/hand.h"
+#include "world/actors.h"
 
 int32_t FindTrackKey(const Keyframe* keys, int32_t count, float t) {
     int32_t low = 0, high = count - 1;

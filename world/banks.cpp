@@ -11,11 +11,11 @@
 
 #include "banks/bankformat.h"
 #include "core/jalloc.h"
+#include "core/gamestate.h"
 #include "core/log.h"
 #include "core/drawsync.h"
 #include "core/exit.h"
 #include "core/install.h"
-#include "frontend/states.h"
 #include "platform/pe_module.h"
 
 ObjectBankSlot gObjectBanks[kObjectBankSlots];
@@ -428,7 +428,7 @@ void FindObject(ObjectModel** out, uint32_t hash, const char* name, uint8_t fata
     }
     if (fatal) {
         StopDrawing("fondobj");
-        gGameState = 13;
+        gGameState = GS_ERROR;
     }
 }
 

@@ -1,10 +1,10 @@
 #include "world/fadeobjects.h"
+#include "core/maths.h"
 
-#include "player/movement.h"
 #include "world/actors.h"
-#include "level/level.h"
 #include "core/model.h"
 
+Actor gFadePlane;
 Actor gFadeStar;
 
 namespace {

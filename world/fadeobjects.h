@@ -2,6 +2,7 @@
 #pragma once
 #include "core/actor.h"
 
+extern Actor gFadePlane;  // the plane the fades darken the view with
 extern Actor gFadeStar;  // the star that closes over the view
 void CreateFadeObjects();
 // Drops both objects' models when the banks are freed.

@@ -17,6 +17,7 @@
 #include "player/hand.h"
 #include "level/level.h"
 #include "support/log_capture.h"
+#include "world/fadeobjects.h"
 
 namespace {
 

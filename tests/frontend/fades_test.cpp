@@ -9,6 +9,7 @@
 #include "render/screenpass.h"
 #include "level/level.h"
 #include "core/model.h"
+#include "world/fadeobjects.h"
 
 namespace {
 

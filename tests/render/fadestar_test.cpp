@@ -5,7 +5,6 @@
 
 #include "core/maths.h"
 #include "core/snapshot.h"
-#include "player/movement.h"
 #include "render/screenpass.h"
 #include "world/fadeobjects.h"
 #include "core/model.h"

@@ -1,6 +1,7 @@
 // The fade drawn by the screen pass from the snapshot, its step handed back to the game, the
 // star's fixed steps, and the software modes' palette blend.
 #include "render/twod_fixture.h"
+#include "world/fadeobjects.h"
 
 namespace {
 
