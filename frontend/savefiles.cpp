@@ -16,8 +16,6 @@
 #include "platform/plat_path.h"
 #include "level/level.h"
 
-const SaveSlot kEmptySlot = {{(char)kEmptySlotMark, 0, 0}, 0, 0, 0, 0, 0, kNormal, 0, 0, 0, 0, 0};
-
 const HiScoreEntry kDefaultHiScores[kHiScores] = {
     {500000, "BRI"}, {400000, "SKO"}, {300000, "HND"}, {200000, "BAL"}, {100000, "HUB"}, {50000, "ORB"},
 };
@@ -33,12 +31,10 @@ const BestTime kDefaultBestTimes[kBestTimes] = {
     {360, {'B', 'S', 'K'}, 0}, {180, {'B', 'S', 'K'}, 0}, {15, {'B', 'S', 'K'}, 0}, {15, {'B', 'S', 'K'}, 0},
 };
 
-SaveSlot gSaveSlots[kSaveSlots];
 HiScoreEntry gHiScores[kHiScores];
 BestTime gBestTimes[kBestTimes];
 uint32_t gSaveCrcs[kSaveCrcCount];
 char gPlayerInitials[4] = {'A', 'A', 'A', 0};
-int16_t gCurrentSlot = 0;
 int (*gSaveFaultHook)(SaveStep step, const char* hostPath) = nullptr;
 
 namespace {
@@ -267,13 +263,6 @@ struct InitTables {
     InitTables() { ResetSaveTables(); }
 } gInitTables;
 }  // namespace
-
-SaveSlot* CurrentSlot() {
-    if (gCurrentSlot >= 0 && gCurrentSlot < kSaveSlots) return &gSaveSlots[gCurrentSlot];
-    DebugPrintf("Save slot %d out of range: scratch slot used\n", gCurrentSlot);
-    gCurrentSlot = kScratchSlot;
-    return &gSaveSlots[kScratchSlot];
-}
 
 void EncodeSlot(const SaveSlot* s, uint8_t out[kSlotBytes]) {
     memcpy(out, s->initials, 3);

@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int kSaveSlots = 7;     // 0-5 are saved; 6 is the scratch slot and the clean copy
-constexpr int kScratchSlot = 6;
-constexpr int kStoredSlots = 6;
+#include "core/progress.h"
+
 constexpr int kHiScores = 6;
 constexpr int kBestTimes = 32;    // 30 levels of the six worlds and two spares
 constexpr int kBestTimeLevels = 30;
@@ -17,24 +16,8 @@ constexpr uint32_t kHiScoreBytes = kHiScores * 8;                // 48
 constexpr uint32_t kTimesBytes = kBestTimes * 6;                 // 192
 constexpr uint32_t kCrcBytes = kSaveCrcCount * 4;                // 32
 
-constexpr uint8_t kEmptySlotMark = 13;  // first initial of an unused slot
 constexpr uint16_t kMaxVolumeSlider = 160;
 constexpr uint8_t kMaxHubLevel = 7;
-
-struct SaveSlot {
-    char initials[3];
-    uint8_t unused;
-    uint32_t completed;  // bit n: the level with progress index n was completed
-    uint32_t allGems;    // bit n: every gem of that level was collected
-    int32_t score;
-    int8_t lives;
-    uint8_t difficulty;  // 0 EASY, 1 NORMAL, 2 TIME TRIAL
-    uint8_t hubProgress;
-    uint8_t hubLevel;    // the hub level (0-7) where the game continues
-    uint32_t started;    // bit n: the level with progress index n was started
-    uint16_t sfxVolume;
-    uint16_t musicVolume;
-};
 
 struct HiScoreEntry {
     int32_t score;
@@ -47,20 +30,12 @@ struct BestTime {
     uint8_t zero;
 };
 
-enum Difficulty : uint8_t { kEasy = 0, kNormal = 1, kTimeTrial = 2 };
-
-extern SaveSlot gSaveSlots[kSaveSlots];
 extern HiScoreEntry gHiScores[kHiScores];
 extern BestTime gBestTimes[kBestTimes];
 extern uint32_t gSaveCrcs[kSaveCrcCount];
 extern char gPlayerInitials[4];
-extern int16_t gCurrentSlot;
-extern const SaveSlot kEmptySlot;
 extern const HiScoreEntry kDefaultHiScores[kHiScores];
 extern const BestTime kDefaultBestTimes[kBestTimes];
-
-// The current slot, or the scratch slot when gCurrentSlot is out of range.
-SaveSlot* CurrentSlot();
 
 void LoadSaveGame();
 void LoadHiscores();

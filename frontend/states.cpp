@@ -45,9 +45,6 @@ int16_t gExitDelay = 0;
 int16_t gExitCountdown = 0;
 Platform* gExitPlatform = nullptr;
 float gExitSparkAngle = 0.0f;
-int32_t gBallLeftLevel = -1;
-Vec3 gBallLeftPos;
-int32_t gBallAway = 0;
 uint32_t gOutroReached = 0;
 uint32_t gPracticeMode = 0;
 uint8_t gTitleBanksLoaded = 0;
@@ -70,15 +67,6 @@ void ShowCheatArrows() {}
 
 namespace {
 
-constexpr uint8_t kPending = 1;
-constexpr uint8_t kCompleted = 2;
-constexpr uint8_t kWayroom = 42;
-constexpr uint8_t kHubEight = 7;
-constexpr uint8_t kCave = 8;
-constexpr uint8_t kAssaultCourse = 9;
-constexpr uint8_t kPresentation = 43;
-constexpr uint8_t kIntro = 46;
-constexpr uint8_t kOutro = 47;
 constexpr int32_t kTimeTrialResults = 5;  // the name-entry page
 
 bool Cheat(int bit) { return (gCheatMask >> bit) & 1u; }
@@ -98,7 +86,7 @@ const WorldInfo* CurrentWorld() {
 void LeaveLevel() { gPrevLevel = (int8_t)gLevel; }
 
 uint8_t HubLevel() {
-    if (Cheat(kCheatHubEight)) return kHubEight;
+    if (Cheat(kCheatHubEight)) return kLevelHub8;
     uint8_t hub = CurrentSlot()->hubLevel;
     return hub <= kMaxHubLevel ? hub : 0;
 }
@@ -113,7 +101,7 @@ void RememberBall(bool always) {
     if (gBall.holder != &gHand && gBallAway == 0) {
         gBallLeftPos = gBall.position;
         gBallLeftLevel = gLevel;
-    } else if (always || gBallLeftLevel != kWayroom) {
+    } else if (always || gBallLeftLevel != kLevelWayroom) {
         gBallLeftLevel = -1;
     }
 }
@@ -142,7 +130,7 @@ int8_t BossDone(int8_t next) {
     LeaveLevel();
     gPrevWorld = (int8_t)gWorld;
     if (IsBonusUnlocked()) {
-        gLevel = kWayroom;
+        gLevel = kLevelWayroom;
     } else {
         gLevel = HubLevel();
         gWorld = 0;
@@ -172,7 +160,7 @@ int8_t EnterWorld(int8_t next) {
     int world = gPendingTransition - (TR_ENTER_WORLD_1 - 1);
     RememberBall(false);
     LeaveLevel();
-    gLevel = kWayroom;
+    gLevel = kLevelWayroom;
     gPrevWorld = (int8_t)gWorld;
     gWorld = (uint8_t)world;
     return next;
@@ -182,7 +170,7 @@ int8_t EnterCave(int8_t next) {
     bool remembered = gBall.holder != &gHand && gBallAway == 0;
     RememberBall(true);
     LeaveLevel();
-    gLevel = kCave;
+    gLevel = kLevelCave;
     gPrevWorld = 0;
     SaveSlot* slot = CurrentSlot();
     if (slot->hubProgress == 0) slot->hubProgress = 1;
@@ -196,12 +184,12 @@ int8_t EnterCave(int8_t next) {
 }
 
 int8_t ReturnToHub(int8_t next) {
-    if (gLevel == kWayroom) {
+    if (gLevel == kLevelWayroom) {
         if (HandHoldingBall() || gBallAway) {
             if (gBallAway == 0) gBallLeftLevel = -1;
         } else {
             gBallLeftPos = gBall.position;
-            gBallLeftLevel = kWayroom;
+            gBallLeftLevel = kLevelWayroom;
         }
     }
     gGemTotal = 0;
@@ -213,7 +201,7 @@ int8_t ReturnToHub(int8_t next) {
 }
 
 int8_t EndIntro(int8_t next) {
-    if (gLevel != kIntro) return next;
+    if (gLevel != kLevelIntro) return next;
     LeaveLevel();
     gLevel = 0;
     ToHub();
@@ -242,14 +230,14 @@ int8_t WorldBonus(int8_t next) {
 int8_t AssaultCourse(int8_t next) {
     LeaveLevel();
     ToHub();
-    gLevel = kAssaultCourse;
+    gLevel = kLevelAssaultCourse;
     return next;
 }
 
 int8_t Outro(int8_t next) {
     gOutroReached = 1;
     LeaveLevel();
-    gLevel = kOutro;
+    gLevel = kLevelOutro;
     return next;
 }
 
@@ -289,7 +277,7 @@ void TimeTrialEnd(uint8_t leftLevel) {
     gFrameCount = 0;
     uint32_t progress = leftLevel < kLevelCount ? gLevelTable[leftLevel].progress : kNoProgress;
     BestTime* best = progress < (uint32_t)kBestTimes ? &gBestTimes[progress] : nullptr;
-    if ((gTransitionFlags & kCompleted) && best && (float)best->seconds > gLevelTime) {
+    if ((gTransitionFlags & kTransitionCompleted) && best && (float)best->seconds > gLevelTime) {
         best->seconds = (uint16_t)(gLevelTime < 0.0f ? 0.0f : gLevelTime);
         gGameState = GS_MENU;
         gMenuPage = kTimeTrialResults;
@@ -308,7 +296,7 @@ void ChangeLevel() {
     if (!row) {
         // Freeing the level with nowhere to go would leave the game on a black screen.
         DebugPrintf("Transition %d has no row: refused, the level goes on\n", gPendingTransition);
-        gTransitionFlags &= (uint8_t)~kPending;
+        gTransitionFlags &= (uint8_t)~kTransitionPending;
         gPaused = 0;
         StartFadeIn();
         return;
@@ -316,7 +304,7 @@ void ChangeLevel() {
     uint8_t leftLevel = gLevel;
     gLevelTime = (float)gPlayerStats.frames / 20.0f;
     FreeLevel();
-    gTransitionFlags &= (uint8_t)~kPending;
+    gTransitionFlags &= (uint8_t)~kTransitionPending;
     // The exit they point at went with the level.
     gExitPlatform = nullptr;
     gExitDelay = 0;
@@ -333,7 +321,7 @@ void ChangeLevel() {
         gTitleBanksLoaded = 0;
         gFlyThrough = 0;
     }
-    if (gLevel == kPresentation) {
+    if (gLevel == kLevelPresent) {
         gGameState = GS_LANGUAGE;
         gFrameCount = 0;
     }
@@ -429,7 +417,7 @@ void VictoryCall() { PlaySfxAt(269 + (int32_t)Random(4), &gHand.position, 100, 1
 void StartBossExit(Platform* p) {
     LockPlayerControl(500);
     gBall.velocity = {0.0f, 0.0f, 0.0f};
-    if (gExitCountdown != 0 || (gTransitionFlags & kPending)) return;
+    if (gExitCountdown != 0 || (gTransitionFlags & kTransitionPending)) return;
     if (!gHand.stats || gHand.stats->handState != HS_HOLD_BALL) {
         SetHandState(HS_HOLD_BALL);
         gBallLossTimer = 0;
@@ -468,23 +456,23 @@ void UpdateExitPortal(Platform* p) {
         return;
     }
     const int code = (int)p->exitCode;
-    if ((gFrameCount & 1) && (code == TR_LEVEL_DONE || code == TR_BOSS_DONE || gLevel == kAssaultCourse))
+    if ((gFrameCount & 1) && (code == TR_LEVEL_DONE || code == TR_BOSS_DONE || gLevel == kLevelAssaultCourse))
         ExitSparkles(p);
     // While the hub level lags the hub progress, the doors of unfinished worlds stay shut.
     const SaveSlot* slot = CurrentSlot();
-    if (gBallAway == 0 && gWorld == 0 && gLevel != kCave && gLevel != kAssaultCourse &&
+    if (gBallAway == 0 && gWorld == 0 && gLevel != kLevelCave && gLevel != kLevelAssaultCourse &&
         slot->hubLevel != slot->hubProgress && EntersWorld(code) && !gWorldDone[code - 5])
         return;
-    bool handTested = HubDoor(code) || code == TR_ASSAULT_COURSE || (code == TR_RETURN_TO_HUB && gLevel != kAssaultCourse) ||
-                      gLevel == 12 || gLevel == 14 || gLevel == 15 || gLevel == kWayroom;
+    bool handTested = HubDoor(code) || code == TR_ASSAULT_COURSE || (code == TR_RETURN_TO_HUB && gLevel != kLevelAssaultCourse) ||
+                      gLevel == 12 || gLevel == 14 || gLevel == 15 || gLevel == kLevelWayroom;
     const Vec3* tested = handTested ? &gHand.position : &gBall.position;
     const bool inside = VecDist(tested, &p->actor.position) < p->actor.radius;
     if (code == TR_BOSS_DONE) {
         if (gBall.col && gBall.col->platformNow == p && HandHoldingBall()) StartBossExit(p);
         return;
     }
-    if (gLevel == kWayroom || gLevel == kCave || gLevel == 12 || gLevel == 15 || HubDoor(code)) {
-        if (!(gTransitionFlags & kPending) && inside) {
+    if (gLevel == kLevelWayroom || gLevel == kLevelCave || gLevel == 12 || gLevel == 15 || HubDoor(code)) {
+        if (!(gTransitionFlags & kTransitionPending) && inside) {
             if (gLevel == 12 || gLevel == 15) {
                 if (gExitDelay == 0) {
                     gExitDelay = 50;
@@ -495,18 +483,18 @@ void UpdateExitPortal(Platform* p) {
                 RequestState(code, 1, 1);
             }
         }
-    } else if (gHandTransitionsFrozen == 0 && !(gTransitionFlags & kPending) && inside) {
-        bool accepted = code == TR_ASSAULT_COURSE || gLevel == kWayroom || gLevel == 14 ||
-                        (code == TR_RETURN_TO_HUB && (gLevel == kAssaultCourse || slot->hubLevel == slot->hubProgress || gBallAway)) ||
+    } else if (gHandTransitionsFrozen == 0 && !(gTransitionFlags & kTransitionPending) && inside) {
+        bool accepted = code == TR_ASSAULT_COURSE || gLevel == kLevelWayroom || gLevel == 14 ||
+                        (code == TR_RETURN_TO_HUB && (gLevel == kLevelAssaultCourse || slot->hubLevel == slot->hubProgress || gBallAway)) ||
                         (code != TR_RETURN_TO_HUB && BallInHand());
         if (accepted) {
-            if (code != TR_LEVEL_DONE && gLevel != kAssaultCourse) RequestState(code, 1, 1);
+            if (code != TR_LEVEL_DONE && gLevel != kLevelAssaultCourse) RequestState(code, 1, 1);
             else if (gLevel == 38 || gLevel == 12 || gLevel == 15) RequestState(code, 1, 1);
-            else if (gLevel != kAssaultCourse || BallInHand()) StartCelebration(p, code);
+            else if (gLevel != kLevelAssaultCourse || BallInHand()) StartCelebration(p, code);
         }
     }
     // A ball pushed through a door on its own is taken from the level.
-    if (!BallInHand() && HubDoor(code) && !(gTransitionFlags & kPending) && gBallAway != 2 &&
+    if (!BallInHand() && HubDoor(code) && !(gTransitionFlags & kTransitionPending) && gBallAway != 2 &&
         VecDist(&gBall.position, &p->actor.position) < p->actor.radius) {
         Vec3 still = {0.0f, 0.0f, 0.0f};
         EffectSpawn(15, &gBall.position, &still, nullptr, nullptr);
@@ -528,8 +516,8 @@ void RequestState(int code, int freeze, int completed) {
         DebugPrintf("RequestState %d: no such transition, refused\n", code);
         return;
     }
-    if ((gTransitionFlags & kPending) && code != TR_TO_MENU) return;
-    gTransitionFlags |= (uint8_t)(kPending | (completed ? kCompleted : 0));
+    if ((gTransitionFlags & kTransitionPending) && code != TR_TO_MENU) return;
+    gTransitionFlags |= (uint8_t)(kTransitionPending | (completed ? kTransitionCompleted : 0));
     gPendingTransition = (int8_t)code;
     if (gFadeTarget == 0) StartFadeOut();
     gEndScreenFrame = 0;
@@ -551,36 +539,21 @@ void UpdateLevel() {
         } else if (gFrameCount > 20u * (uint32_t)(gLevelClockMode < 0 ? 0 : gLevelClockMode) && !gLevelClockStopped) {
             gPlayerStats.frames++;
         }
-        if (gLevel == kCave) RunCaveSequence();
-        if (gLevel == kOutro) {
+        if (gLevel == kLevelCave) RunCaveSequence();
+        if (gLevel == kLevelOutro) {
             RunOutroSequence();
             PlayLevelCues();
         }
-        if (gLevel == kIntro) {
+        if (gLevel == kLevelIntro) {
             RunIntroSequence();
             PlayLevelCues();
         }
     }
-    if (IsFadedOut() && (gTransitionFlags & kPending)) ChangeLevel();
+    if (IsFadedOut() && (gTransitionFlags & kTransitionPending)) ChangeLevel();
 }
 
 void StartNextLevel() { stnewlevel(gLevel); }
 void StartWorldLevel() { stnewlevel(gLevel); }
-
-int8_t LevelWorld(uint8_t level) {
-    if (level < 10 || level == 44 || level == 45) return 0;
-    if (level < 35) return (int8_t)((level - 10) / 5 + 1);
-    if (level == kWayroom) return (int8_t)gWorld;
-    if (level >= kIntro) return 7;
-    return 6;
-}
-
-bool IsBonusLevel() {
-    switch (gLevel) {
-        case 14: case 19: case 24: case 29: case 34: case 41: return true;
-        default: return false;
-    }
-}
 
 bool IsBonusUnlocked() {
     if (Cheat(kCheatBonusOpen)) return true;
@@ -591,12 +564,6 @@ bool IsBonusUnlocked() {
     uint32_t bonus = 1u << (w * 5 - 1);
     uint32_t mains = (1u << (w * 5 - 5)) | (1u << (w * 5 - 4)) | (1u << (w * 5 - 3));
     return (slot->completed & bonus) || (slot->allGems & mains) == mains;
-}
-
-bool IsWorldMainLevel(int32_t level) {
-    for (int w = 1; w <= 6; w++)
-        if (level >= gWorldTable[w].levels[kWorldMain1] && level <= gWorldTable[w].levels[kWorldMain3]) return true;
-    return false;
 }
 
 bool IsLevelReached(int32_t level) {

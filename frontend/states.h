@@ -56,9 +56,6 @@ extern int16_t gExitDelay;
 extern int16_t gExitCountdown;  // the boss exit's countdown
 extern Platform* gExitPlatform;  // the exit being celebrated or entered, null none
 extern float gExitSparkAngle;
-extern int32_t gBallLeftLevel;  // -1 none
-extern Vec3 gBallLeftPos;
-extern int32_t gBallAway;
 extern uint32_t gOutroReached;
 extern uint32_t gPracticeMode;
 extern uint8_t gTitleBanksLoaded;  // the title banks are in: the first menu tick skips loading them
@@ -81,10 +78,7 @@ void RunGameOver();
 void RequestState(int code, int freeze, int completed);
 // One tick of a level-exit platform (one whose exit code is not 0).
 void UpdateExitPortal(Platform* exit);
-int8_t LevelWorld(uint8_t level);
-bool IsBonusLevel();
 bool IsBonusUnlocked();
-bool IsWorldMainLevel(int32_t level);
 bool IsLevelReached(int32_t level);
 [[noreturn]] void SLIDES();
 bool CheatTextExists();
