@@ -350,11 +350,11 @@ void RunExitCelebration() {
     TurnActorAngle(&gHand, 1);
     // The victory animation: the ball is tossed up, then vanishes with the win jingle.
     if (gHand.anim && gHand.anim->current == 3) {
-        if (AnimAtFrame(1163.0f, &gHand)) {
+        if (AnimPassedFrame(&gHand, 1163.0f)) {
             if (gHand.stats) gHand.stats->handState = 41;
             gBall.velocity.y = 9.0f;
         }
-        if (AnimAtFrame(1177.0f, &gHand)) {
+        if (AnimPassedFrame(&gHand, 1177.0f)) {
             WinJingle();
             PlaySfxAt(165, &gHand.position, 100, 140);
             EffectRingOfKind(&gBall.position, 5, 19);

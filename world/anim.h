@@ -28,8 +28,6 @@ void StepAnim(Actor* actor);
 // True in the tick in which a forward-playing animation reaches frame:
 // frame <= current frame < frame + speed.
 bool AnimPassedFrame(const Actor* actor, float frame);
-// The same test under the name the enemy, script and flow code use, arguments swapped.
-inline bool AnimAtFrame(float frame, const Actor* actor) { return AnimPassedFrame(actor, frame); }
 // Turns the hand to a node's rotation track one speed step on, seen half a turn about y.
 void SampleKeyframes(const ModelNode* node, float frame, int16_t first, int16_t last, float speed);
 

@@ -4,7 +4,7 @@
 
 #include "core/config.h"
 #include "frontend/fades.h"
-#include "frontend/services.h"
+#include "frontend/states.h"
 #include "frontend/states.h"
 #include "render/screenpass.h"
 #include "level/level.h"
@@ -150,17 +150,11 @@ TEST_F(Fades, TintColoursTheFadePlanesCorners) {
     EXPECT_EQ(gTintColour[2], 3);
 }
 
-TEST_F(Fades, FrontEndNamesReachTheEngineServices) {
-    SetFade(0, 0, 255, 300, -4);  // a full flash: the speed changes nothing
+TEST_F(Fades, AFlashJumpsTheLevelAndKeepsTheTarget) {
+    SetFade(0, 0, 255, 300);
     EXPECT_EQ(gFadeLevel, 300);
     EXPECT_EQ(gFadeTarget, 0);
     EXPECT_EQ(gTintColour[2], 255);
-    gMenuFrames = 7;
-    EXPECT_EQ(gMenuFrameCount, 7u);
-    gBossExitCountdown = 60;
-    EXPECT_EQ(gExitCountdown, 60);
-    gExitCountdown = 0;
-    gMenuFrameCount = 0;
 }
 
 }  // namespace

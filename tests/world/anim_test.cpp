@@ -307,10 +307,9 @@ TEST_F(AnimPlayer, FrameCueFiresOnceAtThirdSpeeds) {
         PlayAnim(&actor, 0, 0, 0, c.speed);
         int fired = 0, at = -1;
         for (int tick = 0; tick <= 8; tick++) {
-            if (AnimAtFrame(c.cue, &actor)) {
+            if (AnimPassedFrame(&actor, c.cue)) {
                 fired++;
                 at = tick;
-                EXPECT_TRUE(AnimPassedFrame(&actor, c.cue));
             }
             StepAnim(&actor);
         }
@@ -330,7 +329,7 @@ TEST_F(AnimPlayer, FrameCueEdges) {
     for (const Case& c : cases) {
         A().speed = c.speed;
         A().frame = c.frame;
-        EXPECT_EQ(AnimAtFrame(c.cue, &actor), c.want) << c.speed << " at " << c.frame;
+        EXPECT_EQ(AnimPassedFrame(&actor, c.cue), c.want) << c.speed << " at " << c.frame;
     }
 }
 
