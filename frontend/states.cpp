@@ -114,7 +114,7 @@ int8_t LevelDone(int8_t next) {
 }
 
 int8_t NextLevel(int8_t next) {
-    bool leavingBoss = gLevel == 38;
+    bool leavingBoss = gLevel == kLevelSpaceBoss1;
     LevelDone(next);
     if (leavingBoss) gDemoMode = 2;  // level 39 plays back its recorded demo
     return next;
@@ -315,7 +315,7 @@ void ChangeLevel() {
         DebugPrintf("Transition %s led to level %d: level %d kept\n", row->name, gLevel, leftLevel);
         gLevel = leftLevel;
     }
-    if (gLevel == 44 || gLevel == 45) {
+    if (gLevel == kLevelFlyThrough || gLevel == kLevelFlyThrough2) {
         gGameState = GS_MENU;
         gMenuPage = 1;
         gTitleBanksLoaded = 0;
@@ -464,16 +464,16 @@ void UpdateExitPortal(Platform* p) {
         slot->hubLevel != slot->hubProgress && EntersWorld(code) && !gWorldDone[code - 5])
         return;
     bool handTested = HubDoor(code) || code == TR_ASSAULT_COURSE || (code == TR_RETURN_TO_HUB && gLevel != kLevelAssaultCourse) ||
-                      gLevel == 12 || gLevel == 14 || gLevel == 15 || gLevel == kLevelWayroom;
+                      gLevel == kLevelAtlantis3 || gLevel == kLevelAtlantisBonus || gLevel == kLevelCarnival1 || gLevel == kLevelWayroom;
     const Vec3* tested = handTested ? &gHand.position : &gBall.position;
     const bool inside = VecDist(tested, &p->actor.position) < p->actor.radius;
     if (code == TR_BOSS_DONE) {
         if (gBall.col && gBall.col->platformNow == p && HandHoldingBall()) StartBossExit(p);
         return;
     }
-    if (gLevel == kLevelWayroom || gLevel == kLevelCave || gLevel == 12 || gLevel == 15 || HubDoor(code)) {
+    if (gLevel == kLevelWayroom || gLevel == kLevelCave || gLevel == kLevelAtlantis3 || gLevel == kLevelCarnival1 || HubDoor(code)) {
         if (!(gTransitionFlags & kTransitionPending) && inside) {
-            if (gLevel == 12 || gLevel == 15) {
+            if (gLevel == kLevelAtlantis3 || gLevel == kLevelCarnival1) {
                 if (gExitDelay == 0) {
                     gExitDelay = 50;
                     WinJingle();
@@ -484,12 +484,12 @@ void UpdateExitPortal(Platform* p) {
             }
         }
     } else if (gHandTransitionsFrozen == 0 && !(gTransitionFlags & kTransitionPending) && inside) {
-        bool accepted = code == TR_ASSAULT_COURSE || gLevel == kLevelWayroom || gLevel == 14 ||
+        bool accepted = code == TR_ASSAULT_COURSE || gLevel == kLevelWayroom || gLevel == kLevelAtlantisBonus ||
                         (code == TR_RETURN_TO_HUB && (gLevel == kLevelAssaultCourse || slot->hubLevel == slot->hubProgress || gBallAway)) ||
                         (code != TR_RETURN_TO_HUB && BallInHand());
         if (accepted) {
             if (code != TR_LEVEL_DONE && gLevel != kLevelAssaultCourse) RequestState(code, 1, 1);
-            else if (gLevel == 38 || gLevel == 12 || gLevel == 15) RequestState(code, 1, 1);
+            else if (gLevel == kLevelSpaceBoss1 || gLevel == kLevelAtlantis3 || gLevel == kLevelCarnival1) RequestState(code, 1, 1);
             else if (gLevel != kLevelAssaultCourse || BallInHand()) StartCelebration(p, code);
         }
     }
@@ -567,7 +567,7 @@ bool IsBonusUnlocked() {
 }
 
 bool IsLevelReached(int32_t level) {
-    if (level == 10) return true;
+    if (level == kLevelAtlantis1) return true;
     if (level < 0 || level >= kLevelCount) return false;
     uint32_t bit = ProgressBit((uint8_t)level);
     for (int i = 0; i < kStoredSlots; i++)

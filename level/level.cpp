@@ -81,7 +81,7 @@ void InitLevel(uint8_t level) {
     gDrawDistance = 1000.0f;
     ParseLandscape(level);
     if (gGameState == GS_ERROR) return;
-    if (level != 40 && gHand.anim) PlayAnim(&gHand, 42, 1, 0, 1.0f);
+    if (level != kLevelSpaceBoss2 && gHand.anim) PlayAnim(&gHand, 42, 1, 0, 1.0f);
     if (gBall.anim) PlayAnim(&gBall, 42, 1, 0, 1.0f);
 }
 
@@ -116,13 +116,13 @@ void loadlevel(uint8_t level) {
     LoadNamedTexture(&T[kTexTipPane], "tippane.bmp");
     gWorld = (uint8_t)LevelWorld(level);
     const WorldInfo* world = WorldRow(gWorld);
-    if (level == 46 || level == 47) {
+    if (level == kLevelIntro || level == kLevelOutro) {
         LoadTextureBank(11);
     } else {
-        LoadTextureBank(level == 42 ? gWorldTable[0].textureBank : level == 43 ? 12 : world->textureBank);
+        LoadTextureBank(level == kLevelWayroom ? gWorldTable[0].textureBank : level == kLevelPresent ? 12 : world->textureBank);
         LoadObjectBank(world->objectBank);
     }
-    if (level == 19) {
+    if (level == kLevelCarnivalBonus) {
         // The cheat's two picture banks take turns, one a load.
         static uint8_t sAlternate = 0;
         if (gCheatMask & 1u << 21)
@@ -130,7 +130,7 @@ void loadlevel(uint8_t level) {
         else
             LoadTextureBank(15);
     }
-    if (level == 44) {
+    if (level == kLevelFlyThrough) {
         LoadTextureBank(13);
         LoadObjectBank(69);
     } else {
@@ -140,7 +140,7 @@ void loadlevel(uint8_t level) {
     LoadStandardModels();
     InitLevel(level);
     gFramesDrawn = 0;
-    if (gDemoMode != 2 || level == 42 || level == 39) SetMusicTrack(gLevelTable[level].song);
+    if (gDemoMode != 2 || level == kLevelWayroom || level == kLevelSpaceBetween) SetMusicTrack(gLevelTable[level].song);
 }
 
 void stnewlevel(uint8_t level) {
@@ -148,7 +148,7 @@ void stnewlevel(uint8_t level) {
         DebugPrintf("Naht A level boyyo\n");
         return;
     }
-    if (level == 39) gDemoMode = 2;
+    if (level == kLevelSpaceBetween) gDemoMode = 2;
     if (CurrentSlot()->difficulty == 0) gCheatMask |= 1u;  // EASY
     gCyclingTextureCount = 0;
     gHandTransitionsFrozen = 0;
@@ -167,7 +167,7 @@ void stnewlevel(uint8_t level) {
     gTransitionFlags &= (uint8_t)~3u;
     gPlayerStats.frames = 0;
     if (gGameState != GS_ERROR) {
-        bool skippable = level == 46 || level == 47;
+        bool skippable = level == kLevelIntro || level == kLevelOutro;
         gGameState = skippable ? GS_PLAY_SKIPPABLE : GS_PLAY;
         gFieldOfView = gFieldOfViewTarget = skippable ? 0 : 45;
     }
