@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/exit.h"
+#include "platform/plat_log.h"
 #include "platform/plat_path.h"
 #include "platform/plat_window.h"
 
@@ -41,6 +42,14 @@ void DebugPrintf(const char* format, ...) {
     fprintf(stderr, "QEB: %s", line);
     if (line[strlen(line) - 1] != '\n') fputc('\n', stderr);
 }
+
+namespace {
+void WritePlatformLine(const char* line) { DebugPrintf("%s", line); }
+}  // namespace
+
+// The platform's lines join this log. A constant initial value, not an install at start-up, so
+// that it holds from the first instruction in the game, every test program, tool and benchmark.
+PlatLogSink gPlatLogSink = WritePlatformLine;
 
 void CrashReport(const char* label) { DebugPrintf("\n\nCRASHED %s!!!!!!!!!!!!!!!\n", label); }
 

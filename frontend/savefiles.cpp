@@ -2,10 +2,6 @@
 
 #include "core/bytes.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +9,7 @@
 #include "core/log.h"
 #include "core/namehash.h"
 #include "core/install.h"
+#include "platform/plat_file.h"
 #include "platform/plat_path.h"
 #include "level/level.h"
 
@@ -68,7 +65,14 @@ FileImage gKept[kFileCount];
 
 bool Printable(uint8_t c) { return c >= 0x20 && c <= 0x7E; }
 
-int Fault(SaveStep step, const char* path) { return gSaveFaultHook ? gSaveFaultHook(step, path) : 0; }
+// The platform's disk steps are the save steps, in the same order.
+static_assert(int(kPlatFileOpen) == kSaveStepOpen && int(kPlatFileWrite) == kSaveStepWrite &&
+              int(kPlatFileSync) == kSaveStepSync && int(kPlatFileRename) == kSaveStepRename &&
+              int(kPlatFileRemove) == kSaveStepRemove);
+
+int SaveFault(PlatFileStep step, const char* hostPath) {
+    return gSaveFaultHook ? gSaveFaultHook(SaveStep(step), hostPath) : 0;
+}
 
 bool GamePath(char* out, unsigned size, const char* relative) {
     if (InstallPath(out, size, relative)) return true;
@@ -377,60 +381,7 @@ uint32_t TimesChecksum() {
 }
 
 bool SafeWriteFile(const char* gamePath, const uint8_t* bytes, size_t length) {
-    char host[512], temp[520];
-    if (!PlatResolvePath(gamePath, host, sizeof host) ||
-        snprintf(temp, sizeof temp, "%s.tmp", host) >= (int)sizeof temp) {
-        DebugPrintf("Save path too long: '%s'\n", gamePath);
-        return false;
-    }
-    int err = Fault(kSaveStepOpen, temp);
-    int fd = -1;
-    if (!err) {
-        fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) err = errno;
-    }
-    if (err) {
-        DebugPrintf("Could not create '%s': %s\n", temp, strerror(err));
-        return false;
-    }
-    const char* failed = nullptr;
-    size_t done = 0;
-    while (!failed && done < length) {
-        err = Fault(kSaveStepWrite, temp);
-        ssize_t n = -1;
-        if (!err) {
-            n = write(fd, bytes + done, length - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) err = errno;
-            if (n == 0) err = ENOSPC;
-        }
-        if (err) failed = "write";
-        else done += (size_t)n;
-    }
-    if (!failed && ((err = Fault(kSaveStepSync, temp)) || (fsync(fd) != 0 && (err = errno)))) failed = "sync";
-    if (close(fd) != 0 && !failed) {
-        err = errno;
-        failed = "close";
-    }
-    if (!failed && ((err = Fault(kSaveStepRename, host)) || (rename(temp, host) != 0 && (err = errno))))
-        failed = "rename";
-    if (failed) {
-        DebugPrintf("Could not %s '%s': %s; the old file is kept\n", failed, temp, strerror(err));
-        if (!Fault(kSaveStepRemove, temp)) unlink(temp);
-        return false;
-    }
-    // The rename reaches the disk with its folder.
-    char folder[512];
-    snprintf(folder, sizeof folder, "%s", host);
-    char* slash = strrchr(folder, '/');
-    if (slash) *slash = 0;
-    int dfd = open(slash ? (folder[0] ? folder : "/") : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        if (!Fault(kSaveStepSync, host)) fsync(dfd);
-        close(dfd);
-    }
-    PlatFlushPathCache();
-    return true;
+    return PlatWriteFileSafely(gamePath, bytes, length, SaveFault);
 }
 
 void LoadSaveGame() {

@@ -13,7 +13,6 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "core/log.h"
 #include "platform/dsound.h"
 #include "platform/plat_path.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/log.h"
+#include "platform/plat_log.h"
 
 uint64_t gD3DPixelsDrawn = 0;
 
@@ -424,12 +424,12 @@ HRESULT D3DEndScene(D3DDevice* device) {
 HRESULT D3DSetRenderState(D3DDevice* device, uint32_t state, uint32_t value) {
     if (!device) return DDERR_INVALIDPARAMS;
     if (state == 0 || state >= kD3DRenderStateCount) {
-        DebugPrintf("Render state %u is not one of this device's", state);
+        PlatLog("Render state %u is not one of this device's", state);
         return DDERR_INVALIDPARAMS;
     }
     if (state == D3DRENDERSTATE_TEXTUREHANDLE && value &&
         (value > kMaxTextures || !gTextureSlots[value - 1])) {
-        DebugPrintf("Texture handle %u is not a texture of this device", value);
+        PlatLog("Texture handle %u is not a texture of this device", value);
         return DDERR_INVALIDPARAMS;
     }
     device->states[state] = value;
@@ -450,7 +450,7 @@ HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t 
     if (vertexType != D3DVT_TLVERTEX) return D3DERR_INVALIDVERTEXTYPE;
     for (uint32_t i = 0; i < indexCount; i++)
         if (indices[i] >= vertexCount) {
-            DebugPrintf("Triangle index %u beyond the %u vertices - nothing drawn", indices[i],
+            PlatLog("Triangle index %u beyond the %u vertices - nothing drawn", indices[i],
                         vertexCount);
             return D3DERR_BADINDEX;
         }
@@ -502,6 +502,6 @@ HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t 
         }
         DrawTriangle(s, cull, a, b, c);
     }
-    if (refused) DebugPrintf("%u triangles with unusable vertices were not drawn", refused);
+    if (refused) PlatLog("%u triangles with unusable vertices were not drawn", refused);
     return DD_OK;
 }

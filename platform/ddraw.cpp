@@ -3,10 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
-#include "core/log.h"
-#include "loop/startup.h"
 #include "platform/plat_window.h"
 
 bool gDDDisplay555 = false;
@@ -152,6 +151,9 @@ struct RawFrame {
     uint64_t serial = 0;
 } gFrame;
 
+// The window of the last cooperative level set: the one the picture is shown in.
+std::atomic<uintptr_t> gCooperativeWindow{0};
+
 struct WindowPresenter {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -233,10 +235,11 @@ HRESULT DDGetCaps(DDraw* dd, DDCaps* caps) {
     return DD_OK;
 }
 
-HRESULT DDSetCooperativeLevel(DDraw* dd, uintptr_t, uint32_t flags) {
+HRESULT DDSetCooperativeLevel(DDraw* dd, uintptr_t window, uint32_t flags) {
     if (!dd) return DDERR_INVALIDOBJECT;
     if ((flags & DDSCL_EXCLUSIVE) && !(flags & DDSCL_FULLSCREEN)) return DDERR_INVALIDPARAMS;
     dd->cooperativeFlags = flags;
+    gCooperativeWindow = window;
     return DD_OK;
 }
 
@@ -517,7 +520,7 @@ bool DDCopyPresentedFrame(PresentedFrame* out) {
 }
 
 void DDPresentToWindow() {
-    void* window = PlatSdlWindow(gMainWindow);
+    void* window = PlatSdlWindow(gCooperativeWindow);
     if (!window) return;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && strcmp(driver, "dummy") == 0) return;  // headless: the frame stays in memory

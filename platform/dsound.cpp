@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "core/log.h"
+#include "platform/plat_log.h"
 
 struct DSData {
     std::vector<uint8_t> bytes;
@@ -116,7 +116,7 @@ void DSOutputAddRef() {
     std::lock_guard<std::recursive_mutex> lock(gMixLock);
     if (gOutputRefs++ > 0 || gOutput == DSOutput::Null) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        DebugPrintf("Sound output unavailable (%s), mixing to nowhere\n", SDL_GetError());
+        PlatLog("Sound output unavailable (%s), mixing to nowhere\n", SDL_GetError());
         return;
     }
     SDL_AudioSpec want{}, have{};
@@ -127,7 +127,7 @@ void DSOutputAddRef() {
     want.callback = SdlCallback;
     gDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (gDevice == 0) {
-        DebugPrintf("Sound output unavailable (%s), mixing to nowhere\n", SDL_GetError());
+        PlatLog("Sound output unavailable (%s), mixing to nowhere\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
