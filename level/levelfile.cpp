@@ -59,80 +59,6 @@ LevelFog gLevelFog;
 
 namespace {
 
-constexpr int16_t kMaxTag = 200;
-constexpr int kVar = -2;
-
-// Fixed payload sizes by tag; -1 unlisted, kVar sized by the payload's kind word.
-struct TagSize {
-    int16_t tag;
-    int16_t bytes;
-};
-constexpr TagSize kTagSizes[] = {
-    {1, 12},  {2, 14},  {3, 20},  {4, 0},     {5, 0},    {6, 0},    {7, 2},    {8, 2},    {88, 6},
-    {89, 18}, {90, 6},  {91, 14}, {92, 2},    {93, 0},   {94, 8},   {95, 16},  {96, 8},   {97, 8},
-    {98, 12}, {99, 6},  {100, 0}, {101, 18},  {102, 0},  {103, 8},  {104, 12}, {105, 26}, {106, 2},
-    {107, 14}, {108, 4}, {109, 4}, {110, 6},  {111, 2},  {112, 16}, {113, 2},  {114, 24}, {115, 14},
-    {116, 12}, {117, 18}, {118, 4}, {119, 6}, {120, 2},  {121, 12}, {122, 16}, {123, 0},  {124, 4},
-    {125, 6}, {126, 4}, {127, 10}, {128, 24}, {129, 28}, {130, 0},  {131, 20}, {132, 0},  {133, 4},
-    {134, 16}, {135, 18}, {137, 20}, {138, 30}, {139, 30}, {140, 52}, {141, 70}, {142, 2}, {143, 60},
-    {144, 60}, {145, 24}, {146, 24}, {147, 12}, {148, 12}, {149, kVar}, {150, kVar}, {151, 14},
-    {152, 6}, {153, 26}, {154, kVar}, {155, kVar}, {156, kVar}, {157, 0}, {158, 16}, {159, 16},
-    {160, 62}, {161, 24}, {162, 30}, {163, 4}, {164, 0},  {165, 8},  {166, 12}, {167, 2},  {168, 4},
-    {169, 4}, {170, 0}, {171, kVar}, {179, 0}, {180, 2},  {181, 48}, {182, 4},  {183, 4},  {184, 0},
-    {185, 0}, {186, 0}, {187, 14}, {188, 24}, {189, 6},  {190, 32}, {191, 6},  {192, 0},  {193, 6},
-    {194, 6}, {195, 6}, {196, 6}, {197, 6},   {198, 6},  {199, 6},  {200, 6},
-};
-
-struct SizeTable {
-    int16_t bytes[kMaxTag + 1];
-    constexpr SizeTable() : bytes() {
-        for (int16_t& b : bytes) b = -1;
-        for (const TagSize& t : kTagSizes) bytes[t.tag] = t.bytes;
-    }
-};
-constexpr SizeTable kSizes;
-
-// Condition payload after its code word, by kind (code - 9).
-int32_t ConditionBytes(int32_t kind) {
-    switch (kind) {
-        case 25: return 28;
-        case 26: case 28: case 30: return 24;
-        case 27: case 29: case 31: return 16;
-        case 32: return 20;
-        default: return 4;  // index, value
-    }
-}
-
-// Action payload after its code word, by kind (code - 45).
-int32_t ActionBytes(int32_t kind) {
-    switch (kind) {
-        case 25: case 26: case 27: case 40: return 4 + 2;
-        case 28: case 32: return 12 + 2;
-        case 29: return 8 + 2;
-        case 30: case 31: return 2;
-        case 39: return 16 + 12 + 2;
-        case 41: return 10 + 2;
-        default: break;
-    }
-    int32_t vector = (kind == 8 || (kind >= 14 && kind <= 19)) ? 12 : kind == 34 ? 8 : 0;
-    return vector + 4 + 2 + 2 + 4;
-}
-
-// Enemy instruction operand width by kind; -1 when the kind has none.
-int32_t OperandBytes(int32_t kind) {
-    switch (kind) {
-        case 0: case 1: case 2: case 9: case 10: case 11: case 13: case 22: case 23: return 12;
-        case 3: return 24;
-        default: return kind >= 4 && kind <= 24 ? 4 : -1;
-    }
-}
-
-// Camera-step payload after its kind word, duration and start included.
-int32_t CameoStepBytes(int32_t kind) {
-    static const int8_t kBytes[] = {10, 14, 18, 6, 6, 2, 4};
-    return (kind >= 0 && kind <= 6 ? kBytes[kind] : 0) + 4;
-}
-
 // Payload readers over a record already framed; offsets are within its bytes.
 Vec3 V3(const uint8_t* p) { return {GetLEF32(p), GetLEF32(p + 4), GetLEF32(p + 8)}; }
 // Colour words of the file held to a byte.
@@ -207,21 +133,13 @@ bool ReadLandscapeBytes(void* destination, LevelCursor* cursor, uint32_t n) {
     return take == n;
 }
 
-bool LevelTagHasKind(int16_t tag) { return tag >= 0 && tag <= kMaxTag && kSizes.bytes[tag] == kVar; }
-
-int32_t LevelPayloadBytes(int16_t tag, int16_t kind) {
-    if (tag < 0 || tag > kMaxTag) return -1;
-    int32_t fixed = kSizes.bytes[tag];
-    if (fixed != kVar) return fixed;
-    switch (tag) {
-        case 149: return 2 + ConditionBytes(kind - 9);
-        case 150: return 2 + ActionBytes(kind - 45);
-        case 171: return 2 + CameoStepBytes(kind);
-        default: {
-            int32_t operand = OperandBytes(kind);
-            return operand < 0 ? -2 : 2 + 2 + operand + 4 + 4 + 4 + 4 + 2;
-        }
+int32_t FrameLevelRecord(int16_t tag, const LevelCursor* cursor, int16_t* kind) {
+    *kind = 0;
+    if (LevelTagHasKind(tag)) {
+        if (cursor->end - cursor->at < kKindWordBytes) return kPayloadCut;
+        *kind = GetLEI16(cursor->at);
     }
+    return LevelPayloadBytes(tag, *kind);
 }
 
 static const char* const kLevelFiles[kLevelCount] = {
@@ -274,13 +192,13 @@ uint8_t* LoadLevelFile(uint8_t level, uint32_t* size) {
 static void NewBackdrop(const uint8_t* p);
 
 // The records of the level's world as a whole and its scenery; false for any other tag.
-static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
+static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     switch (tag) {
-        case 1:
+        case kTagHandStart:
             gHandStart = V3(p);
             gHand.position = gHandStart;
             return true;
-        case 2: {
+        case kTagBallStart: {
             int16_t mode = GetLEI16(p);
             const SaveSlot* slot = CurrentSlot();
             if (gBallLeftLevel == gParseLevel || (mode == 2 && slot->hubLevel != slot->hubProgress)) return true;
@@ -291,16 +209,16 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
             gBall.holder = nullptr;
             return true;
         }
-        case 3:
+        case kTagCameraStart:
             gCameraEye.position = V3(p);
             gCameraEye.angles.x = GetLEF32(p + 12);
             gCameraEye.angles.y = GetLEF32(p + 16);
             gCameraLookAt.position = gHand.position;
             return true;
-        case 169:
+        case kTagGravity:
             gGravity = GetLEF32(p);
             return true;
-        case 165: {
+        case kTagFog: {
             uint8_t r = p[1], g = p[2], b = p[3];
             gFogEnable = gAlphaTextures == 2 ? 0 : p[0];
             gFog.start = GetLEI16(p + 4);
@@ -318,10 +236,10 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
             gFogStartDiv = gFog.divisor;
             return true;
         }
-        case 152:
+        case kTagAmbient:
             SetAmbientLight(&gSceneLighting, ColourByte(GetLEI16(p)), ColourByte(GetLEI16(p + 2)), ColourByte(GetLEI16(p + 4)));
             return true;
-        case 151: {
+        case kTagLight: {
             Light* light = static_cast<Light*>(Jalloc(sizeof(Light), 1, "Light"));
             if (!light) return true;
             uint8_t r = ColourByte(GetLEI16(p)), g = ColourByte(GetLEI16(p + 2)), b = ColourByte(GetLEI16(p + 4));
@@ -332,51 +250,51 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p) {
             light->maxStep = 0.2f;
             return true;
         }
-        case 145:
-        case 146:
-        case 188: {
-            Actor* actor = static_cast<Actor*>(Jalloc(sizeof(Actor), 1, tag == 146 ? "Land_Actor" : "Bkg_Actor"));
+        case kTagBackgroundActor:
+        case kTagLandscapeActor:
+        case kTagAnimatedActor: {
+            Actor* actor = static_cast<Actor*>(Jalloc(sizeof(Actor), 1, tag == kTagLandscapeActor ? "Land_Actor" : "Bkg_Actor"));
             if (!actor) return true;
-            actor->flags = tag == 146 ? 0x10000 : 0x10004;
+            actor->flags = tag == kTagLandscapeActor ? 0x10000 : 0x10004;
             gLastObjectKind = tag;
             gCurrentScenery = actor;
             uint32_t hash = ModelRef(p);
-            actor->type = tag == 188 ? kActorAnimScenery : kActorScenery;
-            InitSceneryActor(actor, hash, V3(p + 12), tag == 188 ? kCompAnim : 0);
-            if (tag == 188 && actor->model && actor->anim) {
+            actor->type = tag == kTagAnimatedActor ? kActorAnimScenery : kActorScenery;
+            InitSceneryActor(actor, hash, V3(p + 12), tag == kTagAnimatedActor ? kCompAnim : 0);
+            if (tag == kTagAnimatedActor && actor->model && actor->anim) {
                 bool once = gParseLevel == 18 || gParseLevel >= 46;
                 PlayAnim(actor, 0, once ? 0 : 1, 0, 1.0f);
             }
             AddActor(actor);
             return true;
         }
-        case 147:
-        case 148:
+        case kTagRotation:
+        case kTagActorScale:
             if (!gCurrentScenery) {
-                DebugPrintf("WARNING!! Cannot have an actor %s without an actor\n", tag == 147 ? "ROTATION" : "SCALE");
+                DebugPrintf("WARNING!! Cannot have an actor %s without an actor\n", tag == kTagRotation ? "ROTATION" : "SCALE");
                 return true;
             }
-            if (tag == 147) {
+            if (tag == kTagRotation) {
                 const float angles[3] = {GetLEF32(p), GetLEF32(p + 4), GetLEF32(p + 8)};
                 EulerToQuat(&gCurrentScenery->rotation, angles);
             } else {
                 gCurrentScenery->scale = V3(p);
             }
             return true;
-        case 189:
-            ReadAmbientSoundRecord(p, 6);
+        case kTagAmbientSound:
+            ReadAmbientSoundRecord(p, bytes);
             return true;
-        case 190:
-            ReadAmbientSoundAtRecord(p, 32);
+        case kTagPositionalSound:
+            ReadAmbientSoundAtRecord(p, bytes);
             return true;
-        case 191:
+        case kTagCameraProbe:
             CameraProbe(GetLEI16(p), GetLE32(p + 2));
             return true;
-        case 153:
+        case kTagBackdrop:
             NewBackdrop(p);
             return true;
-        case 140: case 160: case 187:
-            Skipped(tag, LevelPayloadBytes(tag, 0));
+        case kTagWind: case kTagWater: case kTagTip:
+            Skipped(tag, bytes);
             return true;
         default:
             return false;
@@ -427,7 +345,7 @@ static void NewBackdrop(const uint8_t* p) {
     AddBackdrop(backdrop);
 }
 
-// Platform with a model (98) and without one (93).
+// A platform with a model, or one without (the no-model record).
 static void NewPlatform(int16_t tag, const uint8_t* p) {
     Platform* platform = static_cast<Platform*>(Jalloc(sizeof(Platform), 1, "Platform"));
     if (!platform) return;
@@ -437,12 +355,12 @@ static void NewPlatform(int16_t tag, const uint8_t* p) {
     actor->scale = {1.0f, 1.0f, 1.0f};
     actor->type = kActorPlatform;
     actor->groundDrag = 1.0f;
-    if (tag == 93) {
+    if (tag == kTagPlatformNoModel) {
         platform->flags |= 0x80;
         return;
     }
     gPlacementOption = 0;
-    gLastObjectKind = 98;
+    gLastObjectKind = kTagPlatform;
     uint32_t hash = ModelRef(p);
     ObjectModel* model = nullptr;
     FindObject(&model, hash, gObjectName, 1);
@@ -458,14 +376,13 @@ static void NewPlatform(int16_t tag, const uint8_t* p) {
     AddActor(actor);
 }
 
-// One record whose payload is framed in p (bytes long); returns false when the rest of the
-// stream cannot be read.
+// One record whose payload is framed in p (bytes long).
 static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     gLevelRecordsRead++;
-    if (ParseWorldRecord(tag, p)) return;
+    if (ParseWorldRecord(tag, p, bytes)) return;
     switch (tag) {
-        case 98:
-        case 93:
+        case kTagPlatform:
+        case kTagPlatformNoModel:
             NewPlatform(tag, p);
             return;
         default:
@@ -473,7 +390,7 @@ static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     }
     // Records after a platform need one; the rest belong to puzzles, camera sequences,
     // collectibles, enemies, vents and the platforms' motions and features.
-    if (tag >= 88 && tag <= 130 && tag != 93 && tag != 98 && !gCurrentPlatform) {
+    if (tag >= kTagMoveSpinLinkX && tag <= kTagSpike && tag != kTagPlatformNoModel && tag != kTagPlatform && !gCurrentPlatform) {
         DebugPrintf("WARNING!! Cannot have record %d without a platform\n", tag);
         return;
     }
@@ -508,22 +425,19 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
             break;
         }
         int16_t tag = GetLEI16(word);
-        if (tag == kLevelEndTag) break;
+        if (tag == kTagEnd) break;
         if (gGameState == GS_ERROR) break;
-        int16_t kind = 0;
-        if (LevelTagHasKind(tag)) {
-            if (cursor.end - cursor.at < 2) {
-                DebugPrintf("WARNING!! Level file ends inside record %d\n", tag);
-                break;
-            }
-            kind = GetLEI16(cursor.at);
+        int16_t kind;
+        int32_t bytes = FrameLevelRecord(tag, &cursor, &kind);
+        if (bytes == kPayloadCut) {
+            DebugPrintf("WARNING!! Level file ends inside record %d\n", tag);
+            break;
         }
-        int32_t bytes = LevelPayloadBytes(tag, kind);
-        if (bytes == -1) {  // unlisted: its tag alone
+        if (bytes == kPayloadUnlisted) {  // its tag alone
             gLevelUnlistedTags++;
             continue;
         }
-        if (bytes < 0) {
+        if (bytes < 0) {  // kPayloadUnsized
             DebugPrintf("NMEInitInstruction:error, unrecognised instruction %d\n", kind);
             DebugPrintf("WARNING!! Level file cannot be read past record %d\n", tag);
             break;

@@ -1,18 +1,16 @@
 // The level file ("data\Levels\<name>.lev"): 4 bytes, the level's name and its NUL, then
 // little-endian records, each a signed 16-bit tag and a payload its tag (or its first field)
-// sizes, ended by tag 32000. The landscape parser turns the records into the level's world.
+// sizes, ended by the end tag. The landscape parser turns the records into the level's world.
 #pragma once
 #include <cstdint>
 
 #include "core/types.h"
+#include "level/levelformat.h"
 
 struct Actor;
 struct ColSphere;
 struct Platform;
 
-constexpr int16_t kLevelEndTag = 32000;
-constexpr uint32_t kLevelHeaderBytes = 4;
-constexpr int kMaxRecordBytes = 72;  // the largest payload (record 141 holds 70)
 constexpr int kObjectNameBytes = 8;
 
 // Read position in a level-file image; it never passes end.
@@ -25,11 +23,11 @@ struct LevelCursor {
 // leaves the cursor at the end and returns false.
 bool ReadLandscapeBytes(void* destination, LevelCursor* cursor, uint32_t n);
 
-// Payload bytes of a record: fixed by the tag, or by the kind word that starts the payload
-// of the variable records (149, 150, 154-156, 171). kind is that word (ignored for the rest).
-// -1: the tag is unlisted (only its two bytes are read); -2: the kind cannot be sized.
-int32_t LevelPayloadBytes(int16_t tag, int16_t kind);
-bool LevelTagHasKind(int16_t tag);
+// Frames the record whose tag was just read, the cursor at its payload (which stays unread):
+// peeks its kind word where it has one (into *kind, else 0) and gives its payload bytes, or
+// kPayloadUnlisted, kPayloadUnsized, or kPayloadCut when the image ends inside the kind word.
+constexpr int32_t kPayloadCut = -3;
+int32_t FrameLevelRecord(int16_t tag, const LevelCursor* cursor, int16_t* kind);
 
 // The file name of a level id, or null above 47.
 const char* LevelFileName(uint32_t level);

@@ -53,7 +53,7 @@ TEST(LevelCompiler, BadSourcesNameTheirLine) {
 
 TEST(LevelCompiler, DamagedBinariesAreRefused) {
     LevelWriter w("CUT");
-    w.Tag(1);
+    w.Tag(kTagHandStart);
     w.Vec3(1, 2, 3);
     std::vector<uint8_t> noEnd = w.bytes;
     std::vector<uint8_t> cut(w.bytes.begin(), w.bytes.end() - 4);

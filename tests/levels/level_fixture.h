@@ -23,6 +23,22 @@
 #include "level/level.h"
 #include "level/levelfile.h"
 
+// The kind words worth writing for a record: every kind its table sizes and, where any other
+// kind is sized too, one each side of the table; 0 for a record without a kind word.
+inline std::vector<int16_t> KindWordsOf(const LevelRecordFormat& record) {
+    int base = 0, first = -1, last = 0;
+    switch (record.kindWord) {
+        case kKindNone: first = 0; break;
+        case kKindCondition: base = kConditionCodeBase, last = kConditionKinds; break;
+        case kKindAction: base = kActionCodeBase, last = kActionKinds; break;
+        case kKindCameoStep: last = kCameoStepKinds; break;
+        case kKindInstruction: first = 0, last = kInstructionKinds - 1; break;
+    }
+    std::vector<int16_t> kinds;
+    for (int k = first; k <= last; k++) kinds.push_back((int16_t)(base + k));
+    return kinds;
+}
+
 inline std::string DemoPath(const std::string& rel) { return std::string(BRISKO_DEMO_DIR) + "/" + rel; }
 
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {

@@ -58,13 +58,13 @@ TEST_F(LevelTest, AMissingModelMakesTheLevelUnplayable) {
     std::filesystem::create_directories(dir / "data/Levels");
     std::filesystem::create_symlink(DemoPath("data/objects"), dir / "data/objects");
     LevelWriter w("TREVAIN");
-    w.Tag(146);
+    w.Tag(kTagLandscapeActor);
     w.Model("tvrampa.ndo");
     w.Vec3(0, 0, 0);
-    w.Tag(146);
+    w.Tag(kTagLandscapeActor);
     w.Model("nosuch.ndo");
     w.Vec3(0, 0, 0);
-    w.Tag(169);
+    w.Tag(kTagGravity);
     w.F32(9.0f);
     w.End();
     FILE* f = fopen((dir / "data/Levels/TREVAIN.lev").c_str(), "wb");

@@ -27,33 +27,18 @@ std::vector<uint8_t> RecordThenMarker(int16_t tag, int16_t kind) {
         else
             w.Zeros(LevelFieldBytes(fields[i]));
     }
-    w.Tag(169);
+    w.Tag(kTagGravity);
     w.F32(kMarker);
     w.End();
     return w.bytes;
 }
 
-std::vector<int16_t> KindsOf(int16_t tag) {
-    std::vector<int16_t> kinds;
-    if (tag == 149)
-        for (int k = 0; k <= 36; k++) kinds.push_back((int16_t)(k + 9));
-    else if (tag == 150)
-        for (int k = 0; k <= 43; k++) kinds.push_back((int16_t)(k + 45));
-    else if (tag >= 154 && tag <= 156)
-        for (int k = 0; k <= 24; k++) kinds.push_back((int16_t)k);
-    else if (tag == 171)
-        for (int k = 0; k <= 7; k++) kinds.push_back((int16_t)k);
-    else
-        kinds.push_back(0);
-    return kinds;
-}
-
 TEST_F(LevelTest, EveryRecordOfTheWriterKeepsTheStreamInStep) {
     LoadCourseBanks();
     int checked = 0;
-    for (const LevelRecordDef& def : LevelRecordDefs()) {
-        if (def.tag == kLevelEndTag) continue;
-        for (int16_t kind : KindsOf(def.tag)) {
+    for (const LevelRecordFormat& def : kLevelRecords) {
+        if (def.tag == kTagEnd) continue;
+        for (int16_t kind : KindWordsOf(def)) {
             Fresh();
             gGravity = 0.0f;
             log.Clear();
@@ -74,7 +59,7 @@ TEST_F(LevelTest, EveryRecordOfTheWriterKeepsTheStreamInStep) {
 TEST_F(LevelTest, UnlistedTagsCostTheirTwoBytes) {
     LevelWriter w("UNLISTED");
     for (int16_t tag : {0, 9, 44, 87, 136, 172, 178, 201, -5}) w.Tag(tag);
-    w.Tag(169);
+    w.Tag(kTagGravity);
     w.F32(kMarker);
     w.End();
     Parse(w.bytes);
@@ -86,7 +71,7 @@ TEST_F(LevelTest, UnlistedTagsCostTheirTwoBytes) {
 TEST_F(LevelTest, NothingAfterTheEndRecordIsRead) {
     LevelWriter w("END");
     w.End();
-    w.Tag(169);
+    w.Tag(kTagGravity);
     w.F32(kMarker);
     gGravity = 1.2f;
     Parse(w.bytes);
@@ -98,11 +83,11 @@ TEST_F(LevelTest, NothingAfterTheEndRecordIsRead) {
 TEST_F(LevelTest, AnInstructionOfNoKnownKindEndsTheParse) {
     LoadCourseBanks();
     LevelWriter w("BADNME");
-    w.Tag(146);
+    w.Tag(kTagLandscapeActor);
     w.Model("tvpada.ndo");
     w.Vec3(0, 0, 0);
-    WriteZeroRecord(&w, 154, 25);
-    w.Tag(169);
+    WriteZeroRecord(&w, kTagNormal, kInstructionKinds);  // a kind past the table
+    w.Tag(kTagGravity);
     w.F32(kMarker);
     w.End();
     gGravity = 1.2f;
@@ -132,11 +117,11 @@ TEST_F(LevelTest, BadHeadersAreRefused) {
 
 TEST_F(LevelTest, RecordsNeedingAnOwnerAreRefused) {
     LevelWriter w("ORPHANS");
-    w.Tag(147);
+    w.Tag(kTagRotation);
     w.Vec3(1, 2, 3);
-    w.Tag(107);
+    w.Tag(kTagPathPoint);
     w.Zeros(14);
-    w.Tag(169);
+    w.Tag(kTagGravity);
     w.F32(kMarker);
     w.End();
     Parse(w.bytes);
@@ -148,15 +133,15 @@ TEST_F(LevelTest, RecordsNeedingAnOwnerAreRefused) {
 TEST_F(LevelTest, SceneryActorsTakeTheirModelPlaceRotationAndScale) {
     LoadCourseBanks();
     LevelWriter w("SCENERY");
-    w.Tag(146);
+    w.Tag(kTagLandscapeActor);
     w.Model("tvrampa.ndo");
     w.Vec3(10, 20, 30);
-    w.Tag(148);
+    w.Tag(kTagActorScale);
     w.Vec3(2, 3, 4);
-    w.Tag(145);
+    w.Tag(kTagBackgroundActor);
     w.Model("tvconea.ndo");
     w.Vec3(-5, 0, 5);
-    w.Tag(147);
+    w.Tag(kTagRotation);
     w.Vec3(0, 3.14159265f, 0);
     w.End();
     Parse(w.bytes);
@@ -179,9 +164,9 @@ TEST_F(LevelTest, SceneryActorsTakeTheirModelPlaceRotationAndScale) {
 
 TEST_F(LevelTest, StartsAreTaken) {
     LevelWriter w("STARTS");
-    w.Tag(1);
+    w.Tag(kTagHandStart);
     w.Vec3(1, 2, 3);
-    w.Tag(2);
+    w.Tag(kTagBallStart);
     w.I16(3);
     w.Vec3(4, 5, 6);
     w.End();
@@ -202,7 +187,7 @@ TEST_F(LevelTest, FogFollowsTheAlphaTextureSetting) {
     for (const Case& c : cases) {
         gAlphaTextures = c.alpha;
         LevelWriter w("FOG");
-        w.Tag(165);
+        w.Tag(kTagFog);
         for (uint8_t b : {1, 255, 255, 255}) w.U8(b);
         w.I16(500);
         w.I16(2500);
@@ -221,10 +206,10 @@ TEST_F(LevelTest, FogFollowsTheAlphaTextureSetting) {
 
 TEST_F(LevelTest, LightsAndTheAmbientColour) {
     LevelWriter w("LIGHTS");
-    w.Tag(152);
+    w.Tag(kTagAmbient);
     for (int16_t v : {10, 300, -4}) w.I16(v);
     for (int i = 0; i < 8; i++) {
-        w.Tag(151);
+        w.Tag(kTagLight);
         for (int16_t v : {200, 100, 50}) w.I16(v);
         w.F32(0.5f);
         w.F32(0.25f);
@@ -243,7 +228,7 @@ TEST_F(LevelTest, TheBallWhereItWasLeftIgnoresTheBallStart) {
     gBallLeftLevel = 12;
     gBall.position = {7, 7, 7};
     LevelWriter w("LEFT");
-    w.Tag(2);
+    w.Tag(kTagBallStart);
     w.I16(0);
     w.Vec3(4, 5, 6);
     w.End();
@@ -279,24 +264,24 @@ TEST_F(LevelTest, CameraProbesBindNodesOfTheLatestActor) {
     ASSERT_TRUE(ramp);
     uint32_t node = ramp->root->hash;
     LevelWriter w("PROBES");
-    w.Tag(191);  // before any actor
+    w.Tag(kTagCameraProbe);  // before any actor
     w.I16(0);
     w.U32(node);
-    w.Tag(146);
+    w.Tag(kTagLandscapeActor);
     w.Model("tvrampa.ndo");
     w.Vec3(0, 0, 0);
-    w.Tag(191);  // a sphere before the block exists
+    w.Tag(kTagCameraProbe);  // a sphere before the block exists
     w.I16(2);
     w.U32(node);
-    w.Tag(191);
+    w.Tag(kTagCameraProbe);
     w.I16(0);
     w.U32(node);
     for (int i = 0; i < kCamColSpheres + 1; i++) {
-        w.Tag(191);
+        w.Tag(kTagCameraProbe);
         w.I16(2);
         w.U32(node);
     }
-    w.Tag(191);
+    w.Tag(kTagCameraProbe);
     w.I16(1);
     w.U32(0xDEADBEEF);  // no such node
     w.End();
@@ -320,10 +305,10 @@ namespace {
 TEST_F(LevelTest, PlatformsWithAndWithoutModels) {
     LoadCourseBanks();
     LevelWriter w("PLATFORMS");
-    w.Tag(98);
+    w.Tag(kTagPlatform);
     w.Model("exitpost.ndo");
-    w.Tag(93);
-    w.Tag(98);
+    w.Tag(kTagPlatformNoModel);
+    w.Tag(kTagPlatform);
     w.Model("tvbeama.ndo");
     w.End();
     Parse(w.bytes);
@@ -353,7 +338,7 @@ namespace {
 TEST_F(LevelTest, BackdropsAndTheirLinks) {
     LevelWriter w("SKY");
     for (int16_t link : {0, 1, 5}) {
-        w.Tag(153);
+        w.Tag(kTagBackdrop);
         w.U32(0x12345678);  // no such texture
         for (int16_t v : {100, 50, 3, 7, 1024, 1024, 0, 0, 4, 0}) w.I16(v);
         w.I16(link);

@@ -10,141 +10,51 @@
 
 namespace {
 
-constexpr int16_t kEnd = 32000;
-
 struct Row {
     int16_t tag;
-    const char* keyword;
-    std::vector<LevelField> fields;  // after the kind word for the variable records
+    std::vector<LevelField> fields;
 };
 
 LevelField F(const char* n, LevelFieldType t) { return {n, t, 0}; }
 LevelField Raw(uint8_t n) { return {"data", kFieldData, n}; }
 
+// The records whose fields have names; the rest of the tags with a fixed payload are one data field.
 const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = {
-        {1, "HAND_START", {F("pos", kFieldVec3)}},
-        {2, "BALL_START", {F("mode", kFieldI16), F("pos", kFieldVec3)}},
-        {3, "CAMERA_START", {F("pos", kFieldVec3), F("pitch", kFieldF32), F("yaw", kFieldF32)}},
-        {4, "PUZZLE", {}},
-        {5, "AND", {}},
-        {6, "OR", {}},
-        {7, "NUMTIMES", {F("times", kFieldI16)}},
-        {8, "ANY", {F("need", kFieldI16)}},
-        {88, "MOVESPIN_LINK_X", {Raw(6)}},
-        {89, "MOVESPIN_LINK_Y", {Raw(18)}},
-        {90, "MOVESPIN_LINK_Z", {Raw(6)}},
-        {91, "PUSH", {Raw(14)}},
-        {92, "SETTLE_COUNT", {Raw(2)}},
-        {93, "PLATFORM_NO_MODEL", {}},
-        {94, "LOOKATPOINT", {Raw(8)}},
-        {95, "GOFORWARDS", {Raw(16)}},
-        {96, "LOOKATHAND", {Raw(8)}},
-        {97, "LOOKATBALL", {Raw(8)}},
-        {98, "PLATFORM", {F("model", kFieldModel)}},
-        {99, "RESTART_POINT", {Raw(6)}},
-        {100, "HIDE_PLATFORM", {}},
-        {101, "DESTRUCTIBLE", {Raw(18)}},
-        {102, "PLATFORM_FLAG", {}},
-        {103, "CRUMBLE", {Raw(8)}},
-        {104, "CONVEYOR", {Raw(12)}},
-        {105, "CATAPULT", {Raw(26)}},
-        {106, "SURFACE", {Raw(2)}},
-        {107, "PATH_POINT", {Raw(14)}},
-        {108, "PATH_SPEED", {Raw(4)}},
-        {109, "PATH_PARAMETER", {Raw(4)}},
-        {110, "BOUNCE", {Raw(6)}},
-        {111, "PLATFORM_TAG", {Raw(2)}},
-        {112, "SWING_BLUR", {Raw(16)}},
-        {113, "PARENT_TAG", {Raw(2)}},
-        {114, "CONFINING_BOX", {Raw(24)}},
-        {115, "MOVESPIN_VECTOR", {Raw(14)}},
-        {116, "MOVESPIN_OFFSET", {Raw(12)}},
-        {117, "ORBIT", {Raw(18)}},
-        {118, "ORBITPAUSE", {Raw(4)}},
-        {119, "ORBITFLIP", {Raw(6)}},
-        {120, "SPIN_WORD", {Raw(2)}},
-        {121, "SCALE", {Raw(12)}},
-        {122, "SCALE_ANIMATION", {Raw(16)}},
-        {123, "SPIN_WITH_PARENT", {}},
-        {124, "SPINPAUSE", {Raw(4)}},
-        {125, "SPINFLIP", {Raw(6)}},
-        {126, "SPIN_FLOAT", {Raw(4)}},
-        {127, "AXIS_SPIN", {Raw(10)}},
-        {128, "PENDULUM", {Raw(24)}},
-        {129, "OSCILLATING_SPIN", {Raw(28)}},
-        {130, "SPIKE", {}},
-        {131, "ENEMY", {F("type", kFieldI16), F("param", kFieldU16), F("pos", kFieldVec3), F("value", kFieldF32)}},
-        {132, "START_SCRIPT", {}},
-        {133, "GEM_GROUP", {Raw(4)}},
-        {134, "GEM", {Raw(16)}},
-        {135, "POWERUP", {Raw(18)}},
-        {137, "TELEPORT", {Raw(20)}},
-        {138, "FAN", {Raw(30)}},
-        {139, "MAGNET", {Raw(30)}},
-        {140, "WIND", {F("origin", kFieldVec3), F("size", kFieldVec3), F("dir", kFieldVec3), F("strength", kFieldF32),
-                       F("param", kFieldF32), F("kind", kFieldU32), F("id", kFieldU32)}},
-        {141, "ROPE", {Raw(70)}},
-        {142, "DANGEROUS", {Raw(2)}},
-        {143, "ORBIT_GROUP", {Raw(60)}},
-        {144, "SWING_GROUP", {Raw(60)}},
-        {145, "BACKGROUND_ACTOR", {F("model", kFieldModel), F("pos", kFieldVec3)}},
-        {146, "LANDSCAPE_ACTOR", {F("model", kFieldModel), F("pos", kFieldVec3)}},
-        {147, "ROTATION", {F("angles", kFieldVec3)}},
-        {148, "ACTOR_SCALE", {F("scale", kFieldVec3)}},
-        {149, "CONDITION", {}},
-        {150, "ACTION", {}},
-        {151, "LIGHT", {F("r", kFieldI16), F("g", kFieldI16), F("b", kFieldI16), F("yaw", kFieldF32), F("pitch", kFieldF32)}},
-        {152, "AMBIENT", {F("r", kFieldI16), F("g", kFieldI16), F("b", kFieldI16)}},
-        {153, "BACKDROP", {F("texture", kFieldHash), F("x", kFieldI16), F("y", kFieldI16), F("sort", kFieldI16),
-                           F("voffset", kFieldI16), F("scalex", kFieldI16), F("scaley", kFieldI16), F("unused1", kFieldI16),
-                           F("unused2", kFieldI16), F("repeats", kFieldI16), F("unused3", kFieldI16), F("link", kFieldI16)}},
-        {154, "NORMAL", {}},
-        {155, "CONDITIONAL", {}},
-        {156, "ATTACK", {}},
-        {157, "PLATFORM_FLAG2", {}},
-        {158, "CONVEYOR_PULL", {Raw(16)}},
-        {159, "FREE_SPIN", {Raw(16)}},
-        {160, "WATER", {F("corner", kFieldVec3), F("size", kFieldVec3), F("surface", kFieldF32), F("currentx", kFieldF32),
-                        F("currentz", kFieldF32), F("id", kFieldI16), F("model", kFieldModel), F("pos", kFieldVec3)}},
-        {161, "ENEMY_BOX", {F("corner", kFieldVec3), F("size", kFieldVec3)}},
-        {162, "VENT", {F("kind", kFieldI16), F("tag", kFieldI16), F("parent", kFieldI16), F("offset", kFieldVec3),
-                       F("velocity", kFieldVec3)}},
-        {163, "VENT_TIMING", {F("off", kFieldI16), F("on", kFieldI16)}},
-        {164, "FLOATING", {}},
-        {165, "FOG", {F("enable", kFieldU8), F("r", kFieldU8), F("g", kFieldU8), F("b", kFieldU8), F("start", kFieldI16),
-                      F("distance", kFieldI16)}},
-        {166, "POSITION", {Raw(12)}},
-        {167, "START_POINT", {Raw(2)}},
-        {168, "LEVEL_EXIT", {Raw(4)}},
-        {169, "GRAVITY", {F("gravity", kFieldF32)}},
-        {170, "CAMERA_SEQUENCE", {}},
-        {171, "CAMERA_STEP", {}},
-        {179, "PRIVATE_UVS", {}},
-        {180, "COLLISION_BYTE", {Raw(2)}},
-        {181, "BUZZER", {Raw(48)}},
-        {182, "BUZZER_TIMING", {Raw(4)}},
-        {183, "PLACEMENT", {Raw(4)}},
-        {184, "NEVER_STATIC", {}},
-        {185, "OBJECT_FLAG", {}},
-        {186, "ENEMY_FLAG", {}},
-        {187, "TIP", {F("pos", kFieldVec3), F("kind", kFieldI16)}},
-        {188, "ANIMATED_ACTOR", {F("model", kFieldModel), F("pos", kFieldVec3)}},
-        {189, "AMBIENT_SOUND", {F("sample", kFieldI16), F("volume", kFieldI16), F("pan", kFieldI16)}},
-        {190, "POSITIONAL_SOUND", {F("sample", kFieldI16), F("volume", kFieldI16), F("pitch", kFieldU16), F("period", kFieldU16),
-                                   F("random", kFieldU16), F("play", kFieldU16), F("platform", kFieldU16), F("extra", kFieldU16),
-                                   F("pos", kFieldVec3), F("range", kFieldF32)}},
-        {191, "CAMERA_PROBE", {F("kind", kFieldI16), F("node", kFieldHash)}},
-        {192, "PLATFORM_ANIMATION", {}},
-        {193, "PLATFORM_SOUND", {Raw(6)}},
-        {194, "PATH_POINT_SOUND", {Raw(6)}},
-        {195, "SPIN_SOUND", {Raw(6)}},
-        {196, "ORBIT_SOUND", {Raw(6)}},
-        {197, "SPIN_SOUND2", {Raw(6)}},
-        {198, "ORBIT_SOUND2", {Raw(6)}},
-        {199, "CRUMBLE_SOUND", {Raw(6)}},
-        {200, "DESTRUCTIBLE_SOUND", {Raw(6)}},
-        {kEnd, "END", {}},
+        {kTagHandStart, {F("pos", kFieldVec3)}},
+        {kTagBallStart, {F("mode", kFieldI16), F("pos", kFieldVec3)}},
+        {kTagCameraStart, {F("pos", kFieldVec3), F("pitch", kFieldF32), F("yaw", kFieldF32)}},
+        {kTagNumTimes, {F("times", kFieldI16)}},
+        {kTagAny, {F("need", kFieldI16)}},
+        {kTagPlatform, {F("model", kFieldModel)}},
+        {kTagEnemy, {F("type", kFieldI16), F("param", kFieldU16), F("pos", kFieldVec3), F("value", kFieldF32)}},
+        {kTagWind, {F("origin", kFieldVec3), F("size", kFieldVec3), F("dir", kFieldVec3), F("strength", kFieldF32),
+                    F("param", kFieldF32), F("kind", kFieldU32), F("id", kFieldU32)}},
+        {kTagBackgroundActor, {F("model", kFieldModel), F("pos", kFieldVec3)}},
+        {kTagLandscapeActor, {F("model", kFieldModel), F("pos", kFieldVec3)}},
+        {kTagRotation, {F("angles", kFieldVec3)}},
+        {kTagActorScale, {F("scale", kFieldVec3)}},
+        {kTagLight, {F("r", kFieldI16), F("g", kFieldI16), F("b", kFieldI16), F("yaw", kFieldF32), F("pitch", kFieldF32)}},
+        {kTagAmbient, {F("r", kFieldI16), F("g", kFieldI16), F("b", kFieldI16)}},
+        {kTagBackdrop, {F("texture", kFieldHash), F("x", kFieldI16), F("y", kFieldI16), F("sort", kFieldI16),
+                        F("voffset", kFieldI16), F("scalex", kFieldI16), F("scaley", kFieldI16), F("unused1", kFieldI16),
+                        F("unused2", kFieldI16), F("repeats", kFieldI16), F("unused3", kFieldI16), F("link", kFieldI16)}},
+        {kTagWater, {F("corner", kFieldVec3), F("size", kFieldVec3), F("surface", kFieldF32), F("currentx", kFieldF32),
+                     F("currentz", kFieldF32), F("id", kFieldI16), F("model", kFieldModel), F("pos", kFieldVec3)}},
+        {kTagEnemyBox, {F("corner", kFieldVec3), F("size", kFieldVec3)}},
+        {kTagVent, {F("kind", kFieldI16), F("tag", kFieldI16), F("parent", kFieldI16), F("offset", kFieldVec3),
+                    F("velocity", kFieldVec3)}},
+        {kTagVentTiming, {F("off", kFieldI16), F("on", kFieldI16)}},
+        {kTagFog, {F("enable", kFieldU8), F("r", kFieldU8), F("g", kFieldU8), F("b", kFieldU8), F("start", kFieldI16),
+                   F("distance", kFieldI16)}},
+        {kTagGravity, {F("gravity", kFieldF32)}},
+        {kTagTip, {F("pos", kFieldVec3), F("kind", kFieldI16)}},
+        {kTagAnimatedActor, {F("model", kFieldModel), F("pos", kFieldVec3)}},
+        {kTagAmbientSound, {F("sample", kFieldI16), F("volume", kFieldI16), F("pan", kFieldI16)}},
+        {kTagPositionalSound, {F("sample", kFieldI16), F("volume", kFieldI16), F("pitch", kFieldU16), F("period", kFieldU16),
+                               F("random", kFieldU16), F("play", kFieldU16), F("platform", kFieldU16), F("extra", kFieldU16),
+                               F("pos", kFieldVec3), F("range", kFieldF32)}},
+        {kTagCameraProbe, {F("kind", kFieldI16), F("node", kFieldHash)}},
     };
     return rows;
 }
@@ -155,7 +65,8 @@ const Row* RowOf(int16_t tag) {
     return nullptr;
 }
 
-bool HasKind(int16_t tag) { return tag == 149 || tag == 150 || (tag >= 154 && tag <= 156) || tag == 171; }
+// Conditions and actions call their kind word a code.
+const char* KindFieldName(LevelKindWord word) { return word == kKindCondition || word == kKindAction ? "code" : "kind"; }
 
 std::vector<LevelField> ConditionFields(int kind) {
     switch (kind) {
@@ -192,15 +103,15 @@ std::vector<LevelField> ActionFields(int kind) {
 
 std::vector<LevelField> InstructionFields(int kind) {
     std::vector<LevelField> f = {F("duration", kFieldU16)};
-    switch (kind) {
-        case 0: case 1: case 2: case 9: case 10: case 11: case 13: case 22: case 23:
+    switch (InstructionOperandBytes(kind)) {
+        case 12:
             f.push_back(F("point", kFieldVec3));
             break;
-        case 3:
+        case 24:
             f.push_back(F("a", kFieldVec3));
             f.push_back(F("b", kFieldVec3));
             break;
-        default:
+        default:  // a word, and for a kind the game cannot size the same
             f.push_back(F("operand", kFieldU32));
             break;
     }
@@ -365,46 +276,27 @@ std::string FieldText(const LevelField& f, const uint8_t* p) {
 
 }  // namespace
 
-const std::vector<LevelRecordDef>& LevelRecordDefs() {
-    static const std::vector<LevelRecordDef> defs = [] {
-        std::vector<LevelRecordDef> d;
-        for (const Row& r : Rows()) d.push_back({r.tag, r.keyword});
-        return d;
-    }();
-    return defs;
-}
-
-const LevelRecordDef* FindLevelRecord(int16_t tag) {
-    for (const LevelRecordDef& d : LevelRecordDefs())
-        if (d.tag == tag) return &d;
-    return nullptr;
-}
-
-const LevelRecordDef* FindLevelRecord(const std::string& keyword) {
-    for (const LevelRecordDef& d : LevelRecordDefs())
-        if (keyword == d.keyword) return &d;
+const LevelRecordFormat* FindLevelRecord(const std::string& keyword) {
+    for (const LevelRecordFormat& r : kLevelRecords)
+        if (keyword == r.keyword) return &r;
     return nullptr;
 }
 
 std::vector<LevelField> LevelRecordFields(int16_t tag, int16_t kind) {
-    const Row* row = RowOf(tag);
-    if (!row) return {};
-    if (!HasKind(tag)) return row->fields;
-    std::vector<LevelField> f;
+    const LevelRecordFormat* format = FindLevelRecordFormat(tag);
+    if (!format) return {};
     std::vector<LevelField> rest;
-    if (tag == 149) {
-        f.push_back(F("code", kFieldI16));
-        rest = ConditionFields(kind - 9);
-    } else if (tag == 150) {
-        f.push_back(F("code", kFieldI16));
-        rest = ActionFields(kind - 45);
-    } else if (tag == 171) {
-        f.push_back(F("kind", kFieldI16));
-        rest = CameoStepFields(kind);
-    } else {
-        f.push_back(F("kind", kFieldI16));
-        rest = InstructionFields(kind);
+    switch (format->kindWord) {
+        case kKindNone:
+            if (const Row* row = RowOf(tag)) return row->fields;
+            if (format->bytes > 0) return {Raw((uint8_t)format->bytes)};
+            return {};
+        case kKindCondition: rest = ConditionFields(kind - kConditionCodeBase); break;
+        case kKindAction: rest = ActionFields(kind - kActionCodeBase); break;
+        case kKindInstruction: rest = InstructionFields(kind); break;
+        case kKindCameoStep: rest = CameoStepFields(kind); break;
     }
+    std::vector<LevelField> f = {F(KindFieldName(format->kindWord), kFieldI16)};
     f.insert(f.end(), rest.begin(), rest.end());
     return f;
 }
@@ -455,7 +347,7 @@ void WriteZeroRecord(LevelWriter* w, int16_t tag, int16_t kind) {
     w->Tag(tag);
     std::vector<LevelField> fields = LevelRecordFields(tag, kind);
     for (size_t i = 0; i < fields.size(); i++) {
-        if (i == 0 && HasKind(tag))
+        if (i == 0 && LevelTagHasKind(tag))
             w->I16(kind);
         else
             w->Zeros(LevelFieldBytes(fields[i]));
@@ -503,11 +395,11 @@ bool LevelTextToBinary(const std::string& text, std::vector<uint8_t>* out, std::
             w->Tag((int16_t)tag);
             continue;
         }
-        const LevelRecordDef* def = FindLevelRecord(keyword);
+        const LevelRecordFormat* def = FindLevelRecord(keyword);
         if (!def) return fail("unknown record " + keyword);
         int16_t kind = 0;
-        if (HasKind(def->tag)) {
-            const char* kindName = (def->tag == 149 || def->tag == 150) ? "code" : "kind";
+        if (def->kindWord != kKindNone) {
+            const char* kindName = KindFieldName(def->kindWord);
             long long k = 0;
             if (!values.count(kindName) || !ParseInt(values[kindName], -32768, 32767, &k))
                 return fail(keyword + " needs " + kindName + "=");
@@ -527,7 +419,7 @@ bool LevelTextToBinary(const std::string& text, std::vector<uint8_t>* out, std::
             values.erase(it);
         }
         if (!values.empty()) return fail(keyword + " has no field " + values.begin()->first);
-        if (def->tag == kEnd) ended = true;
+        if (def->tag == kTagEnd) ended = true;
     }
     if (!w) return fail("no LEVEL line");
     if (!ended) return fail("no END line");
@@ -536,18 +428,19 @@ bool LevelTextToBinary(const std::string& text, std::vector<uint8_t>* out, std::
 }
 
 bool LevelBinaryToText(const std::vector<uint8_t>& image, std::string* out, std::string* error) {
-    if (image.size() < 5) {
+    if (image.size() < kLevelHeaderBytes + 1) {
         *error = "too short for a level file";
         return false;
     }
     const uint8_t* p = image.data();
     const uint8_t* end = p + image.size();
-    const uint8_t* nul = static_cast<const uint8_t*>(memchr(p + 4, 0, image.size() - 4));
+    const uint8_t* name = p + kLevelHeaderBytes;
+    const uint8_t* nul = static_cast<const uint8_t*>(memchr(name, 0, image.size() - kLevelHeaderBytes));
     if (!nul) {
         *error = "the level's name has no end";
         return false;
     }
-    std::string text = "LEVEL name=" + std::string(reinterpret_cast<const char*>(p + 4), (size_t)(nul - (p + 4))) +
+    std::string text = "LEVEL name=" + std::string(reinterpret_cast<const char*>(name), (size_t)(nul - name)) +
                        " header=" + std::to_string(Get32(p)) + "\n";
     for (const uint8_t* at = nul + 1;;) {
         if (end - at < 2) {
@@ -557,14 +450,14 @@ bool LevelBinaryToText(const std::vector<uint8_t>& image, std::string* out, std:
         int16_t tag = (int16_t)Get16(at);
         size_t offset = (size_t)(at - p);
         at += 2;
-        const Row* row = RowOf(tag);
+        const LevelRecordFormat* row = FindLevelRecordFormat(tag);
         if (!row) {
             text += "TAG tag=" + std::to_string(tag) + "\n";
             continue;
         }
         int16_t kind = 0;
-        if (HasKind(tag)) {
-            if (end - at < 2) {
+        if (row->kindWord != kKindNone) {
+            if (end - at < kKindWordBytes) {
                 *error = "cut inside " + std::string(row->keyword) + " at byte " + std::to_string(offset);
                 return false;
             }
@@ -582,7 +475,7 @@ bool LevelBinaryToText(const std::vector<uint8_t>& image, std::string* out, std:
             at += n;
         }
         text += line + "\n";
-        if (tag == kEnd) break;
+        if (tag == kTagEnd) break;
     }
     *out = text;
     return true;

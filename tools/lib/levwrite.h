@@ -1,10 +1,12 @@
 // Level files and their readable text form. The text holds one record a line, a keyword and
 // named fields ("LANDSCAPE_ACTOR model=tvrampa.ndo pos=0,0,0"); the binary is what the game
-// reads: 4 bytes, the level's name, little-endian 16-bit-tagged records, tag 32000.
+// reads: 4 bytes, the level's name, little-endian 16-bit-tagged records, the end tag.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "level/levelformat.h"
 
 enum LevelFieldType : uint8_t {
     kFieldU8,
@@ -24,17 +26,10 @@ struct LevelField {
     uint8_t bytes;  // kFieldData only
 };
 
-struct LevelRecordDef {
-    int16_t tag;
-    const char* keyword;
-};
-
-// Every record the game knows, in tag order (END last).
-const std::vector<LevelRecordDef>& LevelRecordDefs();
-const LevelRecordDef* FindLevelRecord(int16_t tag);
-const LevelRecordDef* FindLevelRecord(const std::string& keyword);
-// The fields of a record in file order; for the variable records the first field is the
-// kind word, and kind picks the rest.
+// The record of a text keyword, or null.
+const LevelRecordFormat* FindLevelRecord(const std::string& keyword);
+// The fields of a record in file order; for the records with a kind word the first field is
+// that word, and kind picks the rest. A record whose fields are not named yet is one data field.
 std::vector<LevelField> LevelRecordFields(int16_t tag, int16_t kind);
 uint32_t LevelFieldBytes(const LevelField& field);
 
@@ -51,7 +46,7 @@ struct LevelWriter {
     void Vec3(float x, float y, float z);
     void Model(const char* file);  // hash of the whole name, then its first 8 bytes
     void Zeros(uint32_t n) { bytes.insert(bytes.end(), n, 0); }
-    void End() { Tag(32000); }
+    void End() { Tag(kTagEnd); }
 };
 
 // A record of any tag with every field zero except the kind word; the framing test's tool.
