@@ -3,7 +3,7 @@
 
 #include "audio/sound.h"
 #include "core/log.h"
-#include "loop/startup.h"
+#include "core/mainwindow.h"
 #include "core/install.h"
 #include "platform/cdaudio.h"
 

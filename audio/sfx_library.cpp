@@ -9,7 +9,7 @@
 #include "core/bytes.h"
 #include "core/gamestate.h"
 #include "core/log.h"
-#include "loop/startup.h"
+#include "core/mainwindow.h"
 #include "core/install.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_path.h"

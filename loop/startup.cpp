@@ -22,7 +22,6 @@
 #include "render/texbank.h"
 #include "render/tuvo.h"
 
-PlatWindow gMainWindow = 0;
 
 namespace {
 constexpr int kRelease = 4;

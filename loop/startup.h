@@ -4,9 +4,9 @@
 
 #include "core/exit.h"
 #include "core/install.h"
+#include "core/mainwindow.h"
 #include "platform/plat_window.h"
 
-extern PlatWindow gMainWindow;
 
 // The entry point: the whole start-up sequence, then the tick loop; returns only in tests.
 int BriskoMain(int argc, char** argv);

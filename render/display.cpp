@@ -8,7 +8,7 @@
 
 #include "core/config.h"
 #include "core/log.h"
-#include "loop/startup.h"
+#include "core/mainwindow.h"
 #include "render/device.h"
 
 uint8_t gPixel565 = 1;

@@ -14,6 +14,7 @@
 #include "loop/gameloop.h"
 #include "core/jalloc.h"
 #include "core/log.h"
+#include "core/mainwindow.h"
 #include "loop/startup.h"
 #include "core/install.h"
 #include "frontend/states.h"
