@@ -1,3 +1,4 @@
+// Putting the sound effects and the CD music back to their start-up state between tests.
 #include "audio/sound.h"
 
 #include <cstring>

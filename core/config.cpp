@@ -1,3 +1,4 @@
+// Parsing the 242 bytes into the options, render mode, language and bindings, and loading the file.
 #include "core/config.h"
 
 #include "core/bytes.h"

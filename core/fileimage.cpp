@@ -1,3 +1,4 @@
+// The FLA2 decoder over its 4096-byte window, and sizing and copying plain or packed images.
 #include "core/fileimage.h"
 
 #include "core/bytes.h"

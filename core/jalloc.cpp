@@ -1,3 +1,5 @@
+// The pool's blocks: static ones tiled down from the top, dynamic ones up from the bottom, holes
+// reused and merged, and the block list for the log.
 #include "core/jalloc.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Testing for joystick 0 (the answer logged), averaging its centre, and reading it each tick.
 #include "core/joystick.h"
 
 #include <cstring>

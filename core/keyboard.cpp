@@ -1,3 +1,4 @@
+// Reading the bindings, the stick and the fixed keys into pad 0 and the key edges once a tick.
 #include "core/keyboard.h"
 
 #include "core/joystick.h"

@@ -1,3 +1,4 @@
+// Log lines appended to the log file and copied to standard error, and the error boxes.
 #include "core/log.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// The routines of the shared maths and the random sequence's seed.
 #include "core/maths.h"
 
 #include <cmath>

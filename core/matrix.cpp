@@ -1,3 +1,4 @@
+// Matrix products and transforms, the stacks' push and pop with their depth checks, and the view matrix.
 #include "core/matrix.h"
 #include "core/view.h"
 

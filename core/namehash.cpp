@@ -1,3 +1,4 @@
+// The CRC-32 table, built on first use, and the hashes of buffers and names.
 #include "core/namehash.h"
 
 namespace {

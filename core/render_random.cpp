@@ -1,3 +1,4 @@
+// The render thread's xorshift sequence and its seed. Runs on the render thread.
 #include "core/render_random.h"
 
 namespace {

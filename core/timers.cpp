@@ -1,3 +1,4 @@
+// Starting and stopping the timers, building the bar panel, and the developer keys' tick.
 #include "core/timers.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The by-value vectors and matrices: identity, product, translation, scale and rotation.
 #include "core/vecset.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The enemy type counts and the private model copies; the enemies' tick does nothing yet.
 #include "enemies/enemies.h"
 
 #include "core/jalloc.h"

@@ -1,3 +1,4 @@
+// Enemies: how many of each enemy type a level holds, and private model copies for the repeated ones.
 #pragma once
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// The level clock's state; the level specials' tick does nothing yet.
 #include "enemies/levelscripts.h"
 
 int16_t gLevelClockMode = 4;

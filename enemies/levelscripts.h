@@ -1,3 +1,4 @@
+// The level scripts: the level clock and the specials of each level, run every in-level tick.
 #pragma once
 #include <cstdint>
 

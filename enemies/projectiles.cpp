@@ -1,3 +1,4 @@
+// The projectile list and the table of kinds; their tick does nothing yet.
 #include "enemies/projectiles.h"
 
 Projectile gProjectileList;  // empty until its init links the head to itself

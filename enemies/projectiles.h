@@ -1,3 +1,4 @@
+// Projectiles: shots and thrown objects, their kinds and the list of live ones.
 #pragma once
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// The camera sequences' state; there are none yet, so their tick does nothing.
 #include "level/cameos.h"
 
 bool AnyCameos() { return false; }

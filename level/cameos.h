@@ -1,3 +1,4 @@
+// Cameos: the camera sequences a level plays.
 #pragma once
 #include <cstdint>
 

@@ -1,3 +1,5 @@
+// Resetting the world, loading a level's banks, file and named textures, and freeing its actors,
+// texts, banks and pool again.
 #include "level/level.h"
 #include "core/view.h"
 

@@ -1,3 +1,4 @@
+// A level's life: starting it, loading its banks and file, freeing it, and the textures its start looks up.
 #pragma once
 #include <cstdint>
 #include "core/actor.h"

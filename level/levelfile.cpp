@@ -1,3 +1,5 @@
+// Reading the level file and parsing its records into scenery actors, starts, camera probes,
+// backdrops, platforms and the world's settings.
 #include "level/levelfile.h"
 #include "core/maths.h"
 #include "core/view.h"

@@ -1,3 +1,4 @@
+// Puzzles: conditions and actions over the puzzle variables that switch the level's objects.
 #pragma once
 
 void UpdatePuzzles();

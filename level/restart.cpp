@@ -1,3 +1,4 @@
+// The restart sequence's tick; it does nothing yet.
 #include "level/restart.h"
 
 void UpdateRestart() {}

@@ -1,3 +1,5 @@
+// Playing a track: the music file decoded whole with FFmpeg to 22050 Hz stereo and fed to the
+// mixer, and the MCI and mixer calls over it.
 #include "platform/cdaudio.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The rasteriser behind the device's calls: texels, sampling, blending, the z test and the edge walk.
+// Runs on the render thread (and on the game thread while none runs).
 #include "platform/d3d.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Surfaces, locks, fills, blits, palettes and the flip (from the render thread or the game thread),
+// and the presenter that shows the last flipped picture in the window.
 #include "platform/ddraw.h"
 
 #include <SDL.h>

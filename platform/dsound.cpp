@@ -1,3 +1,5 @@
+// The sound objects and their buffers, and the mixer that adds every playing buffer and the music
+// into SDL's audio callback (SDL's audio thread) or into the null output when asked.
 #include "platform/dsound.h"
 
 #include <SDL.h>

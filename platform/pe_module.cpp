@@ -1,3 +1,5 @@
+// Reading a bank module: its headers checked, its sections laid out at our load address, its base
+// relocations applied, its exports looked up and the address its entry function returns read.
 #include "platform/pe_module.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// The real clock over the steady clock, the fake clock of the tests, and the switch between them.
 #include "platform/plat_clock.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Opening SDL joystick 0 on first use and reading its axes and buttons as the joystick call does.
 #include "platform/plat_joystick.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// Resolving game paths component by component against cached listings of each folder.
 #include "platform/plat_path.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// Opening the install key and reading its one value from BRISKO_DIR.
 #include "platform/plat_registry.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The SDL window, the message queue fed from SDL's events, the key table from SDL's scancodes,
+// and message boxes that only log.
 #include "platform/plat_window.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The ball's cracks and the crack pieces shown on it.
 #pragma once
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// The camera's state; its start, follow and steering do nothing yet.
 #include "player/camera.h"
 
 CameraBlock gCameraBlock;

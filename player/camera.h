@@ -1,3 +1,4 @@
+// The camera: following the hand or the ball, look mode, fly-tos and a held eye position.
 #pragma once
 #include <cstdint>
 #include "core/actor.h"

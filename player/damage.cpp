@@ -1,3 +1,4 @@
+// The damage points' tick; it does nothing yet.
 #include "player/damage.h"
 
 void UpdateDamagePoints() {}

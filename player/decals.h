@@ -1,3 +1,4 @@
+// Decals: textured squares laid on the world's surfaces, fading in and out, some riding platforms.
 #pragma once
 #include <cstdint>
 

@@ -1,3 +1,5 @@
+// The hand's state words and the bracket around the hand and the ball moving each tick;
+// the hand's own tick does nothing yet.
 #include "player/hand.h"
 
 int16_t gHandTransitionsFrozen = 0;

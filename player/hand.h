@@ -1,3 +1,4 @@
+// The hand: its states, holding and dropping the ball, and the lock on the player's controls.
 #pragma once
 #include <cstdint>
 #include "core/types.h"

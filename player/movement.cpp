@@ -1,3 +1,4 @@
+// The actors' physics step and turning; both do nothing yet.
 #include "player/movement.h"
 
 void UpdateActor(Actor*) {}

@@ -1,3 +1,4 @@
+// Moving actors: the per-tick physics step and turning toward a target angle.
 #pragma once
 #include "core/actor.h"
 

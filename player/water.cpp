@@ -1,3 +1,4 @@
+// The water objects' animation and the water's tick; both do nothing yet.
 #include "player/water.h"
 
 void AnimateWaterObjects() {}

@@ -1,3 +1,4 @@
+// The software frame and depth buffers; the triangle drawer draws nothing yet. Runs on the render thread.
 #include "swrender/swdraw.h"
 
 uint8_t gSwFrameBuffer[kSwWidth * kSwHeight];

@@ -1,3 +1,5 @@
+// Linking actors into the lists, sorting them for drawing, their radii, and making and freeing
+// a model's screen sprites.
 #include "world/actorlist.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The standard models, the hand and the ball, and making an actor from a model with its components.
 #include "world/actors.h"
 
 #include <cstdio>

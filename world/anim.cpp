@@ -1,3 +1,4 @@
+// Finding and sampling keyframes, and the animation player's play, queue, speed and step.
 #include "world/anim.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Reading a bank module's records into models, node trees, meshes and keys; loading and freeing the
+// slots; finding models, nodes and textures.
 #include "world/banks.h"
 
 #include "core/bytes.h"

@@ -1,3 +1,4 @@
+// The buzzers' and vents' ticks; both do nothing yet.
 #include "world/buzzers.h"
 
 void BuzzersUpdate() {}

@@ -1,3 +1,4 @@
+// The effect pool; spawning and the effects' tick do nothing yet.
 #include "world/effects.h"
 
 Effect gEffectPool[kEffectPoolSize];

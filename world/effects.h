@@ -1,3 +1,4 @@
+// Effects: a pool of short-lived actors, each carrying one animated sprite.
 #pragma once
 #include <cstdint>
 

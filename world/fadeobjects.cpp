@@ -1,3 +1,4 @@
+// Making the fade plane and the fade star from their models, and forgetting them.
 #include "world/fadeobjects.h"
 #include "core/maths.h"
 

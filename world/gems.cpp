@@ -1,3 +1,4 @@
+// The collectibles' tick and ending a power-up; both do nothing yet.
 #include "world/gems.h"
 
 void UpdateGems() {}

@@ -1,3 +1,4 @@
+// Collectibles: the gems and the power-ups.
 #pragma once
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// Hints: the hint texts a level opens, and their button pictures.
 #pragma once
 #include <cstdint>
 

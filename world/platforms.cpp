@@ -1,3 +1,4 @@
+// The platforms' tick and their lookup; none are kept yet, so none is found.
 #include "world/platforms.h"
 
 void UpdatePlatforms() {}

@@ -1,3 +1,4 @@
+// Platforms: the moving parts of a level, each an actor on a path, some of them level exits.
 #pragma once
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// Puffs and the camera shake's tick; both do nothing yet.
 #include "world/worldfx.h"
 
 

@@ -1,3 +1,4 @@
+// World effects: puffs and the camera shake.
 #pragma once
 #include "core/types.h"
 

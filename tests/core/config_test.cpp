@@ -1,3 +1,4 @@
+// Tests of reading Brisko.cfg: field order, render modes, a missing file, bad files and the writer's layout.
 #include <gtest/gtest.h>
 
 #include <cstring>

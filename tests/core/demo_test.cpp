@@ -1,3 +1,5 @@
+// Tests of demo playback from .moo records: input tick by tick, the d-pad, skipping, when a demo
+// ends, the file name and bad records.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Tests of the developer keys: display scale, renderer toggles, Ctrl combinations, the note overlay,
+// the timer panel and look mode.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Tests of FLA2 file images: known streams, the packer's round trip, plain copies, unpacking in
+// place, and damaged or garbage streams staying inside their bounds.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Tests of the tick: what the world update and the frame call in each game state, the field of
+// view, the counters, and the pacing of thirty ticks a second.
 #include "loop/gameloop.h"
 #include "core/view.h"
 

@@ -1,3 +1,5 @@
+// Tests of the pads: the stick's dead zone, pressed and held edges, hold counters, the control
+// lock, keys into pad 0, the fixed keys and the joystick.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Tests of the two-ended pool: block sizes, which end a block goes to, freeing, merging and
+// splitting, the block list, and running out.
 #include "core/jalloc.h"
 
 #include <gtest/gtest.h>

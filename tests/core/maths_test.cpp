@@ -1,3 +1,4 @@
+// Tests of the shared maths: the random sequence, angles, vectors, boxes and quaternions.
 #include <gtest/gtest.h>
 
 #include <cmath>

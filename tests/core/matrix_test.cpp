@@ -1,3 +1,4 @@
+// Tests of matrix products, the matrix stacks' push, pop, underflow and overflow, and the view matrix.
 #include <gtest/gtest.h>
 
 #include <cmath>

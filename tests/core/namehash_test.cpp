@@ -1,3 +1,4 @@
+// Tests of the name hash against a bit-by-bit CRC: known values, high bytes and zero bytes.
 #include <gtest/gtest.h>
 
 #include <cstring>

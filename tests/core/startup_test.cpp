@@ -1,3 +1,5 @@
+// Tests of start-up: the "log" command line, the install folder, the log file and error boxes,
+// and the message pump.
 #include "loop/startup.h"
 #include "core/exit.h"
 #include "core/install.h"

@@ -1,3 +1,5 @@
+// Tests of the screen fades: fading out and in, the second fade, the software modes' hurry,
+// flashes and the tint.
 #include <gtest/gtest.h>
 
 #include <vector>

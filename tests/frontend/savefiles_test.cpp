@@ -1,3 +1,5 @@
+// Tests of the save files: checksums, the byte layout, damaged slots and generations, high
+// scores, and surviving a crash or a full disk.
 #include "frontend/savefiles.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the game states: each transition's state and level, time-trial records, which request
+// wins, the level clock, and the level exits.
 #include "frontend/states.h"
 
 #include <gtest/gtest.h>

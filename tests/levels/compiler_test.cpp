@@ -1,3 +1,4 @@
+// Tests of the level compiler: text to binary and back, bad sources naming their line, damaged binaries.
 #include "level_fixture.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// Tests of loading and freeing a level: the same world after a reload, a missing model, level and
+// world numbers outside the tables, and the texts emptied.
 #include <filesystem>
 #include <tuple>
 

@@ -1,3 +1,5 @@
+// Tests of the landscape parser: every record keeps the stream in step, bad headers and orphan
+// records, and what scenery, starts, fog, lights, platforms and backdrops become.
 #include <cstring>
 
 #include "level_fixture.h"

@@ -1,3 +1,4 @@
+// Tests of game paths on disk: any-case components, the drive letter, new files, results too long.
 #include "platform/plat_path.h"
 
 #include <gtest/gtest.h>

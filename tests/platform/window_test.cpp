@@ -1,3 +1,4 @@
+// Tests of the async key state: the down and pressed-since-asked bits, taps between asks, shift.
 #include "platform/plat_window.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Comparing a test picture with its golden PNG; a differing one is written beside it, and
+// BRISKO_UPDATE_GOLDEN=1 rewrites the goldens.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image.h>

@@ -1,3 +1,4 @@
+// The test programs' main: death tests re-run the program, as the game starts threads.
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {

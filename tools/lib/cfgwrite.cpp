@@ -1,3 +1,4 @@
+// The default options and key bindings, encoded field by field and written to disk.
 #include "tools/lib/cfgwrite.h"
 
 #include "core/bytes.h"

@@ -1,3 +1,4 @@
+// The packer: a hashed match search over the 4096-byte window, items in groups of eight behind a flag byte.
 #include "tools/lib/fla2pack.h"
 
 #include <cstring>

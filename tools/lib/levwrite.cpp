@@ -1,3 +1,4 @@
+// The table of records with named fields, the writer of level binaries, and the text parser and printer.
 #include "tools/lib/levwrite.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Turning input changes into record words, and words into the file's bytes.
 #include "tools/lib/moowrite.h"
 
 std::vector<uint16_t> MooWords(const std::vector<MooChange>& changes) {

@@ -1,3 +1,4 @@
+// Laying out the DLL: its headers, the one section with code, exports and data, and the relocations.
 #include "tools/lib/pe_writer.h"
 
 #include <cstring>

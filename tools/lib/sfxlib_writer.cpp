@@ -1,3 +1,4 @@
+// The library's entry table and sample data, and WAV files read and written chunk by chunk.
 #include "tools/lib/sfxlib_writer.h"
 
 #include "core/bytes.h"

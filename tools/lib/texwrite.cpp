@@ -1,3 +1,5 @@
+// The texture bank's records, 5551 packing, BMP files, and the software palette with its
+// nearest-colour tables.
 #include "tools/lib/texwrite.h"
 
 #include <cstdio>
