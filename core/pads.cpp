@@ -1,23 +1,22 @@
+// Controller pads: reading them each tick, and playing back recorded demo input.
 #include "core/pads.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "loop/gameloop.h"
 #include "core/jalloc.h"
 #include "core/keyboard.h"
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/gamestate.h"
 #include "core/install.h"
+#include "core/transitions.h"
 #include "render/screenpass.h"
-#include "frontend/states.h"
 #include "platform/plat_path.h"
 #include "player/hand.h"
 #include "level/cameos.h"
 #include "world/hints.h"
-#include "level/level.h"
 
 const uint16_t gPadButtonMasks[kPadButtons] = {kPadA,     kPadB,      kPadZ,     kPadStart, kPadL,
                                                kPadR,     kPadDLeft,  kPadDRight, kPadDUp,  kPadDDown,
@@ -30,6 +29,8 @@ uint8_t gControllerConnected = 0;
 uint16_t* gDemoBuffer = nullptr;
 uint32_t gDemoWords = 0;
 uint32_t gDemoCursor = 0;
+
+void (*gRequestStateHook)(int code, int freeze, int completed) = nullptr;
 
 namespace {
 constexpr uint16_t kDemoEnd = 0xFFFF;
@@ -159,7 +160,7 @@ void StopDemo() {
 
 void UpdatePad(int pad) {
     if (!ValidPad(pad)) return;
-    if (!gLoopCalls.IsInGame()) {
+    if (!IsInGame()) {
         ReadPad(pad);
         return;
     }
@@ -178,7 +179,7 @@ void UpdatePad(int pad) {
     uint16_t live = gPadInput[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0].buttons;
     if (playing && gControllerConnected && gLevel != 39 && gFadeLevel == 0 && gFade2Level == 0 &&
         ((live & (kPadA | kPadB | kPadStart)) || gKeyEnterPressed || gKeyEscapePressed)) {
-        gLoopCalls.RequestState(TR_TO_MENU, 1, 0);
+        if (gRequestStateHook) gRequestStateHook(TR_TO_MENU, 1, 0);
         StopDemo();
         playing = false;
     }
@@ -197,7 +198,7 @@ void UpdatePad(int pad) {
         if (gLevel == 10 && gFrameCount == 676 && gDemoEndCountdown == 0) gDemoEndCountdown = 20;
     }
     if (playing && gDemoEndCountdown > 0 && --gDemoEndCountdown == 0) {
-        gLoopCalls.RequestState(gLevel == 39 ? TR_NEXT_LEVEL : TR_TO_MENU, 1, 0);
+        if (gRequestStateHook) gRequestStateHook(gLevel == 39 ? TR_NEXT_LEVEL : TR_TO_MENU, 1, 0);
         StopDemo();
         return;
     }

@@ -526,6 +526,13 @@ void RequestState(int code, int freeze, int completed) {
     if (code == TR_TO_MENU) InsertHiScore(gPlayerStats.score);
 }
 
+// The core floor's demo playback asks for its state changes through this hook; it is in force
+// from start-up in every program that links the front end.
+[[maybe_unused]] const bool gRequestStateHookInstalled = [] {
+    gRequestStateHook = RequestState;
+    return true;
+}();
+
 void UpdateLevel() {
     if (gGameState != GS_PLAY && gGameState != GS_PLAY_SKIPPABLE) return;
     if (!gPaused) {

@@ -1,3 +1,4 @@
+// The game's initialisation, the tick loop and its pacing, one tick and the world update.
 #include "loop/gameloop.h"
 #include "core/view.h"
 
@@ -63,35 +64,7 @@
 uint8_t gFirstTick = 1;
 uint8_t gQuit = 0;
 
-const LoopCalls kRealLoopCalls = [] {
-    LoopCalls c{};
-#define BRISKO_REAL_CALL(name) c.name = name;
-    BRISKO_VOID_CALLS(BRISKO_REAL_CALL)
-#undef BRISKO_REAL_CALL
-    c.InitJoystick = InitJoystick;
-    c.InitPads = InitPads;
-    c.AnyButtonHeld = AnyButtonHeld;
-    c.RequestState = RequestState;
-    c.StartDrawing = StartDrawing;
-    c.StepAnim = StepAnim;
-    c.NmeAnimationHeld = NmeAnimationHeld;
-    c.ActorInDrawRange = ActorInDrawRange;
-    c.SortActorForDraw = SortActorForDraw;
-    c.CheatTextExists = CheatTextExists;
-    c.AnimateBlurTexture = AnimateBlurTexture;
-    c.IsInGame = IsInGame;
-    c.SetCameraInLevel = SetCameraInLevel;
-    c.BeginHandBallMove = BeginHandBallMove;
-    c.EndHandBallMove = EndHandBallMove;
-    c.UpdateActor = UpdateActor;
-    c.AnyCameos = AnyCameos;
-    return c;
-}();
-
-LoopCalls gLoopCalls = kRealLoopCalls;
-
 namespace {
-LoopCalls& C = gLoopCalls;
 void* gPoolMemory = nullptr;
 }  // namespace
 
@@ -133,10 +106,10 @@ int64_t PaceTick(uint64_t tickStart, uint64_t tickEnd) {
     return ms;
 }
 
-void TickLoop() {
+void TickLoop(void (*tick)()) {
     while (!gQuit) {
         uint64_t start = PlatQueryCounter();
-        C.GameFrame();
+        tick();
         gTickDrawn = 0;
         ExitIfRenderThreadAsked();
         uint64_t end = PlatQueryCounter();
@@ -168,94 +141,91 @@ bool PumpMessages() {
 
 void GameFrame() {
     // What the render thread wrote back while drawing the last frames lands now, one tick on.
-    C.ApplyRenderHandover();
-    // 1. First tick only.
+    ApplyRenderHandover();
     if (gFirstTick) {
-        gJoystickPresent = C.InitJoystick();
-        gActivePad = C.InitPads();
+        gJoystickPresent = InitJoystick();
+        gActivePad = InitPads();
         gMenuFrameCount = 0;
         gCheatMask = 0;
-        C.LoadSaveGame();
-        C.LoadHiscores();
-        C.LoadTimes();
-        C.LoadCrcs();
-        C.CheckSaveData();
-        gGameState = 1;
+        LoadSaveGame();
+        LoadHiscores();
+        LoadTimes();
+        LoadCrcs();
+        CheckSaveData();
+        gGameState = GS_MENU;
         gFirstTick = 0;
     }
-    // 2. Messages; WM_QUIT ends the process at once.
+    // WM_QUIT ends the process at once.
     if (!PumpMessages()) GameExit(kExitQuit);
-    // 3.-5.
-    if (gJoystickPresent) C.PollJoystick();
-    C.ExpireTexts();
+    if (gJoystickPresent) PollJoystick();
+    ExpireTexts();
     if (!gPaused) {
-        C.UpdateAnimatedSprites();
-        if (!gQuitConfirm) C.StepScreenBitmapFrames();
+        UpdateAnimatedSprites();
+        if (!gQuitConfirm) StepScreenBitmapFrames();
     }
-    // 6. Screen pre-steps.
+    // The screens that run before the controls are read.
     switch (gGameState) {
-        case 2: C.levelselect(); break;
-        case 1: C.domenu(); break;
-        case 15: C.timetrial(); break;
+        case GS_LEVEL_SELECT: levelselect(); break;
+        case GS_MENU: domenu(); break;
+        case GS_TIME_TRIAL: timetrial(); break;
         default: break;
     }
-    // 7.-11.
-    C.ReadControls();
-    C.DebugKeys();
-    if (!gPaused && gFrameCount > 2) C.AnimateWaterObjects();
+    ReadControls();
+    DebugKeys();
+    if (!gPaused && gFrameCount > 2) AnimateWaterObjects();
     gScreenDepth = (float)(-660 - 8 * (45 - gFieldOfView));
-    C.AgeBolts();
+    AgeBolts();
 
-    // 12. Dispatch on the game state.
     auto levelStep = [] {
-        if (gFrameCount == 1) C.StartDrawing("doPolu");
-        C.UpdateWorld();
-        C.UpdateDevControls();
+        if (gFrameCount == 1) StartDrawing("doPolu");
+        UpdateWorld();
+        UpdateDevControls();
         if (!gPauseMenuOpen) gFrameCount++;
         gTotalFrames++;
-        C.UpdateLevel();
-        if (gGameOverFrame) C.RunGameOver();
+        UpdateLevel();
+        if (gGameOverFrame) RunGameOver();
         gMenuPhase = 0;
     };
     switch (gGameState) {
-        case 1:
+        case GS_MENU:
             gFrameCount++;
             gTotalFrames++;
             break;
-        case 4:
+        case GS_PLAY:
             levelStep();
             break;
-        case 5: {
+        case GS_PLAY_SKIPPABLE: {
+            // A button, or the end of the first actor's animation, skips the intro (never the outro).
             Actor* first = FirstActiveActor();
             bool animDone = first && first->anim && AnimFinishedWord(first->anim) != 0;
-            if (!(gTransitionFlags & 1) && gLevel != 47 && (C.AnyButtonHeld(gActivePad) || animDone))
-                C.RequestState(TR_END_INTRO, 1, 1);
+            if (!(gTransitionFlags & kTransitionPending) && gLevel != kLevelOutro &&
+                (AnyButtonHeld(gActivePad) || animDone))
+                RequestState(TR_END_INTRO, 1, 1);
             levelStep();
             break;
         }
-        case 7: C.eolscn(); break;
-        case 8: C.StartNextLevel(); break;
-        case 9: C.eowscn(); break;
-        case 10: C.StartWorldLevel(); break;
-        case 13: C.errorscn(); break;
-        case 14: C.sellang(); break;
+        case GS_END_OF_LEVEL: eolscn(); break;
+        case GS_NEXT_LEVEL: StartNextLevel(); break;
+        case GS_END_OF_WORLD: eowscn(); break;
+        case GS_ENTER_WORLD: StartWorldLevel(); break;
+        case GS_ERROR: errorscn(); break;
+        case GS_LANGUAGE: sellang(); break;
         default: break;
     }
 
-    // 13. Actor animation.
     if (!gPaused) {
         ActorLink* head = &gActorList.head;
         for (ActorLink* l = head->next; l && l != head;) {
             ActorLink* next = l->next;
             Actor* a = ActorOfActiveLink(l);
-            if (!C.NmeAnimationHeld(a)) C.StepAnim(a);
+            if (!NmeAnimationHeld(a)) StepAnim(a);
             l = next;
         }
         for (int i = 0; i < gFGObjCount; i++)
-            if (gFGObjs[i] && !C.NmeAnimationHeld(gFGObjs[i])) C.StepAnim(gFGObjs[i]);
+            if (gFGObjs[i] && !NmeAnimationHeld(gFGObjs[i])) StepAnim(gFGObjs[i]);
     }
 
-    // 14. The depth-sorted draw list, also while paused.
+    // The depth-sorted draw list is built also while paused: a paused frame still shows the world.
     ClearDrawList();
     {
         ActorLink* head = &gActorList.head;
@@ -265,18 +235,17 @@ void GameFrame() {
             float dy = a->position.y - gCameraEye.position.y;
             float dz = a->position.z - gCameraEye.position.z;
             a->cameraDistSq = dx * dx + dy * dy + dz * dz;
-            if (C.ActorInDrawRange(a)) C.SortActorForDraw(a);
+            if (ActorInDrawRange(a)) SortActorForDraw(a);
         }
     }
 
-    // 15.
-    C.PublishSnapshot();
+    PublishSnapshot();
 }
 
 void UpdateWorld() {
     const bool paused = gPaused != 0;
-    C.UpdateAmbientSounds();
-    if (C.CheatTextExists()) C.ScrollCheatText();
+    UpdateAmbientSounds();
+    if (CheatTextExists()) ScrollCheatText();
     if (!paused) {
         int step = (gFieldOfViewTarget - gFieldOfView) / 4;
         if (step > 1) step = 1;
@@ -289,64 +258,65 @@ void UpdateWorld() {
         gCameraZoomFactors[0] = gCameraZoomBase[0] * k;
         gCameraZoomFactors[1] = fmaxf(gCameraZoomBase[1] * k, 0.3f);
         gCameraZoomFactors[2] = fmaxf(gCameraZoomBase[2] * k, 0.5f);
-        C.UpdateScreenDebris();
-        C.CyclePalettes();
-        C.AnimateBlurTexture(0);
-        if (gLevel == 13) C.AnimateBlurTexture(1);
+        UpdateScreenDebris();
+        CyclePalettes();
+        AnimateBlurTexture(0);
+        if (gLevel == kLevelAtlantisBoss) AnimateBlurTexture(1);
     }
 
-    if (C.IsInGame()) {
-        if (!paused) C.UpdateRestart();
-        C.SetCameraInLevel(1);
+    if (IsInGame()) {
+        if (!paused) UpdateRestart();
+        SetCameraInLevel(1);
         if (!paused) {
-            C.UpdateGems();
-            C.UpdateWater();
-            C.UpdateDamagePoints();
-            C.UpdatePuzzles();
-            C.UpdateForceZones();
-            C.UpdatePlatforms();
-            C.EffectsUpdate();
-            C.BuzzersUpdate();
+            UpdateGems();
+            UpdateWater();
+            UpdateDamagePoints();
+            UpdatePuzzles();
+            UpdateForceZones();
+            UpdatePlatforms();
+            EffectsUpdate();
+            BuzzersUpdate();
         }
-        C.TipsUpdate();
+        TipsUpdate();
     }
 
+    // A camera fly-to may hold the enemies (flag 4) or the shots and the vents (flag 2).
     const bool flying = gCameraFlyFrames != 0;
     if (!paused) {
-        if (!(flying && (gCameraFlyFlags & 4))) C.NmeUpdateAll();
-        C.UpdateDecals();
+        if (!(flying && (gCameraFlyFlags & 4))) NmeUpdateAll();
+        UpdateDecals();
     }
-    if (C.IsInGame() && !paused) {
+    if (IsInGame() && !paused) {
         Vec3 kept;
-        C.BeginHandBallMove(&kept);
-        C.UpdateActor(&gHand);
-        C.UpdateActor(&gBall);
-        C.EndHandBallMove(&kept);
+        BeginHandBallMove(&kept);
+        UpdateActor(&gHand);
+        UpdateActor(&gBall);
+        EndHandBallMove(&kept);
     }
     if (!paused) {
         if (gControlMode == 0) gCameraPrevYaw = gCameraYaw;
-        C.UpdateActor(&gCameraEye);
-        C.ClearHandJetFlag();
-        if (!(flying && (gCameraFlyFlags & 2))) C.UpdateProjectiles();
+        UpdateActor(&gCameraEye);
+        ClearHandJetFlag();
+        if (!(flying && (gCameraFlyFlags & 2))) UpdateProjectiles();
     }
     if (!paused) {
-        const bool inGame = C.IsInGame();
-        if (inGame && gGameState != 5) {
-            C.PlayerCameraControl();
-            C.UpdatePlayerLinks();
-            C.UpdateBallEffects();
-            C.UpdateHand();
-            C.EndHandTick();
+        const bool inGame = IsInGame();
+        if (inGame && gGameState != GS_PLAY_SKIPPABLE) {
+            PlayerCameraControl();
+            UpdatePlayerLinks();
+            UpdateBallEffects();
+            UpdateHand();
+            EndHandTick();
         } else if (!inGame) {
-            C.UpdatePlayerLinks();
+            UpdatePlayerLinks();
         }
-        C.UpdateCamera();
-        C.UpdateCameraSteer();
-        C.UpdateShadowHeights();
-        C.UpdateLights();
-        if (!(flying && (gCameraFlyFlags & 2))) C.VentsUpdate();
-        C.CameraShakeUpdate();
+        UpdateCamera();
+        UpdateCameraSteer();
+        UpdateShadowHeights();
+        UpdateLights();
+        if (!(flying && (gCameraFlyFlags & 2))) VentsUpdate();
+        CameraShakeUpdate();
     }
-    C.UpdateLevelSpecials();
-    if (C.AnyCameos() && !paused) C.UpdateCameos();
+    UpdateLevelSpecials();
+    if (AnyCameos() && !paused) UpdateCameos();
 }

@@ -1,13 +1,13 @@
+// The lockstep runner of the integration tests: each tick and then its frame, on the calling thread.
 #include "loop/lockstep.h"
 
-#include "loop/gameloop.h"
 #include "core/log.h"
 #include "core/render_random.h"
 #include "loop/render_thread.h"
 #include "core/drawsync.h"
 #include "core/timers.h"
 
-int RunLockstep(FakeClock* clock, int ticks) {
+int RunLockstep(FakeClock* clock, int ticks, void (*tick)()) {
     if (RenderThreadRunning()) {
         DebugPrintf("Lockstep refused: the render thread is running\n");
         return 0;
@@ -23,7 +23,7 @@ int RunLockstep(FakeClock* clock, int ticks) {
     int run = 0;
     while (run < ticks && !gQuit) {
         uint64_t start = PlatQueryCounter();
-        gLoopCalls.GameFrame();
+        tick();
         gTickDrawn = 0;
         uint64_t end = PlatQueryCounter();
         PaceTick(start, end);

@@ -1,3 +1,5 @@
+// The render thread: its loop and pacing, one frame of drawing (run on the render thread, or on
+// the calling thread by the lockstep runner), and its start, stop and ways out.
 #include "loop/render_thread.h"
 
 #include <chrono>
@@ -26,29 +28,9 @@
 ColSphere gCameraEyeProbe;
 ColSphere gCameraTargetProbe;
 
-const FrameCalls kRealFrameCalls = {
-    DrawPauseScreen,
-    [](int timer, const char* label) { StartTimer(timer, label); },
-    ScrollBackdrops,
-    DrawBackdrops,
-    DrawObjects,
-    PresentSoftwareFrame,
-    DrawBitmapsBelowText,
-    DrawTexts,
-    DrawBitmapsAboveText,
-    DrawFrameScreenPass,
-    StepFrameFade,
-    DrawTimers,
-    DrawDebugOverlay,
-    [](int panorama) { FlipAndClear(panorama); },
-};
-FrameCalls gFrameCalls = kRealFrameCalls;
+void (*gWorldPassHook)() = nullptr;
 
 namespace {
-
-constexpr int8_t kStateError = 13;
-constexpr int8_t kStateTimeTrial = 15;
-constexpr uint8_t kFirstCutSceneLevel = 46;
 
 std::thread* gRenderThread = nullptr;  // never destroyed: exit() must not find it joinable
 std::atomic<uint8_t> gRenderQuit{0};
@@ -97,39 +79,43 @@ void RenderThreadBody() {
 void EndFrame() {
     gObjectsDrawn = 0;
     gMeshDrawCalls = 0;
-    gFrameCalls.DrawTimers();
-    gFrameCalls.DrawDebugOverlay();
-    gFrameCalls.FlipAndClear(1);
+    DrawTimers();
+    DrawDebugOverlay();
+    FlipAndClear(1);
     PostRenderHandover();
 }
 
 void DrawGraphics() {
-    const FrameCalls& F = gFrameCalls;
     if (!AcknowledgeDrawRequest()) return;
     // A request with no new tick, or a stage that drawing must not trust: nothing to draw.
     if (!TakeSnapshot()) return;
     const RenderSnapshot& R = gRenderSnapshot;
     if (gPauseMenuOpen) {
-        F.DrawPauseScreen();
+        DrawPauseScreen();
     } else {
-        F.StartTimer(6, "DRAWGRAPHICS");
+        StartTimer(kTimerDrawGraphics, "DRAWGRAPHICS");
         // Menus draw their full-screen backdrop too; only the level's panorama scrolls.
-        if (R.inGame) F.ScrollBackdrops();
-        if (R.renderMode == 0) F.DrawBackdrops();
+        if (R.inGame) ScrollBackdrops();
+        if (R.renderMode == 0) DrawBackdrops();
         if (gFlipOnly) {
             EndFrame();
             return;
         }
-        if (R.level >= kFirstCutSceneLevel) CutSceneFrame();
+        if (R.level >= kLevelIntro) CutSceneFrame();
         gFramesDrawn++;
-        if (R.gameState != kStateError) F.DrawObjects();
-        if (R.gameState != kStateTimeTrial) F.PresentSoftwareFrame();
+        if (R.gameState != GS_ERROR) {
+            if (gWorldPassHook)
+                gWorldPassHook();
+            else
+                DrawObjects();
+        }
+        if (R.gameState != GS_TIME_TRIAL) PresentSoftwareFrame();
     }
-    F.DrawBitmapsBelowText();
-    F.DrawTexts();
-    F.DrawBitmapsAboveText();
-    F.DrawScreenPass();
-    F.StepFade();
+    DrawBitmapsBelowText();
+    DrawTexts();
+    DrawBitmapsAboveText();
+    DrawFrameScreenPass();
+    StepFrameFade();
     EndFrame();
 }
 

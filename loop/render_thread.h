@@ -7,31 +7,13 @@
 #include "core/drawsync.h"
 #include "core/gamestate.h"
 
-
 // The level's camera probes: drawing writes the world position of their scenery nodes.
 extern ColSphere gCameraEyeProbe;
 extern ColSphere gCameraTargetProbe;
 
-// Every step a frame hands to the drawing modules, so that tests can record them.
-struct FrameCalls {
-    void (*DrawPauseScreen)();
-    void (*StartTimer)(int timer, const char* label);
-    void (*ScrollBackdrops)();
-    void (*DrawBackdrops)();
-    void (*DrawObjects)();
-    void (*PresentSoftwareFrame)();
-    void (*DrawBitmapsBelowText)();
-    void (*DrawTexts)();
-    void (*DrawBitmapsAboveText)();
-    void (*DrawScreenPass)();
-    void (*StepFade)();
-    void (*DrawTimers)();
-    void (*DrawDebugOverlay)();
-    void (*FlipAndClear)(int panorama);
-};
-extern FrameCalls gFrameCalls;
-extern const FrameCalls kRealFrameCalls;
-
+// Tests that look at what a frame drew put a world pass of their own here; null draws the
+// objects. Set it before the render thread starts.
+extern void (*gWorldPassHook)();
 
 // One frame; the render thread (or the lockstep runner) is its only caller.
 void DrawGraphics();

@@ -1,11 +1,9 @@
-// Tests of demo playback from .moo records: input tick by tick, the d-pad, skipping, when a demo
-// ends, the file name and bad records.
+// Demo playback: the record read and checked, played back tick by tick, and how it ends or is skipped.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "loop/gameloop.h"
 #include "core/keyboard.h"
 #include "core/pads.h"
 #include "core_support.h"
@@ -19,7 +17,6 @@
 namespace {
 std::vector<int> gRequests;
 void RecordRequest(int code, int, int) { gRequests.push_back(code); }
-bool InGame() { return true; }
 
 std::vector<uint8_t> Moo(const std::vector<uint16_t>& words, int lengthDelta = 0) {
     return MooFile(words, lengthDelta);
@@ -29,10 +26,10 @@ class Demo : public testing::Test {
   protected:
     ScratchInstall install;
     ScratchPool pool;
+    void (*frontEnd)(int, int, int) = gRequestStateHook;
     void SetUp() override {
         gRequests.clear();
-        gLoopCalls.RequestState = RecordRequest;
-        gLoopCalls.IsInGame = InGame;
+        gRequestStateHook = RecordRequest;
         PlatResetKeys();
         memset(gKeyBindings, 0, sizeof gKeyBindings);
         memset(gPads, 0, sizeof gPads);
@@ -45,7 +42,11 @@ class Demo : public testing::Test {
     }
     void TearDown() override {
         StopDemo();
-        gLoopCalls = kRealLoopCalls;
+        gRequestStateHook = frontEnd;
+        gTransitionFlags = 0;
+        gPendingTransition = 0;
+        gPaused = 0;
+        gFadeLevel = gFadeTarget = gFade2Level = gFade2Target = 0;
         gFrameCount = 0;
         PlatResetKeys();
     }
@@ -89,6 +90,14 @@ TEST_F(Demo, PlaysBackTickByTick) {
     EXPECT_EQ(gDemoMode, 0);
     EXPECT_EQ(gRequests, std::vector<int>{TR_TO_MENU});
     EXPECT_EQ(gDemoBuffer, nullptr);
+}
+
+TEST_F(Demo, OutOfTheGameThePadsReadTheControllerNotTheRecord) {
+    ASSERT_TRUE(Start("menu", Moo({12, kPadA, 0xFFFF})));
+    gGameState = GS_MENU;
+    EXPECT_EQ(Play(0, 40), std::vector<uint16_t>(41, 0));
+    EXPECT_EQ(gDemoMode, 2);
+    EXPECT_TRUE(gRequests.empty());
 }
 
 TEST_F(Demo, DPadSteersAsAFullStick) {
@@ -139,6 +148,20 @@ TEST_F(Demo, EndsOnTheNextLevelInLevel39AndAtTick676InLevel10) {
     EXPECT_EQ(gDemoMode, 2);
     Play(695, 695);
     EXPECT_EQ(gRequests, std::vector<int>{TR_TO_MENU});
+}
+
+// The front end puts its RequestState in place from start-up: the end of the ride between the
+// space bosses leads on to the next level through it.
+TEST_F(Demo, TheFrontEndTakesTheRequests) {
+    gRequestStateHook = frontEnd;
+    gLevel = 39;
+    ASSERT_TRUE(Start("flythru", Moo({10, kPadB, 0xFFFF})));
+    Play(0, 30);
+    EXPECT_EQ(gDemoMode, 0);
+    EXPECT_EQ(gPendingTransition, TR_NEXT_LEVEL);
+    EXPECT_TRUE(gTransitionFlags & kTransitionPending);
+    EXPECT_EQ(gPaused, 1) << "the request freezes the level";
+    EXPECT_EQ(gFadeTarget.load(), kFadeOut);
 }
 
 TEST_F(Demo, RecordWithOnlyTheEndStillEnds) {

@@ -1,150 +1,191 @@
-// Tests of the tick: what the world update and the frame call in each game state, the field of
-// view, the counters, and the pacing of thirty ticks a second.
+// One tick and the world update, run for real on a small world, read back from what each step
+// leaves behind; and the pacing of the tick loop.
 #include "loop/gameloop.h"
-#include "core/view.h"
+#include "world/fadeobjects.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
-
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/drawsync.h"
 #include "core/gamestate.h"
+#include "core/joystick.h"
+#include "core/keyboard.h"
+#include "core/model.h"
+#include "core/pads.h"
+#include "core/snapshot.h"
 #include "core/timers.h"
+#include "core_support.h"
+#include "frontend/fgobjs.h"
+#include "frontend/savefiles.h"
 #include "frontend/states.h"
+#include "level/level.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_keys.h"
+#include "platform/plat_window.h"
 #include "player/camera.h"
 #include "player/hand.h"
-#include "level/level.h"
+#include "render/bitmaps.h"
+#include "render/lights.h"
+#include "render/screenpass.h"
+#include "render/sprites.h"
+#include "render/texbank.h"
+#include "render/texfx.h"
+#include "render/text.h"
 #include "support/log_capture.h"
-#include "world/fadeobjects.h"
+#include "support/render_fixture.h"
 
 namespace {
 
-std::vector<std::string> gCalls;
-bool gInGame = true;
-bool gButtonHeld = false;
-bool gCameos = false;
+constexpr uint32_t kHandTickFlag = 0x1000;  // cleared when the hand's tick ends
+constexpr uint8_t kBlurStart = 7;  // a uniform blur texture drifts to 9 in one pass
 
-void Rec(const std::string& s) { gCalls.push_back(s); }
+// A 4 x 4 8-bit texture record that the blur pass works on in place.
+struct BlurTexture {
+    alignas(4) uint8_t bytes[kTextureHeaderBytes + 16] = {};
+    TextureRecord* Record() { return reinterpret_cast<TextureRecord*>(bytes); }
+    void Fill() {
+        *Record() = TextureRecord{};
+        Record()->width = Record()->height = 4;
+        Record()->texelSize = 1;
+        memset(bytes + kTextureHeaderBytes, kBlurStart, 16);
+    }
+    bool Blurred() const { return bytes[kTextureHeaderBytes] != kBlurStart; }
+};
 
-// Every call of the tick and the world update recorded by name, in order.
-struct Recorded : testing::Test {
+// A small world in which the steps of the tick leave traces: a light counting down, the
+// restart and bubble textures, a ball with a velocity to keep, the hand's tick flag, a sprite
+// living out its life and a screen bitmap with frames. The level is 1, tick 5, nothing paused.
+struct Tick : RenderWorld {
+    ScratchPool pool;
+    LogCapture log;
+    Light light{};
+    BlurTexture blur[2];
+    Sprite sprite{};
+    ScreenBitmap bitmap{};
+    TextureRecord* frames[2] = {blur[0].Record(), blur[1].Record()};
+    TextureSet frameSet{frames, 2, 2, {}};
+
     void SetUp() override {
-        gCalls.clear();
-        gInGame = true;
-        gButtonHeld = false;
-        gCameos = false;
-        LoopCalls& c = gLoopCalls;
-#define BRISKO_RECORD(name) c.name = [] { Rec(#name); };
-        BRISKO_VOID_CALLS(BRISKO_RECORD)
-#undef BRISKO_RECORD
-        c.InitJoystick = [] { Rec("InitJoystick"); return uint8_t(0); };
-        c.InitPads = [] { Rec("InitPads"); return int8_t(0); };
-        c.AnyButtonHeld = [](int8_t) { return gButtonHeld; };
-        c.RequestState = [](int code, int f, int done) {
-            Rec("RequestState " + std::to_string(code) + " " + std::to_string(f) + " " + std::to_string(done));
-        };
-        c.StartDrawing = [](const char* l) { Rec(std::string("StartDrawing ") + l); };
-        c.StepAnim = [](Actor*) { Rec("StepAnim"); };
-        c.NmeAnimationHeld = [](const Actor*) { return false; };
-        c.ActorInDrawRange = [](const Actor*) { return true; };
-        c.SortActorForDraw = [](Actor*) { Rec("SortActorForDraw"); };
-        c.CheatTextExists = [] { return false; };
-        c.AnimateBlurTexture = [](int w) { Rec("AnimateBlurTexture " + std::to_string(w)); };
-        c.IsInGame = [] { return gInGame; };
-        c.SetCameraInLevel = [](uint32_t) { Rec("SetCameraInLevel"); };
-        c.BeginHandBallMove = [](Vec3*) { Rec("BeginHandBallMove"); };
-        c.EndHandBallMove = [](const Vec3*) { Rec("EndHandBallMove"); };
-        c.UpdateActor = [](Actor* a) {
-            Rec(a == &gHand ? "UpdateActor hand" : a == &gBall ? "UpdateActor ball" : "UpdateActor eye");
-        };
-        c.AnyCameos = [] { return gCameos; };
+        RenderWorld::SetUp();
+        JallocInit(pool.memory.data(), (uint32_t)pool.memory.size());
+        PlatResetKeys();
+        gKeyEscapeHeld = gKeyEscapePressed = gKeyEnterHeld = gKeyEnterPressed = 0;
+        memset(gPads, 0, sizeof gPads);
+        memset(gPadInput, 0, sizeof gPadInput);
+        gActivePad = 0;
         gFirstTick = 0;
         gPaused = 0;
+        gQuitConfirm = 0;
         gFrameCount = 5;
         gTotalFrames = 0;
-        gGameState = 4;
+        gGameState = GS_PLAY;
         gLevel = 1;
         gTransitionFlags = 0;
+        gPendingTransition = 0;
         gGameOverFrame = 0;
+        gMenuPhase = 9;
         gCameraFlyFrames = 0;
         gCameraFlyFlags = 0;
-        gFieldOfView = gFieldOfViewTarget = 45;
+        gCameraFollowOn = 0;
+        gControlMode = 0;
+        gFieldOfView = 45;
+        gFieldOfViewTarget = 90;
+        gJoystickPresent = 0;
+        gFadeLevel = gFadeTarget = gFade2Level = gFade2Target = 0;
+
+        light = Light{};
+        light.countdown = 5;
+        for (int i = 0; i < 3; i++) light.colour[i] = light.targetColour[i] = 200;
+        LinkAtEnd(gLights, &light);
+        for (BlurTexture& b : blur) b.Fill();
+        gBlurTextures[0] = blur[0].Record();
+        gBlurTextures[1] = blur[1].Record();
+        gBall.velocity = {1, 2, 3};
+        gBall.prevVelocity = {};
+        gHand.flags = kHandTickFlag;
+        gCameraYaw = 1.5f;
+        gCameraPrevYaw = 0;
+        gCameraBlock.inLevel = 0;
+        sprite = Sprite{};
+        sprite.anim.mode = 1;
+        sprite.totalLife = 10;
+        sprite.lifeLeft = 5;
+        LinkAtEnd(gSprites, &sprite);
+        bitmap = ScreenBitmap{};
+        bitmap.frameSet = &frameSet;
+        LinkAtEnd(gScreenBitmaps, &bitmap);
     }
     void TearDown() override {
-        gLoopCalls = kRealLoopCalls;
+        gBlurTextures[0] = gBlurTextures[1] = nullptr;
+        gFGObjCount = 0;
         gFirstTick = 1;
         gGameState = 0;
         gFrameCount = 0;
         gLevel = 0;
-        gPauseMenuOpen = 0;
+        gPaused = 0;
+        gTransitionFlags = 0;
+        gPendingTransition = 0;
+        gMenuPhase = 0;
+        gFieldOfView = gFieldOfViewTarget = 45;
+        gFadeLevel = gFadeTarget = gFade2Level = gFade2Target = 0;
+        PlatResetKeys();
+        RenderWorld::TearDown();
+        JallocReset();
+    }
+    static bool LevelTextShown() {
+        for (TextItem* t = gTextList.head.next; t && t != &gTextList.head; t = t->next)
+            if (strstr(t->text, "FOR CONTROLS")) return true;
+        return false;
+    }
+
+    // What one world update did, step by step.
+    struct WorldSeen {
+        bool fieldOfView, restartBlur, bubbleBlur, cameraInLevel, ballKept, yawKept, handTickEnded, lightAged;
+        bool operator==(const WorldSeen&) const = default;
+    };
+    WorldSeen Seen() const {
+        return {gFieldOfView != 45,
+                blur[0].Blurred(),
+                blur[1].Blurred(),
+                gCameraBlock.inLevel == 1,
+                gBall.prevVelocity.y == 2,
+                gCameraPrevYaw == 1.5f,
+                (gHand.flags & kHandTickFlag) == 0,
+                light.countdown == 4};
     }
 };
 
-using Calls = std::vector<std::string>;
-
-const Calls kWorldFull = {"UpdateAmbientSounds", "UpdateScreenDebris", "CyclePalettes",
-    "AnimateBlurTexture 0", "UpdateRestart", "SetCameraInLevel", "UpdateGems", "UpdateWater",
-    "UpdateDamagePoints", "UpdatePuzzles", "UpdateForceZones", "UpdatePlatforms", "EffectsUpdate",
-    "BuzzersUpdate", "TipsUpdate", "NmeUpdateAll", "UpdateDecals", "BeginHandBallMove",
-    "UpdateActor hand", "UpdateActor ball", "EndHandBallMove", "UpdateActor eye", "ClearHandJetFlag",
-    "UpdateProjectiles", "PlayerCameraControl", "UpdatePlayerLinks", "UpdateBallEffects",
-    "UpdateHand", "EndHandTick", "UpdateCamera", "UpdateCameraSteer", "UpdateShadowHeights",
-    "UpdateLights", "VentsUpdate", "CameraShakeUpdate", "UpdateLevelSpecials"};
-
-TEST_F(Recorded, WorldUpdateInLevel) {
-    UpdateWorld();
-    EXPECT_EQ(gCalls, kWorldFull);
-}
-
-TEST_F(Recorded, WorldUpdatePausedRunsHintsLevelLogicAndAmbience) {
-    gPaused = 1;
-    gCameos = true;
-    UpdateWorld();
-    EXPECT_EQ(gCalls, (Calls{"UpdateAmbientSounds", "SetCameraInLevel", "TipsUpdate", "UpdateLevelSpecials"}));
-}
-
-TEST_F(Recorded, WorldUpdateVariants) {
+TEST_F(Tick, WorldUpdateByState) {
+    const WorldSeen all = {true, true, false, true, true, true, true, true};
     struct Case {
         const char* name;
         void (*setup)();
-        Calls added, removed;
+        WorldSeen seen;
     } cases[] = {
-        {"level 13 blurs twice", [] { gLevel = 13; }, {"AnimateBlurTexture 1"}, {}},
-        {"cut-scene state", [] { gGameState = 5; }, {},
-         {"PlayerCameraControl", "UpdatePlayerLinks", "UpdateBallEffects", "UpdateHand", "EndHandTick"}},
-        {"not in game", [] { gInGame = false; }, {},
-         {"UpdateRestart", "SetCameraInLevel", "UpdateGems", "UpdateWater", "UpdateDamagePoints",
-          "UpdatePuzzles", "UpdateForceZones", "UpdatePlatforms", "EffectsUpdate", "BuzzersUpdate",
-          "TipsUpdate", "BeginHandBallMove", "UpdateActor hand", "UpdateActor ball", "EndHandBallMove",
-          "PlayerCameraControl", "UpdateBallEffects", "UpdateHand", "EndHandTick"}},
-        {"fly-to holds enemies", [] { gCameraFlyFrames = 3; gCameraFlyFlags = 4; }, {}, {"NmeUpdateAll"}},
-        {"fly-to holds shots and vents", [] { gCameraFlyFrames = 3; gCameraFlyFlags = 2; }, {},
-         {"UpdateProjectiles", "VentsUpdate"}},
-        {"flags without a fly-to", [] { gCameraFlyFlags = 6; }, {}, {}},
-        {"camera sequences", [] { gCameos = true; }, {"UpdateCameos"}, {}},
+        {"in a level", [] {}, all},
+        // Paused, only the camera's level flag is kept up.
+        {"paused", [] { gPaused = 1; }, {false, false, false, true, false, false, false, false}},
+        {"level 13 blurs the bubbles too", [] { gLevel = kLevelAtlantisBoss; }, {true, true, true, true, true, true, true, true}},
+        // The intro and outro levels move the hand and the ball but give the player no control.
+        {"cut-scene state", [] { gGameState = GS_PLAY_SKIPPABLE; }, {true, true, false, true, true, true, false, true}},
+        {"not in game", [] { gGameState = GS_MENU; }, {true, true, false, false, false, true, false, true}},
+        {"the hand steers the camera", [] { gControlMode = 1; }, {true, true, false, true, true, false, true, true}},
+        {"a fly-to holds nothing of this", [] { gCameraFlyFrames = 3; gCameraFlyFlags = 6; }, all},
     };
     for (const Case& c : cases) {
         SetUp();
         c.setup();
         UpdateWorld();
-        Calls expect;
-        for (const std::string& s : kWorldFull) {
-            bool gone = false;
-            for (const std::string& r : c.removed) gone |= r == s;
-            if (!gone) expect.push_back(s);
-            if (s == "AnimateBlurTexture 0" && !c.added.empty() && c.added[0] == "AnimateBlurTexture 1")
-                expect.push_back("AnimateBlurTexture 1");
-        }
-        if (!c.added.empty() && c.added[0] == "UpdateCameos") expect.push_back("UpdateCameos");
-        EXPECT_EQ(gCalls, expect) << c.name;
+        EXPECT_EQ(Seen(), c.seen) << c.name;
     }
 }
 
-TEST_F(Recorded, FieldOfViewEases) {
+TEST_F(Tick, FieldOfViewEases) {
     gFieldOfView = 45;
     gFieldOfViewTarget = 90;
     std::vector<int> seen;
@@ -169,7 +210,8 @@ TEST_F(Recorded, FieldOfViewEases) {
     EXPECT_FLOAT_EQ(gFadePlane.scale.x, 1.0f);
 }
 
-TEST_F(Recorded, ZoomFactorsAreOneAtFortyFive) {
+TEST_F(Tick, ZoomFactorsAreOneAtFortyFive) {
+    gFieldOfViewTarget = 45;
     UpdateWorld();
     EXPECT_NEAR(gCameraZoomFactors[0], 0.8f, 1e-4);
     EXPECT_NEAR(gCameraZoomFactors[1], 1.2f, 1e-4);
@@ -182,117 +224,250 @@ TEST_F(Recorded, ZoomFactorsAreOneAtFortyFive) {
     EXPECT_FLOAT_EQ(gFadePlane.scale.y, 4.0f);
 }
 
-// The render thread's write-backs land first of all.
-const Calls kFrameHead = {"ApplyRenderHandover", "ExpireTexts", "UpdateAnimatedSprites", "StepScreenBitmapFrames"};
-const Calls kFrameMid = {"ReadControls", "DebugKeys", "AnimateWaterObjects", "AgeBolts"};
-
-Calls Join(std::initializer_list<Calls> parts) {
-    Calls out;
-    for (const Calls& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-TEST_F(Recorded, FrameByState) {
-    const Calls level = {"UpdateWorld", "UpdateDevControls", "UpdateLevel"};
+// What a tick does by game state: the level's step (the world update, the frame counters,
+// the level's own logic and its text), the menu's count, the start of the next level.
+TEST_F(Tick, FrameByState) {
     struct Case {
         int8_t state;
-        Calls pre, dispatch;
+        bool levelStep;
+        uint32_t counted;   // added to both frame counters
+        bool startsLevel;   // the level number is out of range: the start logs and refuses it
     } cases[] = {
-        {1, {"domenu"}, {}},
-        {2, {"levelselect"}, {}},
-        {15, {"timetrial"}, {}},
-        {4, {}, level},
-        {7, {}, {"eolscn"}},
-        {8, {}, {"StartNextLevel"}},
-        {9, {}, {"eowscn"}},
-        {10, {}, {"StartWorldLevel"}},
-        {13, {}, {"errorscn"}},
-        {14, {}, {"sellang"}},
-        {3, {}, {}},
-        {6, {}, {}},
-        {99, {}, {}},
+        {GS_MENU, false, 1, false},         {GS_LEVEL_SELECT, false, 0, false},
+        {GS_TIME_TRIAL, false, 0, false},   {GS_PLAY, true, 1, false},
+        {GS_PLAY_SKIPPABLE, true, 1, false}, {GS_END_OF_LEVEL, false, 0, false},
+        {GS_NEXT_LEVEL, false, 0, true},    {GS_END_OF_WORLD, false, 0, false},
+        {GS_ENTER_WORLD, false, 0, true},   {GS_ERROR, false, 0, false},
+        {GS_LANGUAGE, false, 0, false},     {GS_TITLE, false, 0, false},
+        {6, false, 0, false},               {99, false, 0, false},
     };
     for (const Case& c : cases) {
         SetUp();
         gGameState = c.state;
+        gLevel = kLevelCount;
+        const uint32_t serial = gStageSnapshot.serial;
         GameFrame();
-        EXPECT_EQ(gCalls, Join({kFrameHead, c.pre, kFrameMid, c.dispatch, {"PublishSnapshot"}}))
-            << int(c.state);
+        EXPECT_EQ(gFieldOfView != 45, c.levelStep) << int(c.state);
+        EXPECT_EQ(gMenuPhase == 0, c.levelStep) << int(c.state);
+        EXPECT_EQ(LevelTextShown(), c.levelStep) << int(c.state);
+        EXPECT_EQ(gFrameCount, 5 + c.counted) << int(c.state);
+        EXPECT_EQ(gTotalFrames, c.counted) << int(c.state);
+        EXPECT_EQ(log.Contains("Naht A level boyyo"), c.startsLevel) << int(c.state);
+        EXPECT_EQ(gStageSnapshot.serial, serial + 1) << "every tick publishes " << int(c.state);
+        log.Clear();
     }
 }
 
-TEST_F(Recorded, FirstTickLoadsSavesAndEntersTheTitle) {
+// The first tick finds the joystick and the pads, reads the save files and then checks them
+// (making the missing ones from the tables), and opens the title menu, which counts at once.
+TEST_F(Tick, FirstTickLoadsSavesAndEntersTheTitle) {
+    ScratchInstall install;
+    mkdir((install.dir + "/data").c_str(), 0755);
+    install.Write("data/hiscore.001", {1});
+    ResetSaveTables();
     gFirstTick = 1;
     gGameState = 0;
     gCheatMask = 0xFF;
+    gMenuFrameCount = 9;
+    gFrameCount = 0;
+    gActivePad = 3;
+    gControllerConnected = 0;
     GameFrame();
-    Calls head = {"ApplyRenderHandover", "InitJoystick", "InitPads", "LoadSaveGame", "LoadHiscores",
-                  "LoadTimes", "LoadCrcs", "CheckSaveData"};
-    EXPECT_EQ(gCalls, Join({head, Calls(kFrameHead.begin() + 1, kFrameHead.end()), {"domenu"}, kFrameMid,
-                            {"PublishSnapshot"}}));
-    EXPECT_EQ(gGameState, 1);
+    EXPECT_TRUE(install.Logged("Joystick test - "));
+    EXPECT_EQ(gActivePad, 0);
+    EXPECT_EQ(gControllerConnected, 1);
+    EXPECT_TRUE(install.Logged("hiscore.001 is shorter than 48 bytes: not used")) << install.Log();
+    struct stat st;
+    for (const char* name : {"savegame.001", "times.001", "crc.001"})
+        EXPECT_EQ(stat((install.dir + "/data/" + name).c_str(), &st), 0) << name;
+    ASSERT_EQ(stat((install.dir + "/data/hiscore.001").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, (off_t)kHiScoreBytes) << "the short file was read first, then made anew";
+    EXPECT_EQ(gGameState, GS_MENU);
     EXPECT_EQ(gCheatMask, 0u);
+    EXPECT_EQ(gMenuFrameCount, 0u);
     EXPECT_EQ(gFirstTick, 0);
+    EXPECT_EQ(gFrameCount, 1u);
+    GameFrame();
+    const std::string text = install.Log();
+    EXPECT_EQ(text.find("Joystick test - "), text.rfind("Joystick test - ")) << "only the first tick sets up";
+    ResetSaveTables();
 }
 
-TEST_F(Recorded, CountersByState) {
-    gGameState = 1;
+TEST_F(Tick, CountersByState) {
+    gGameState = GS_MENU;
     gFrameCount = 0;
     GameFrame();
     EXPECT_EQ(gFrameCount, 1u);
     EXPECT_EQ(gTotalFrames, 1u);
-    gGameState = 4;
+    gGameState = GS_PLAY;
     gPauseMenuOpen = 1;
     GameFrame();
     EXPECT_EQ(gFrameCount, 1u);  // the pause menu holds the level's clock
     EXPECT_EQ(gTotalFrames, 2u);
     gPauseMenuOpen = 0;
-    gGameState = 7;
+    gGameState = GS_END_OF_LEVEL;
     GameFrame();
     EXPECT_EQ(gFrameCount, 1u);
 }
 
-TEST_F(Recorded, SecondLevelTickStartsDrawing) {
+TEST_F(Tick, SecondLevelTickStartsDrawing) {
     for (uint32_t fc : {0u, 1u, 2u}) {
         SetUp();
         gFrameCount = fc;
         GameFrame();
-        bool started = false;
-        for (const std::string& s : gCalls) started |= s == "StartDrawing doPolu";
-        EXPECT_EQ(started, fc == 1) << fc;
+        EXPECT_EQ(log.Contains("Start Drawing Requested from 'doPolu'"), fc == 1) << fc;
+        log.Clear();
     }
 }
 
-TEST_F(Recorded, GameOverAndPausedFrames) {
-    gGameOverFrame = 3;
+// Every tick expires the last tick's texts, reads the keys and the pads and applies the
+// developer keys; sprites and screen bitmaps step only while the game runs, bitmaps not
+// while the quit question is asked.
+TEST_F(Tick, EveryTickAndTheStepsThatPauseHolds) {
+    struct Case {
+        const char* name;
+        uint8_t paused;
+        uint32_t quitConfirm;
+        bool stepped, bitmapStepped;
+    } cases[] = {
+        {"running", 0, 0, true, true},
+        {"paused", 1, 0, false, false},
+        {"quit question", 0, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        gGameState = GS_MENU;
+        gPaused = c.paused;
+        gQuitConfirm = c.quitConfirm;
+        gDisplayScale = 3.0;
+        TextItem* shortLived = PrintText(10, 10, -1, -1, -1, -1, 1.0f, 1.0f, 1, "ONE TICK", false, false);
+        ASSERT_NE(shortLived, nullptr);
+        const uint32_t texts = gTextList.count;
+        PlatSetKey(VK_ESCAPE, true);
+        GameFrame();
+        EXPECT_EQ(gTextList.count, texts - 1) << c.name;
+        EXPECT_EQ(gKeyEscapePressed, 1) << c.name;
+        EXPECT_EQ(gDisplayScale, 1.0) << "menus show the picture at its size: " << c.name;
+        EXPECT_EQ(sprite.lifeLeft, c.stepped ? 4 : 5) << c.name;
+        EXPECT_EQ(bitmap.frame, c.bitmapStepped ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(Tick, TheJoystickIsReadOnlyWhenOneWasFound) {
+    for (uint8_t present : {0, 1}) {
+        SetUp();
+        gJoystickPresent = present;
+        gJoyInfo.size = 0;
+        GameFrame();
+        EXPECT_EQ(gJoyInfo.size != 0, present != 0) << int(present);
+    }
+}
+
+// The tick's last steps: the animations of the active actors and the foreground objects step
+// while the game runs, and the draw list, nearest first, is built and published every tick.
+TEST_F(Tick, AnimationsStepAndTheDrawListIsPublished) {
+    for (uint8_t paused : {0, 1}) {
+        SetUp();
+        gPaused = paused;
+        AnimRange range{0, 100, 1.0f};
+        AnimState anims[2] = {};
+        static Actor near, far, away, front;
+        for (Actor* a : {&near, &far, &away, &front}) memset(a, 0, sizeof *a);
+        for (AnimState& s : anims) {
+            s.animCount = 1;
+            s.current = 0;
+            s.loop = 1;
+            s.speed = 1.0f;
+            s.ranges = &range;
+        }
+        near.anim = &anims[0];
+        front.anim = &anims[1];
+        gCameraEye.position = {0, 0, 0};
+        far.position = {0, 0, 50};
+        near.position = {0, 0, 10};
+        away.position = {0, 0, gDrawDistance + 100};
+        Activate(&far);
+        Activate(&near);
+        Activate(&away);
+        gFGObjs[0] = &front;
+        gFGObjCount = 1;
+        GameFrame();
+        EXPECT_EQ(anims[0].frame, paused ? 0.0f : 1.0f) << int(paused);
+        EXPECT_EQ(anims[1].frame, paused ? 0.0f : 1.0f) << int(paused);
+        ASSERT_EQ(gStageSnapshot.actorCount, 2u) << int(paused);
+        EXPECT_EQ(gStageSnapshot.actors[0].actor, &near);
+        EXPECT_EQ(gStageSnapshot.actors[1].actor, &far);
+        EXPECT_FLOAT_EQ(far.cameraDistSq, 2500.0f);
+    }
+}
+
+// What drawing wrote back lands first of all: the tick works and publishes from it.
+TEST_F(Tick, TheRenderHandOverLandsBeforeTheTickUsesIt) {
+    HandoverCameraPin({7, 8, 9}, {1, 1, 1});
+    PostRenderHandover();
+    static Actor nearThePin;
+    memset(&nearThePin, 0, sizeof nearThePin);
+    nearThePin.position = {7, 8, 10};
+    Activate(&nearThePin);
     GameFrame();
-    EXPECT_EQ(gCalls, Join({kFrameHead, kFrameMid,
-                            {"UpdateWorld", "UpdateDevControls", "UpdateLevel", "RunGameOver", "PublishSnapshot"}}));
-    SetUp();
+    EXPECT_EQ(gCameraEye.position.x, 7);
+    EXPECT_EQ(gStageSnapshot.camera.position.x, 7);
+    EXPECT_FLOAT_EQ(nearThePin.cameraDistSq, 1.0f);
+}
+
+// A paused level tick still runs the level's step, frozen: drawing starts on the second tick,
+// the camera keeps its level flag, but nothing moves and the level prints nothing.
+TEST_F(Tick, PausedLevelTick) {
     gPaused = 1;
     gFrameCount = 1;
     GameFrame();
-    EXPECT_EQ(gCalls, (Calls{"ApplyRenderHandover", "ExpireTexts", "ReadControls", "DebugKeys", "AgeBolts", "StartDrawing doPolu",
-                             "UpdateWorld", "UpdateDevControls", "UpdateLevel", "PublishSnapshot"}));
+    EXPECT_TRUE(log.Contains("Start Drawing Requested from 'doPolu'"));
+    EXPECT_EQ(gFrameCount, 2u);
+    EXPECT_EQ(gFieldOfView, 45);
+    EXPECT_EQ(gCameraBlock.inLevel, 1u);
+    EXPECT_FALSE(LevelTextShown());
+    EXPECT_EQ(light.countdown, 5);
 }
 
-TEST_F(Recorded, IntroSkipRequestedOnceWhileHeld) {
-    gGameState = 5;
-    gButtonHeld = true;
-    GameFrame();
-    EXPECT_EQ(gCalls[kFrameHead.size() + kFrameMid.size()], "RequestState 14 1 1");
-    gTransitionFlags = 1;  // the first request is pending
-    gCalls.clear();
-    GameFrame();
-    for (const std::string& s : gCalls) EXPECT_NE(s.rfind("RequestState", 0), 0u);
-    gTransitionFlags = 0;
-    gLevel = 47;  // the outro cannot be skipped
-    gCalls.clear();
-    GameFrame();
-    for (const std::string& s : gCalls) EXPECT_NE(s.rfind("RequestState", 0), 0u);
+// The intro is skipped by a held button or by the end of the first actor's animation; the
+// request freezes the level at once, so the same tick's level step already stands still.
+TEST_F(Tick, IntroSkip) {
+    struct Case {
+        const char* name;
+        uint8_t level;
+        bool enterHeld, animEnded, pending;
+        bool skipped;
+    } cases[] = {
+        {"a button", 1, true, false, false, true},
+        {"the animation's end", 1, false, true, false, true},
+        {"neither", 1, false, false, false, false},
+        {"already leaving", 1, true, false, true, false},
+        {"the outro cannot be skipped", kLevelOutro, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        gGameState = GS_PLAY_SKIPPABLE;
+        gLevel = c.level;
+        gTransitionFlags = c.pending ? kTransitionPending : 0;
+        static Actor first;
+        static AnimState anim;
+        memset(&first, 0, sizeof first);
+        anim = AnimState{};
+        anim.current = -1;
+        anim.finished = c.animEnded ? 1 : 0;
+        first.anim = &anim;
+        first.position = {0, 0, 1e9f};
+        Activate(&first);
+        PlatSetKey(VK_RETURN, c.enterHeld);
+        GameFrame();
+        EXPECT_EQ(gPendingTransition, c.skipped ? TR_END_INTRO : 0) << c.name;
+        EXPECT_EQ(gPaused, c.skipped ? 1 : 0) << c.name;
+        EXPECT_EQ(gFieldOfView != 45, !c.skipped) << c.name;
+    }
 }
 
-TEST_F(Recorded, ScreenDepthFollowsTheFieldOfView) {
+TEST_F(Tick, ScreenDepthFollowsTheFieldOfView) {
+    gGameState = GS_MENU;
     for (int fov : {45, 30, 60}) {
         gFieldOfView = (int16_t)fov;
         GameFrame();
@@ -346,13 +521,11 @@ TEST_F(Pacing, LoopRunsThirtyTicksASecondAtStart) {
     static int sTicks;
     sClock = &clock;
     sTicks = 0;
-    gLoopCalls.GameFrame = [] {
+    gFieldsPerFrame = 2;
+    TickLoop([] {
         sClock->Advance(5);  // a tick's own work
         if (++sTicks == 30) gQuit = 1;
-    };
-    gFieldsPerFrame = 2;
-    TickLoop();
-    gLoopCalls = kRealLoopCalls;
+    });
     gQuit = 0;
     EXPECT_EQ(sTicks, 30);
     // 30 ticks of 33 ms periods (28 ms slept each): just under a second.

@@ -44,13 +44,12 @@ struct Lockstep : RenderWorld {
     }
     std::vector<Drawn> Run(int ticks, FakeClock* clock) {
         Reset();
-        gLoopCalls.GameFrame = FakeTick;
-        gFrameCalls.DrawObjects = [] {
+        gWorldPassHook = [] {
             gDrawn.push_back({gRenderSnapshot.serial, gRenderSnapshot.screenDepth, RenderRandom(1000)});
         };
         gDrawn.clear();
         gTick = 0;
-        EXPECT_EQ(RunLockstep(clock, ticks), ticks);
+        EXPECT_EQ(RunLockstep(clock, ticks, FakeTick), ticks);
         return gDrawn;
     }
 };
@@ -71,12 +70,12 @@ TEST_F(Lockstep, EachTickIsDrawnOnceAndRunsRepeatExactly) {
 
 TEST_F(Lockstep, StopsAtQuitAndIsRefusedWhileTheRenderThreadRuns) {
     FakeClock clock;
-    gLoopCalls.GameFrame = [] {
+    auto quitInSecond = [] {
         if (++gTick == 2) gQuit = 1;
         PublishSnapshot();
     };
     gTick = 0;
-    EXPECT_EQ(RunLockstep(&clock, 10), 2);
+    EXPECT_EQ(RunLockstep(&clock, 10, quitInSecond), 2);
     gQuit = 0;
     LogCapture log;
     EXPECT_EQ(RunLockstep(nullptr, 3), 0);
@@ -86,17 +85,20 @@ TEST_F(Lockstep, StopsAtQuitAndIsRefusedWhileTheRenderThreadRuns) {
     EXPECT_TRUE(log.Contains("Lockstep refused: the render thread is running"));
 }
 
+// Without a tick of its own the runner runs the game's: five menu ticks, each drawn once.
 TEST_F(Lockstep, RunsTheRealTick) {
     FakeClock clock;
-    gLoopCalls = kRealLoopCalls;
     gFirstTick = 0;
-    gGameState = 1;
-    int flips = 0;
+    gGameState = GS_MENU;
+    gTotalFrames = 0;
     EXPECT_EQ(RunLockstep(&clock, 5), 5);
-    for (const std::string& c : FrameRecorder::Take()) flips += c == "FlipAndClear";
-    EXPECT_EQ(flips, 5);
+    EXPECT_EQ(gFrameCount, 5u);
+    EXPECT_EQ(gTotalFrames, 5u);
+    EXPECT_EQ(gFramesDrawn.load(), 5u);
+    EXPECT_EQ(gRenderSnapshot.serial, gStageSnapshot.serial);
     gFirstTick = 1;
-    gGameState = 4;
+    gGameState = GS_PLAY;
+    gTotalFrames = 0;
 }
 
 }  // namespace

@@ -7,24 +7,85 @@
 #include "core/drawsync.h"
 #include "core/gamestate.h"
 #include "core/snapshot.h"
+#include "core/timers.h"
 #include "platform/plat_clock.h"
+#include "render/backdrops.h"
+#include "render/display.h"
+#include "render/objects.h"
+#include "render/screenpass.h"
+#include "render/texbank.h"
 #include "support/log_capture.h"
 #include "support/render_fixture.h"
 
 namespace {
 
-using Calls = std::vector<std::string>;
+// A frame's stage with a trace for each of its steps: a backdrop the scroll hides (it has no
+// width to span), a backdrop whose picture the drawing selects, a fade under way that the
+// frame's fade step advances, and the world pass counted.
+struct Frame : RenderWorld {
+    alignas(4) uint8_t hidden[kTextureHeaderBytes] = {};
+    alignas(4) uint8_t picture[kTextureHeaderBytes] = {};
+    Backdrop scrolled{}, shown{};
+    static inline int sWorldPasses = 0;
+    static constexpr uint32_t kPictureHandle = 77;
 
-const Calls kTwoD = {"DrawBitmapsBelowText", "DrawTexts", "DrawBitmapsAboveText", "DrawScreenPass", "StepFade"};
-const Calls kEnd = {"DrawTimers", "DrawDebugOverlay", "FlipAndClear"};
+    void SetUp() override {
+        RenderWorld::SetUp();
+        InitTimers();
+        InitBackdropList();
+        Texture(hidden)->width = Texture(hidden)->height = 16;
+        Texture(picture)->width = Texture(picture)->height = 16;
+        Texture(picture)->palette = kPictureHandle;
+        scrolled.texture = Texture(hidden);  // scale 0: nothing to span
+        scrolled.key = 2;
+        shown.texture = Texture(picture);
+        shown.scaleX = shown.scaleY = 1024;
+        shown.key = 1;
+        AddBackdrop(&scrolled);
+        AddBackdrop(&shown);
+        sWorldPasses = 0;
+        gWorldPassHook = [] { sWorldPasses++; };
+    }
+    void TearDown() override {
+        InitBackdropList();
+        gTimersShown = 0;
+        gFadeLevel = gFadeTarget = gFade2Level = gFade2Target = 0;
+        gDisplayScale = gDisplayScaleSetting = 1.0;
+        gBackdropTexture = 0;
+        RenderWorld::TearDown();
+    }
+    static TextureRecord* Texture(uint8_t* bytes) { return reinterpret_cast<TextureRecord*>(bytes); }
 
-Calls Join(std::initializer_list<Calls> parts) {
-    Calls out;
-    for (const Calls& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-using Frame = RenderWorld;
+    // What one frame did, read from what each of its steps leaves behind.
+    struct Seen {
+        bool timed, scrolled, backdrops, world, counted, twoD, ended;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen DrawOneFrame() {
+        gWorldPassHook = [] { sWorldPasses++; };
+        sWorldPasses = 0;
+        gTimers[kTimerDrawGraphics].name[0] = 0;
+        gBackdropTexture = 0;
+        gDisplayScale = 0;
+        gDisplayScaleSetting = 2.0;
+        gObjectsDrawn = 5;
+        gFadeLevel = 0;
+        gFadeTarget = kFadeOut;
+        gTimersShown = 1;  // the profiling timers run only while their panel is shown
+        PublishSnapshot();
+        const uint32_t drawn = gFramesDrawn;
+        DrawGraphics();
+        gTimersShown = 0;
+        ApplyRenderHandover();  // the fade step comes back to the game one tick on
+        return {strcmp(gTimers[kTimerDrawGraphics].name, "DRAWGRAPHICS") == 0,
+                gRenderSnapshot.backdropCount == 2 && gRenderSnapshot.backdrops[0].visible == 0,
+                gBackdropTexture == kPictureHandle,
+                sWorldPasses == 1,
+                gFramesDrawn == drawn + 1,
+                gFadeLevel > 0,
+                gDisplayScale != 0 && gObjectsDrawn == 0};
+    }
+};
 
 TEST_F(Frame, OutcomeByFlagsAndState) {
     struct Case {
@@ -33,43 +94,30 @@ TEST_F(Frame, OutcomeByFlagsAndState) {
         int8_t state;
         uint8_t level;
         uint32_t renderMode;
-        Calls expect;
-        bool counted;  // gFramesDrawn advances
+        Frame::Seen seen;  // timed, scrolled, backdrops, world, counted, 2D, ended
     } cases[] = {
-        {"drawing off", 0, 0, 0, 4, 1, 0, {}, false},
-        {"in a level", 1, 0, 0, 4, 1, 0,
-         Join({{"StartTimer", "ScrollBackdrops", "DrawBackdrops", "DrawObjects", "PresentSoftwareFrame"}, kTwoD, kEnd}),
-         true},
-        {"software mode", 1, 0, 0, 4, 1, 2,
-         Join({{"StartTimer", "ScrollBackdrops", "DrawObjects", "PresentSoftwareFrame"}, kTwoD, kEnd}), true},
-        {"menus", 1, 0, 0, 1, 1, 0,
-         Join({{"StartTimer", "DrawBackdrops", "DrawObjects", "PresentSoftwareFrame"}, kTwoD, kEnd}), true},
-        {"menus in software", 1, 0, 0, 1, 1, 1, Join({{"StartTimer", "DrawObjects", "PresentSoftwareFrame"}, kTwoD, kEnd}),
-         true},
-        {"flip-only menu page", 1, 0, 1, 1, 1, 0, Join({{"StartTimer", "DrawBackdrops"}, kEnd}), false},
-        {"pause menu", 1, 1, 0, 4, 1, 0, Join({{"DrawPauseScreen"}, kTwoD, kEnd}), false},
-        {"pause beats flip-only", 1, 1, 1, 4, 1, 0, Join({{"DrawPauseScreen"}, kTwoD, kEnd}), false},
-        {"flip-only", 1, 0, 1, 4, 1, 0, Join({{"StartTimer", "ScrollBackdrops", "DrawBackdrops"}, kEnd}), false},
-        {"error screen", 1, 0, 0, 13, 1, 0, Join({{"StartTimer", "DrawBackdrops", "PresentSoftwareFrame"}, kTwoD, kEnd}),
-         true},
-        {"time trial", 1, 0, 0, 15, 1, 0,
-         Join({{"StartTimer", "ScrollBackdrops", "DrawBackdrops", "DrawObjects"}, kTwoD, kEnd}), true},
-        {"intro level", 1, 0, 0, 5, 46, 0,
-         Join({{"StartTimer", "ScrollBackdrops", "DrawBackdrops", "DrawObjects", "PresentSoftwareFrame"}, kTwoD, kEnd}),
-         true},
+        {"drawing off", 0, 0, 0, GS_PLAY, 1, 0, {false, false, false, false, false, false, false}},
+        {"in a level", 1, 0, 0, GS_PLAY, 1, 0, {true, true, true, true, true, true, true}},
+        {"software mode", 1, 0, 0, GS_PLAY, 1, 2, {true, true, false, true, true, true, true}},
+        {"menus", 1, 0, 0, GS_MENU, 1, 0, {true, false, true, true, true, true, true}},
+        {"menus in software", 1, 0, 0, GS_MENU, 1, 1, {true, false, false, true, true, true, true}},
+        {"flip-only menu page", 1, 0, 1, GS_MENU, 1, 0, {true, false, true, false, false, false, true}},
+        {"pause menu", 1, 1, 0, GS_PLAY, 1, 0, {false, false, false, false, false, true, true}},
+        {"pause beats flip-only", 1, 1, 1, GS_PLAY, 1, 0, {false, false, false, false, false, true, true}},
+        {"flip-only", 1, 0, 1, GS_PLAY, 1, 0, {true, true, true, false, false, false, true}},
+        {"error screen", 1, 0, 0, GS_ERROR, 1, 0, {true, false, true, false, true, true, true}},
+        {"time trial", 1, 0, 0, GS_TIME_TRIAL, 1, 0, {true, true, true, true, true, true, true}},
+        {"intro level", 1, 0, 0, GS_PLAY_SKIPPABLE, 46, 0, {true, true, true, true, true, true, true}},
     };
     for (const Case& c : cases) {
         Reset();
         gGameState = c.state;
         gLevel = c.level;
         gRenderMode = c.renderMode;
-        PublishSnapshot();
         gDrawingEnabled = c.drawing;
         gPauseMenuOpen = c.pause;
         gFlipOnly = c.flipOnly;
-        DrawGraphics();
-        EXPECT_EQ(FrameRecorder::Take(), c.expect) << c.name;
-        EXPECT_EQ(gFramesDrawn.load(), c.counted ? 1u : 0u) << c.name;
+        EXPECT_EQ(DrawOneFrame(), c.seen) << c.name;
         EXPECT_EQ(gDrawAck.load(), c.drawing) << c.name;
     }
 }
@@ -77,13 +125,13 @@ TEST_F(Frame, OutcomeByFlagsAndState) {
 TEST_F(Frame, ATickIsDrawnOnceAndARequestWithoutANewTickDrawsNothing) {
     PublishSnapshot();
     DrawGraphics();
-    EXPECT_FALSE(FrameRecorder::Take().empty());
+    EXPECT_EQ(sWorldPasses, 1);
     DrawGraphics();  // a forced pass over the same tick
-    EXPECT_TRUE(FrameRecorder::Take().empty());
+    EXPECT_EQ(sWorldPasses, 1);
     EXPECT_EQ(gFramesDrawn.load(), 1u);
     PublishSnapshot();
     DrawGraphics();
-    EXPECT_FALSE(FrameRecorder::Take().empty());
+    EXPECT_EQ(sWorldPasses, 2);
     EXPECT_EQ(gFramesDrawn.load(), 2u);
 }
 
@@ -92,10 +140,10 @@ TEST_F(Frame, NothingIsDrawnFromAStageStagedBeforeDrawingStopped) {
     StopDrawing("test");
     StartDrawing("test");
     DrawGraphics();
-    EXPECT_TRUE(FrameRecorder::Take().empty());
+    EXPECT_EQ(sWorldPasses, 0);
     PublishSnapshot();
     DrawGraphics();
-    EXPECT_FALSE(FrameRecorder::Take().empty());
+    EXPECT_EQ(sWorldPasses, 1);
 }
 
 TEST_F(Frame, CutSceneRidesTheProbesAndHidesTheHandAndBall) {

@@ -20,7 +20,6 @@ struct DemoLevelWorld : RenderWorld {
         snprintf(gInstallDir, sizeof gInstallDir, "%s/", BRISKO_DEMO_DIR);
         PlatFlushPathCache();
         if (display) {
-            gFrameCalls = kRealFrameCalls;
             TUVO_Init();
             InitTextureBanks();
             ASSERT_EQ(InitDisplay(2), nullptr);

@@ -12,7 +12,7 @@ struct LevelDrawn : DemoLevelWorld {
     void SetUp() override {
         DemoLevelWorld::SetUp();
         gDrawnActors.clear();
-        gFrameCalls.DrawObjects = [] { gDrawnActors.push_back(gRenderActorCount); };
+        gWorldPassHook = [] { gDrawnActors.push_back(gRenderActorCount); };
     }
 };
 

@@ -70,8 +70,6 @@ struct TwoDTest : TextureTest {
         uint32_t mode = gRenderMode;  // the textures are released by the mode they were made in
         RenderWorld::Reset();
         gRenderMode = mode;
-        gFrameCalls = kRealFrameCalls;
-        gLoopCalls = kRealLoopCalls;
         gFadeLevel = gFadeTarget = gFade2Level = gFade2Target = 0;
         TextureTest::TearDown();
     }

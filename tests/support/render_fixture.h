@@ -1,12 +1,10 @@
 // A clean drawing state for tests of the render frame, the snapshot and the handshake: empty
-// world lists, empty snapshots, the flags as at load with drawing on, and the frame's drawing
-// steps replaced by recorders.
+// world lists, empty snapshots, the flags as at load with drawing on, and the real world pass.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,58 +44,16 @@ void LinkAtEnd(L& list, T* item) {
     list.count++;
 }
 
-// What the frame called, by name, in order. Guarded so the render thread may record too.
-struct FrameRecorder {
-    static std::mutex& Lock() {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<std::string>& Calls() {
-        static std::vector<std::string> c;
-        return c;
-    }
-    static void Rec(const char* name) {
-        std::lock_guard<std::mutex> l(Lock());
-        Calls().push_back(name);
-    }
-    static std::vector<std::string> Take() {
-        std::lock_guard<std::mutex> l(Lock());
-        std::vector<std::string> out;
-        out.swap(Calls());
-        return out;
-    }
-    static void Install() {
-        FrameCalls& f = gFrameCalls;
-        f.DrawPauseScreen = [] { Rec("DrawPauseScreen"); };
-        f.StartTimer = [](int, const char*) { Rec("StartTimer"); };
-        f.ScrollBackdrops = [] { Rec("ScrollBackdrops"); };
-        f.DrawBackdrops = [] { Rec("DrawBackdrops"); };
-        f.DrawObjects = [] { Rec("DrawObjects"); };
-        f.PresentSoftwareFrame = [] { Rec("PresentSoftwareFrame"); };
-        f.DrawBitmapsBelowText = [] { Rec("DrawBitmapsBelowText"); };
-        f.DrawTexts = [] { Rec("DrawTexts"); };
-        f.DrawBitmapsAboveText = [] { Rec("DrawBitmapsAboveText"); };
-        f.DrawScreenPass = [] { Rec("DrawScreenPass"); };
-        f.StepFade = [] { Rec("StepFade"); };
-        f.DrawTimers = [] { Rec("DrawTimers"); };
-        f.DrawDebugOverlay = [] { Rec("DrawDebugOverlay"); };
-        f.FlipAndClear = [](int) { Rec("FlipAndClear"); };
-        Take();
-    }
-};
-
 struct RenderWorld : testing::Test {
     void SetUp() override { Reset(); }
     void TearDown() override {
         ShutdownRenderThread();
         Reset();
-        gFrameCalls = kRealFrameCalls;
-        gLoopCalls = kRealLoopCalls;
     }
     static void Reset() {
         ShutdownRenderThread();
         ResetSnapshots();
-        FrameRecorder::Install();
+        gWorldPassHook = nullptr;
         ResetActorLists();
         InitSpriteList();
         InitTextList();
@@ -129,13 +85,7 @@ struct RenderWorld : testing::Test {
         gQuit = 0;
         gFrameCount = 0;
     }
-    // Links an actor into the draw list at the end.
-    static void Draw(Actor* a) {
-        ActorLink* head = &gDrawSortList.head;
-        a->drawLink.next = head;
-        a->drawLink.prev = head->prev;
-        head->prev->next = &a->drawLink;
-        head->prev = &a->drawLink;
-        gDrawSortList.count++;
-    }
+    // Links an actor at the end of the draw list, or of the active list.
+    static void Draw(Actor* a) { LinkAtEnd(gDrawSortList, &a->drawLink); }
+    static void Activate(Actor* a) { LinkAtEnd(gActorList, &a->activeLink); }
 };

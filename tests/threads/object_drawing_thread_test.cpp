@@ -30,7 +30,7 @@ struct ObjectThread : RenderWorld {
         gRenderMode = 0;
         ASSERT_EQ(InitDisplay(2), nullptr);
         gWorldPasses = 0;
-        gFrameCalls.DrawObjects = [] {
+        gWorldPassHook = [] {
             DrawObjects();
             gWorldPasses++;
         };
@@ -77,7 +77,9 @@ TEST_F(ObjectThread, DrawingWritesBackOnlyThroughTheHandOver) {
     gCameraEye.position = {0, 50, -200};
     StartRenderThread();
     StartDrawing("objects");
-    for (int tick = 0; tick < 400; tick++) {
+    // At least 400 ticks, and on until a frame's write-backs have come back (a slow build may
+    // draw its first frame late).
+    for (int tick = 0; tick < 400 || (tick < 40000 && !(sphere.flags & kSphereWorldPosition)); tick++) {
         ApplyRenderHandover();
         // The game thread owns the records: it may read them at any time.
         float seen = sphere.centre.x;

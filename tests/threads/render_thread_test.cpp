@@ -57,7 +57,7 @@ struct RenderThread : RenderWorld {
         gTorn = 0;
         gWhileStopped = 0;
         gStopped = false;
-        gFrameCalls.DrawObjects = CheckFrame;
+        gWorldPassHook = CheckFrame;
         gRenderRate = 1000000;  // no pacing sleep: the handshake is what is measured here
     }
     static void WaitFor(const std::atomic<uint32_t>& v, uint32_t atLeast) {
@@ -142,7 +142,7 @@ TEST_F(RenderThread, FreedBlocksWaitUntilTheRenderCopyHasMovedOn) {
 }
 
 TEST_F(RenderThread, ShutdownFromInsideAFrameEndsTheLoopAndThenJoins) {
-    gFrameCalls.DrawObjects = [] {
+    gWorldPassHook = [] {
         ShutdownRenderThread();  // a fault in drawing on its way out of the process
         gFrames++;
     };
@@ -184,7 +184,7 @@ TEST_F(RenderThread, AnExitFromTheGameThreadJoinsTheRenderThread) {
 TEST_F(RenderThread, AnExitTakenInsideAFrameLeavesFromTheGameThread) {
     EXPECT_EXIT(
         {
-            gFrameCalls.DrawObjects = [] { GameExit(7); };
+            gWorldPassHook = [] { GameExit(7); };
             StartRenderThread();
             for (uint32_t i = 1; i < 20000; i++) {
                 StopDrawing("fault");  // answers itself once the thread is parked
