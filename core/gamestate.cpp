@@ -14,6 +14,8 @@ uint32_t gRenderMode = 0;
 int32_t gDemoMode = 0;
 uint32_t gCheatMask = 0;
 char gErrorText[128];
+uint8_t gTipOpen = 0;
+uint8_t gCameoRunning = 0;
 
 bool IsInGame() {
     switch (gGameState) {

@@ -60,6 +60,8 @@ extern uint32_t gRenderMode;  // 0 the 3D device; 1..3 the software modes (low b
 extern int32_t gDemoMode;     // 0 off, 2 playing back
 extern uint32_t gCheatMask;
 extern char gErrorText[128];  // the error screen's message
+extern uint8_t gTipOpen;       // a hint text is open
+extern uint8_t gCameoRunning;  // a camera sequence runs
 
 // False in the menu, level-select, title, end-of-level, results and error states.
 bool IsInGame();

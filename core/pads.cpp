@@ -14,9 +14,6 @@
 #include "core/transitions.h"
 #include "render/screenpass.h"
 #include "platform/plat_path.h"
-#include "player/hand.h"
-#include "level/cameos.h"
-#include "world/hints.h"
 
 const uint16_t gPadButtonMasks[kPadButtons] = {kPadA,     kPadB,      kPadZ,     kPadStart, kPadL,
                                                kPadR,     kPadDLeft,  kPadDRight, kPadDUp,  kPadDDown,
@@ -31,6 +28,8 @@ uint32_t gDemoWords = 0;
 uint32_t gDemoCursor = 0;
 
 void (*gRequestStateHook)(int code, int freeze, int completed) = nullptr;
+
+uint32_t gPlayerControlLock = 0;
 
 namespace {
 constexpr uint16_t kDemoEnd = 0xFFFF;
@@ -103,9 +102,10 @@ void ReadPadRest(int pad, bool dpadOnActiveOnly) {
 }
 
 bool ControlLocked(int pad) {
-    if (gGameState == 5 || gTipOpen || gPauseMenuOpen.load() || !gPlayerControlLock || pad != gActivePad)
+    if (gGameState == GS_PLAY_SKIPPABLE || gTipOpen || gPauseMenuOpen.load() || !gPlayerControlLock || pad != gActivePad)
         return false;
-    bool freeLevel = gLevel == 19 || gLevel == 40 || gLevel == 44 || gLevel == 45;
+    bool freeLevel = gLevel == kLevelCarnivalBonus || gLevel == kLevelSpaceBoss2 || gLevel == kLevelFlyThrough ||
+                     gLevel == kLevelFlyThrough2;
     return !(gCameoRunning == 0 && freeLevel);
 }
 }  // namespace
@@ -177,7 +177,7 @@ void UpdatePad(int pad) {
 
     bool playing = gDemoMode == 2;
     uint16_t live = gPadInput[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0].buttons;
-    if (playing && gControllerConnected && gLevel != 39 && gFadeLevel == 0 && gFade2Level == 0 &&
+    if (playing && gControllerConnected && gLevel != kLevelSpaceBetween && gFadeLevel == 0 && gFade2Level == 0 &&
         ((live & (kPadA | kPadB | kPadStart)) || gKeyEnterPressed || gKeyEscapePressed)) {
         if (gRequestStateHook) gRequestStateHook(TR_TO_MENU, 1, 0);
         StopDemo();
@@ -195,10 +195,10 @@ void UpdatePad(int pad) {
             }
         }
         if (gDemoNextChange == kDemoEnd && gDemoEndCountdown == 0) gDemoEndCountdown = 20;
-        if (gLevel == 10 && gFrameCount == 676 && gDemoEndCountdown == 0) gDemoEndCountdown = 20;
+        if (gLevel == kLevelAtlantis1 && gFrameCount == 676 && gDemoEndCountdown == 0) gDemoEndCountdown = 20;
     }
     if (playing && gDemoEndCountdown > 0 && --gDemoEndCountdown == 0) {
-        if (gRequestStateHook) gRequestStateHook(gLevel == 39 ? TR_NEXT_LEVEL : TR_TO_MENU, 1, 0);
+        if (gRequestStateHook) gRequestStateHook(gLevel == kLevelSpaceBetween ? TR_NEXT_LEVEL : TR_TO_MENU, 1, 0);
         StopDemo();
         return;
     }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include "core/gamestate.h"
 
+// Ticks during which the pad input is held off (the hand, cut-scenes and scripts set it).
+extern uint32_t gPlayerControlLock;
+
 constexpr int kPads = 4;
 constexpr int kPadButtons = 14;
 

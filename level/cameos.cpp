@@ -3,4 +3,3 @@
 
 bool AnyCameos() { return false; }
 void UpdateCameos() {}
-uint8_t gCameoRunning = 0;

@@ -4,4 +4,3 @@
 
 bool AnyCameos();
 void UpdateCameos();
-extern uint8_t gCameoRunning;  // a camera sequence runs

@@ -9,7 +9,6 @@ void SetHandState(int32_t) {}
 void LockPlayerControl(int32_t) {}
 bool HandHoldingBall() { return false; }
 void DropBall() {}
-uint32_t gPlayerControlLock = 0;
 void PlayerCameraControl() {}
 void UpdatePlayerLinks() {}
 void UpdateBallEffects() {}

@@ -16,7 +16,6 @@ void LockPlayerControl(int32_t ticks);
 bool HandHoldingBall();
 // The hand lets go of the ball.
 void DropBall();
-extern uint32_t gPlayerControlLock;  // ticks during which the pad input is held off
 void PlayerCameraControl();
 void UpdatePlayerLinks();
 void UpdateBallEffects();

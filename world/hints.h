@@ -3,6 +3,5 @@
 #include <cstdint>
 
 void TipsUpdate();
-extern uint8_t gTipOpen;  // a hint text is open
 // Rewrites the button pictures of the hint texts for the key bindings.
 void TipsFixGlyphs();
