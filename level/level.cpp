@@ -38,7 +38,6 @@
 
 uint32_t gGemTotal = 0;
 PlayerStats gPlayerStats;
-Actor gFadePlane;
 
 constexpr uint16_t kNoLimit = 0xFFFF;
 const LevelInfo gLevelTable[kLevelCount] = {

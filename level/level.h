@@ -49,7 +49,6 @@ extern const WorldInfo gWorldTable[kWorldCount];
 extern const DifficultyInfo gDifficultyTable[3];
 extern PlayerStats gPlayerStats;
 extern uint32_t gGemTotal;
-extern Actor gFadePlane;
 void ResetWorld();
 // The level life cycle: start a level, load its banks and file, free it.
 void stnewlevel(uint8_t level);

@@ -8,10 +8,6 @@
 #include "core/gamestate.h"
 
 
-// The level's camera probes: drawing writes the world position of their scenery nodes.
-extern ColSphere gCameraEyeProbe;
-extern ColSphere gCameraTargetProbe;
-
 // Every step a frame hands to the drawing modules, so that tests can record them.
 struct FrameCalls {
     void (*DrawPauseScreen)();

@@ -1,5 +1,7 @@
 #include "player/camera.h"
 
+#include "core/snapshot.h"
+
 Actor gCameraEye;
 CameraBlock gCameraBlock;
 Actor& gCameraLookAt = gCameraBlock.lookAt;
@@ -11,7 +13,24 @@ float gCameraYaw = 0;
 Vec3 gCameraWantedEye;
 uint32_t gCameraWantedEyeOn = 0;
 float gCameraPrevYaw = 0;
+ColSphere gCameraEyeProbe;
+ColSphere gCameraTargetProbe;
 void InitCamera() {}
 void SetCameraInLevel(uint32_t inLevel) { gCameraBlock.inLevel = inLevel; }
 void UpdateCamera() {}
 void UpdateCameraSteer() {}
+
+void PublishCamera(RenderSnapshot* stage) {
+    stage->camera = gCameraEye;
+    stage->lookAt = gCameraLookAt.position;
+    stage->eyeProbe = gCameraEyeProbe.centre;
+    stage->targetProbe = gCameraTargetProbe.centre;
+    stage->eyeProbeSphere = &gCameraEyeProbe;
+    stage->targetProbeSphere = &gCameraTargetProbe;
+}
+
+void ApplyCameraPin(const RenderHandover* h) {
+    if (!h->cameraPin) return;
+    gCameraEye.position = h->eye;
+    gCameraLookAt.position = h->lookAt;
+}

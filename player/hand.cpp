@@ -1,5 +1,7 @@
 #include "player/hand.h"
 
+#include "core/snapshot.h"
+
 Actor gHand;
 Actor gBall;
 int16_t gHandTransitionsFrozen = 0;
@@ -18,3 +20,14 @@ void BeginHandBallMove(Vec3* kept) { *kept = gBall.velocity; }
 void EndHandBallMove(const Vec3* kept) { gBall.prevVelocity = *kept; }
 void ClearHandJetFlag() {}
 void EndHandTick() { gHand.flags &= ~0x1000u; }
+
+void PublishHandAndBall(RenderSnapshot* stage) {
+    stage->handActor = &gHand;
+    stage->ballActor = &gBall;
+}
+
+void ApplyHiddenHandAndBall(const RenderHandover* h) {
+    if (!h->hideHandAndBall) return;
+    gHand.alpha = 0;
+    gBall.alpha = 0;
+}

@@ -1,5 +1,3 @@
 #include "player/shadows.h"
 
 void UpdateShadowHeights() {}
-
-void DrawActorShadows() {}

@@ -1,5 +1,3 @@
 #pragma once
 
 void UpdateShadowHeights();
-// Render thread, in the overlay pass: the blob shadows of the snapshot's actors.
-void DrawActorShadows();

@@ -1,5 +1,3 @@
 #include "world/bolts.h"
 
 void AgeBolts() {}
-
-void DrawBolts() {}

@@ -1,5 +1,3 @@
 #pragma once
 
 void AgeBolts();
-// Render thread, in the overlay pass.
-void DrawBolts();

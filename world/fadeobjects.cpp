@@ -1,11 +1,10 @@
 #include "world/fadeobjects.h"
 
-#include "player/movement.h"
+#include "render/pose.h"
+#include "render/screenpass.h"
 #include "world/actors.h"
 #include "level/level.h"
 #include "core/model.h"
-
-Actor gFadeStar;
 
 namespace {
 void MakeFadeObject(Actor* a, const char* model, float z, float scale, float pitch, float roll) {

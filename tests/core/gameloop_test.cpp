@@ -15,6 +15,7 @@
 #include "player/camera.h"
 #include "player/hand.h"
 #include "level/level.h"
+#include "render/screenpass.h"
 #include "support/log_capture.h"
 
 namespace {
