@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/snapshot.h"
+#include "loop/publish.h"
 #include "world/actorlist.h"
 #include "render/sprites.h"
 #include "render/text.h"

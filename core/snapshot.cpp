@@ -1,35 +1,16 @@
+// The snapshot between the game thread and the render thread: the stage and its bounded adds,
+// the render copy, the hand-over of what drawing writes back and the pool blocks kept for it.
+// Both threads run this code.
 #include "core/snapshot.h"
-#include "core/view.h"
 
 #include <cstring>
 
-#include "core/config.h"
+#include "core/drawsync.h"
 #include "core/gamestate.h"
 #include "core/jalloc.h"
 #include "core/log.h"
-#include "loop/render_thread.h"
-#include "core/drawsync.h"
-#include "core/timers.h"
-#include "enemies/projectiles.h"
-#include "frontend/fgobjs.h"
-#include "frontend/states.h"
-#include "world/actorlist.h"
-#include "player/ballfx.h"
-#include "player/decals.h"
-#include "player/hand.h"
-#include "frontend/fades.h"
-#include "player/camera.h"
-#include "render/backdrops.h"
-#include "render/bitmaps.h"
-#include "render/screenpass.h"
-#include "render/lights.h"
-#include "render/objects.h"
-#include "render/sprites.h"
-#include "world/anim.h"
-#include "world/effects.h"
-#include "level/level.h"
-#include "world/platforms.h"
-#include "world/fadeobjects.h"
+#include "core/model.h"
+#include "core/view.h"
 
 std::mutex gSnapshotMutex;
 RenderSnapshot gStageSnapshot;
@@ -37,8 +18,9 @@ RenderSnapshot gRenderSnapshot;
 Actor& gRenderCamera = gRenderSnapshot.camera;
 ActorRenderRecord (&gRenderActors)[kSnapActors] = gRenderSnapshot.actors;
 uint32_t& gRenderActorCount = gRenderSnapshot.actorCount;
-TextItem (&gRenderTexts)[kSnapTexts] = gRenderSnapshot.texts;
+TextDraw (&gRenderTexts)[kSnapTexts] = gRenderSnapshot.texts;
 uint32_t& gRenderTextCount = gRenderSnapshot.textCount;
+void (*gDropQueuedDrawing)() = nullptr;
 
 namespace {
 
@@ -50,11 +32,12 @@ uint32_t gTakenSerial = 0;  // the newest tick the render copy has held
 // Render thread only.
 uint32_t gLastDrawnSerial = 0;
 
-// Game thread only: how many records each list lost last tick, so a lasting overflow is
-// reported once rather than every tick.
+// Game thread only: how many records each list lost this tick and the last, so a lasting
+// overflow is reported once rather than every tick.
 struct Dropped {
     uint32_t actors, sprites, decals, bitmaps, texts, lights, backdrops;
 };
+Dropped gDropped{};
 Dropped gDroppedBefore{};
 
 void ReportDropped(const char* what, uint32_t dropped, uint32_t* before, int capacity) {
@@ -63,10 +46,12 @@ void ReportDropped(const char* what, uint32_t dropped, uint32_t* before, int cap
     *before = dropped;
 }
 
-template <typename T, typename List, typename F>
-void ForEachListed(List& list, F f) {
-    T* head = &list.head;
-    for (T* p = head->next; p && p != head; p = p->next) f(p);
+// The next free record of a list, or null with the loss counted.
+template <typename T>
+T* NextRecord(T* records, uint32_t* count, int capacity, uint32_t* dropped) {
+    if (*count < (uint32_t)capacity) return &records[(*count)++];
+    if (dropped) (*dropped)++;
+    return nullptr;
 }
 
 void CopyVec(float* out, const Vec3& v) {
@@ -110,195 +95,61 @@ void BuildActorRenderRecord(ActorRenderRecord* r, Actor* a) {
     }
 }
 
-// Nothing called under the mutex may free a pool block: Jfree takes the same mutex.
-void PublishSnapshot() {
-    std::lock_guard<std::mutex> lock(gSnapshotMutex);
+RenderSnapshot* OpenStage() {
+    gSnapshotMutex.lock();
     RenderSnapshot& S = gStageSnapshot;
-    if (gBallCracks) PlaceBallCrackPieces();
     S.serial = ++gPublishCount;
     if (S.serial == 0) S.serial = ++gPublishCount;  // 0 means never published
     gStageStale = false;
-    S.screenDepth = gScreenDepth;
-    S.camera = gCameraEye;
-    S.cameraBlock = gCameraBlock;
-    S.gameState = gGameState;
-    S.level = gLevel;
-    S.inGame = IsInGame() ? 1 : 0;
-    S.renderMode = gRenderMode;
-    Actor* first = FirstActiveActor();
-    S.firstActorAnimating = first && (!first->anim || AnimFinishedWord(first->anim) == 0);
-    S.eyeProbe = gCameraEyeProbe.centre;
-    S.targetProbe = gCameraTargetProbe.centre;
-    PublishScene(&S.scene);
-    S.scene.frameCount = gFrameCount;
-    S.foregroundCount = 0;
-    for (int i = 0; i < kMaxFGObjs && i < kSnapForeground; i++) {
-        Actor* a = gFGObjs[i];
-        if (!a) continue;
-        a->cameraDistSq = 0.0f;
-        BuildActorRenderRecord(&S.foreground[S.foregroundCount++], a);
-    }
+    S.actorCount = S.spriteCount = S.decalCount = S.bitmapCount = S.textCount = S.lightCount = 0;
+    S.foregroundCount = S.backdropCount = 0;
+    gDropped = {};
+    return &S;
+}
 
-    Dropped dropped{};
-    S.actorCount = 0;
-    auto addActor = [&](Actor* a) {
-        if (S.actorCount < (uint32_t)kSnapActors)
-            BuildActorRenderRecord(&S.actors[S.actorCount++], a);
-        else
-            dropped.actors++;
-    };
-    ActorLink* drawHead = &gDrawSortList.head;
-    if (drawHead->next && drawHead->next != drawHead) {
-        for (ActorLink* l = drawHead->next; l && l != drawHead; l = l->next) addActor(ActorOfDrawLink(l));
-        for (Effect& e : gEffectPool)
-            if (e.inUse && e.actor.model) addActor(&e.actor);
-        for (Projectile* p = gProjectileList.next; p && p != &gProjectileList; p = p->next)
-            if (p->body.model) addActor(&p->body);
-    }
+void CommitStage(RenderSnapshot*) {
+    ReportDropped("actors", gDropped.actors, &gDroppedBefore.actors, kSnapActors);
+    ReportDropped("sprites", gDropped.sprites, &gDroppedBefore.sprites, kSnapSprites);
+    ReportDropped("decals", gDropped.decals, &gDroppedBefore.decals, kSnapDecals);
+    ReportDropped("screen bitmaps", gDropped.bitmaps, &gDroppedBefore.bitmaps, kSnapBitmaps);
+    ReportDropped("texts", gDropped.texts, &gDroppedBefore.texts, kSnapTexts);
+    ReportDropped("backdrops", gDropped.backdrops, &gDroppedBefore.backdrops, kSnapBackdrops);
+    ReportDropped("lights", gDropped.lights, &gDroppedBefore.lights, kSnapLights);
+    gSnapshotMutex.unlock();
+}
 
-    S.spriteCount = 0;
-    ForEachListed<Sprite>(gSprites, [&](Sprite* s) {
-        if (S.spriteCount >= (uint32_t)kSnapSprites) {
-            dropped.sprites++;
-            return;
-        }
-        SpriteDraw& d = S.sprites[S.spriteCount++];
-        d.texture = s->texture;
-        d.sprite = s;
-        memcpy(d.position, s->position, sizeof d.position);
-        d.width = s->width;
-        d.height = s->height;
-        d.r = s->r;
-        d.g = s->g;
-        d.b = s->b;
-        d.alpha = s->alpha;
-        d.flags = s->flags;
-        d.offsetX = s->offsetX;
-        d.offsetY = s->offsetY;
-    });
+ActorRenderRecord* StageActor(RenderSnapshot* S, Actor* actor) {
+    ActorRenderRecord* r = NextRecord(S->actors, &S->actorCount, kSnapActors, &gDropped.actors);
+    if (r) BuildActorRenderRecord(r, actor);
+    return r;
+}
 
-    S.decalCount = 0;
-    ForEachListed<Decal>(gDecalList, [&](Decal* s) {
-        if (S.decalCount >= (uint32_t)kSnapDecals) {
-            dropped.decals++;
-            return;
-        }
-        DecalDraw& d = S.decals[S.decalCount++];
-        d.texture = s->texture;
-        d.platform = s->platform;
-        d.floor = s->floor;
-        memcpy(d.position, s->position, sizeof d.position);
-        memcpy(d.normal, s->normal, sizeof d.normal);
-        d.r = s->r;
-        d.g = s->g;
-        d.b = s->b;
-        d.alpha = s->alpha;
-        d.flags = s->flags;
-        d.size = s->size;
-    });
+ActorRenderRecord* StageForeground(RenderSnapshot* S, Actor* actor) {
+    ActorRenderRecord* r = NextRecord(S->foreground, &S->foregroundCount, kSnapForeground, nullptr);
+    if (r) BuildActorRenderRecord(r, actor);
+    return r;
+}
 
-    S.bitmapCount = 0;
-    ForEachListed<ScreenBitmap>(gScreenBitmaps, [&](ScreenBitmap* s) {
-        if (S.bitmapCount >= (uint32_t)kSnapBitmaps) {
-            dropped.bitmaps++;
-            return;
-        }
-        BitmapDraw& d = S.bitmaps[S.bitmapCount++];
-        d.texture = s->texture;
-        d.x = s->x;
-        d.y = s->y;
-        d.priority = s->priority;
-        d.frame = (uint16_t)s->frame;
-        d.scaleX = s->scaleX;
-        d.scaleY = s->scaleY;
-        d.r = s->r;
-        d.g = s->g;
-        d.b = s->b;
-        d.a = s->a;
-        d.layer = s->layer;
-    });
+SpriteDraw* StageSprite(RenderSnapshot* S) {
+    return NextRecord(S->sprites, &S->spriteCount, kSnapSprites, &gDropped.sprites);
+}
+DecalDraw* StageDecal(RenderSnapshot* S) { return NextRecord(S->decals, &S->decalCount, kSnapDecals, &gDropped.decals); }
+BitmapDraw* StageBitmap(RenderSnapshot* S) {
+    return NextRecord(S->bitmaps, &S->bitmapCount, kSnapBitmaps, &gDropped.bitmaps);
+}
+BackdropDraw* StageBackdrop(RenderSnapshot* S) {
+    return NextRecord(S->backdrops, &S->backdropCount, kSnapBackdrops, &gDropped.backdrops);
+}
+TextDraw* StageText(RenderSnapshot* S) { return NextRecord(S->texts, &S->textCount, kSnapTexts, &gDropped.texts); }
+LightDraw* StageLight(RenderSnapshot* S) { return NextRecord(S->lights, &S->lightCount, kSnapLights, &gDropped.lights); }
 
-    S.backdropCount = 0;
-    ForEachListed<Backdrop>(gBackdrops, [&](Backdrop* b) {
-        if (S.backdropCount >= (uint32_t)kSnapBackdrops) {
-            dropped.backdrops++;
-            return;
-        }
-        BackdropDraw& d = S.backdrops[S.backdropCount++];
-        d.texture = b->texture;
-        d.parent = -1;
-        d.x = b->x;
-        d.y = b->y;
-        d.key = b->key;
-        d.scaleX = b->scaleX;
-        d.scaleY = b->scaleY;
-        d.visible = b->visible;
-        d.repeats = b->repeats;
-        d.verticalOffset = b->verticalOffset;
-        d.r = b->r;
-        d.g = b->g;
-        d.b = b->b;
-        d.a = b->a;
-        d.offsetX = b->offsetX;
-        d.offsetY = b->offsetY;
-        d.scrollX = b->scrollX;
-    });
-    // Parents by their place in the copy; one not listed (or not carried) is none.
-    {
-        uint32_t i = 0;
-        ForEachListed<Backdrop>(gBackdrops, [&](Backdrop* b) {
-            if (i >= S.backdropCount) return;
-            uint32_t j = 0;
-            ForEachListed<Backdrop>(gBackdrops, [&](Backdrop* p) {
-                if (b->parent == p && j < S.backdropCount) S.backdrops[i].parent = (int32_t)j;
-                j++;
-            });
-            i++;
-        });
-    }
-    S.lookAt = gCameraLookAt.position;
-    S.fade.level = gFadeLevel;
-    S.fade.target = gFadeTarget;
-    S.fade.level2 = gFade2Level;
-    S.fade.target2 = gFade2Target;
-    memcpy(S.fade.tint, gTintColour, sizeof S.fade.tint);
-    S.fade.transitionPending = gTransitionFlags & 1;
-    S.fade.fieldOfView = gFieldOfView;
-    S.fade.gameLevel = gLevel;
-    static_assert(sizeof S.debugText == sizeof gDebugText);
-    S.debugOverlay = gDebugOverlay;
-    S.debugLine = (int16_t)gDebugLine;
-    if (gDebugOverlay) memcpy(S.debugText, gDebugText, sizeof S.debugText);
-
-    S.textCount = 0;
-    ForEachListed<TextItem>(gTextList, [&](TextItem* t) {
-        if (S.textCount < (uint32_t)kSnapTexts)
-            S.texts[S.textCount++] = *t;
-        else
-            dropped.texts++;
-    });
-
-    S.lightCount = 0;
-    ForEachListed<Light>(gLights, [&](Light* l) {
-        if (S.lightCount >= (uint32_t)kSnapLights) {
-            dropped.lights++;
-            return;
-        }
-        LightDraw& d = S.lights[S.lightCount++];
-        d.type = l->type;
-        memcpy(d.direction, l->direction, sizeof d.direction);
-        memcpy(d.colour, l->colour, sizeof d.colour);
-        d.pitch = l->angle[0];
-        d.yaw = l->angle[1];
-    });
-
-    ReportDropped("actors", dropped.actors, &gDroppedBefore.actors, kSnapActors);
-    ReportDropped("sprites", dropped.sprites, &gDroppedBefore.sprites, kSnapSprites);
-    ReportDropped("decals", dropped.decals, &gDroppedBefore.decals, kSnapDecals);
-    ReportDropped("screen bitmaps", dropped.bitmaps, &gDroppedBefore.bitmaps, kSnapBitmaps);
-    ReportDropped("texts", dropped.texts, &gDroppedBefore.texts, kSnapTexts);
-    ReportDropped("backdrops", dropped.backdrops, &gDroppedBefore.backdrops, kSnapBackdrops);
-    ReportDropped("lights", dropped.lights, &gDroppedBefore.lights, kSnapLights);
+void PublishStateWords(RenderSnapshot* S) {
+    S->screenDepth = gScreenDepth;
+    S->gameState = gGameState;
+    S->level = gLevel;
+    S->inGame = IsInGame() ? 1 : 0;
+    S->renderMode = gRenderMode;
+    S->scene.frameCount = gFrameCount;
 }
 
 bool TakeSnapshot() {
@@ -309,7 +160,7 @@ bool TakeSnapshot() {
     R.serial = S.serial;
     R.screenDepth = S.screenDepth;
     R.camera = S.camera;
-    R.cameraBlock = S.cameraBlock;
+    R.lookAt = S.lookAt;
     R.gameState = S.gameState;
     R.level = S.level;
     R.inGame = S.inGame;
@@ -317,6 +168,12 @@ bool TakeSnapshot() {
     R.renderMode = S.renderMode;
     R.eyeProbe = S.eyeProbe;
     R.targetProbe = S.targetProbe;
+    R.eyeProbeSphere = S.eyeProbeSphere;
+    R.targetProbeSphere = S.targetProbeSphere;
+    R.handActor = S.handActor;
+    R.ballActor = S.ballActor;
+    R.screenshotKey = S.screenshotKey;
+    R.displayScaleSetting = S.displayScaleSetting;
     R.scene = S.scene;
     auto copy = [](auto* dst, uint32_t* dstCount, const auto* src, uint32_t count) {
         for (uint32_t i = 0; i < count; i++) dst[i] = src[i];
@@ -341,7 +198,6 @@ bool TakeSnapshot() {
         R.backdrops[i] = b;
     }
     R.backdropCount = S.backdropCount;
-    R.lookAt = S.lookAt;
     R.fade = S.fade;
     R.debugOverlay = S.debugOverlay;
     R.debugLine = S.debugLine;
@@ -354,7 +210,7 @@ bool TakeSnapshot() {
 void InvalidateStage() {
     std::lock_guard<std::mutex> lock(gSnapshotMutex);
     gStageStale = true;
-    DropModelUVRequests();
+    if (gDropQueuedDrawing) gDropQueuedDrawing();
 }
 
 uint32_t LastDrawnSerial() { return gLastDrawnSerial; }
@@ -363,50 +219,22 @@ uint32_t LastDrawnSerial() { return gLastDrawnSerial; }
 
 namespace {
 
-struct SphereWrite {
-    ColSphere* sphere;
-    Vec3 position;
-    uint16_t setFlags;
-};
-struct PlatformWrite {
-    Actor* platform;  // or null: the first platform of the tag
-    Vec3 position;
-    Quat rotation;
-    int16_t tag;
-    uint8_t what;
-};
-struct SpriteWrite {
-    Sprite* sprite;
-    uint16_t width, height;
-    uint8_t alpha;
-    int8_t onTop;
-};
-
-struct Handover {
-    uint8_t fadeStepped;
-    FadeDraw fadeSeen;
-    int16_t fadeLevel, fade2Level;
-    uint8_t cameraPin;
-    Vec3 eye, lookAt;
-    uint8_t hideHandAndBall;
-    uint32_t sphereCount, platformCount, spriteCount;
-    SphereWrite spheres[kHandoverSpheres];
-    PlatformWrite platforms[kHandoverPlatforms];
-    SpriteWrite sprites[kHandoverSprites];
-    uint32_t dropped;
-};
-
-Handover gFrameWrites;  // render thread: this frame's values
-Handover gHandedOver;   // under the mutex: waiting for the game thread
-Handover gApplying;     // game thread
+RenderHandover gFrameWrites;  // render thread: this frame's values
+RenderHandover gHandedOver;   // under the mutex: waiting for the game thread
+RenderHandover gApplying;     // game thread
 bool gProbeWritten = false;  // render thread
 Vec3 gRenderEyeProbe, gRenderTargetProbe;
+// Render thread: the last fade step handed over, until drawing stops.
+bool gFadeStepWaiting = false;
+FadeDraw gFadeStepSeen;
+int16_t gFadeStepLevel, gFadeStep2Level;
 uint32_t gHandoverDroppedBefore = 0;  // game thread
 
-void Clear(Handover* h) {
+void Clear(RenderHandover* h) {
     h->cameraPin = 0;
     h->fadeStepped = 0;
     h->hideHandAndBall = 0;
+    h->displayScaleSet = 0;
     h->sphereCount = h->platformCount = h->spriteCount = 0;
     h->dropped = 0;
 }
@@ -427,6 +255,9 @@ struct Retired {
 };
 Retired gRetired[kJallocBlocks];
 int gRetiredCount = 0;
+// Game thread: the blocks picked by the last take of the hand-over, freed when it finishes.
+void* gReleasing[kJallocBlocks];
+int gReleasingCount = 0;
 
 void FreeNow(void* block) {
     if (!JfreeDynamic(&block)) JfreeStatic(&block);
@@ -444,10 +275,10 @@ void HandoverHideHandAndBall() { gFrameWrites.hideHandAndBall = 1; }
 
 void HandoverSpherePosition(ColSphere* sphere, const Vec3& world, uint16_t setFlags) {
     if (!sphere) return;
-    if (sphere == &gCameraEyeProbe) {
+    if (sphere == gRenderSnapshot.eyeProbeSphere) {
         gRenderEyeProbe = world;
         gProbeWritten = true;
-    } else if (sphere == &gCameraTargetProbe) {
+    } else if (sphere == gRenderSnapshot.targetProbeSphere) {
         gRenderTargetProbe = world;
         gProbeWritten = true;
     }
@@ -477,6 +308,23 @@ void HandoverFade(const FadeDraw& seen, int16_t level, int16_t level2) {
     gFrameWrites.fadeSeen = seen;
     gFrameWrites.fadeLevel = level;
     gFrameWrites.fade2Level = level2;
+    gFadeStepWaiting = true;
+    gFadeStepSeen = seen;
+    gFadeStepLevel = level;
+    gFadeStep2Level = level2;
+}
+
+void HandoverDisplayScale(double scale) {
+    gFrameWrites.displayScaleSet = 1;
+    gFrameWrites.displayScale = scale;
+}
+
+bool LastFadeStep(FadeDraw* seen, int16_t* level, int16_t* level2) {
+    if (!gFadeStepWaiting) return false;
+    *seen = gFadeStepSeen;
+    *level = gFadeStepLevel;
+    *level2 = gFadeStep2Level;
+    return true;
 }
 
 bool RenderProbePositions(Vec3* eye, Vec3* target) {
@@ -489,8 +337,8 @@ bool RenderProbePositions(Vec3* eye, Vec3* target) {
 void PostRenderHandover() {
     {
         std::lock_guard<std::mutex> lock(gSnapshotMutex);
-        Handover& H = gHandedOver;
-        const Handover& F = gFrameWrites;
+        RenderHandover& H = gHandedOver;
+        const RenderHandover& F = gFrameWrites;
         // Frames newer than the last tick overwrite the single values; the lists append.
         if (F.cameraPin) {
             H.cameraPin = 1;
@@ -503,6 +351,10 @@ void PostRenderHandover() {
             H.fadeSeen = F.fadeSeen;
             H.fadeLevel = F.fadeLevel;
             H.fade2Level = F.fade2Level;
+        }
+        if (F.displayScaleSet) {
+            H.displayScaleSet = 1;
+            H.displayScale = F.displayScale;
         }
         for (uint32_t i = 0; i < F.sphereCount; i++)
             Append(H.spheres, &H.sphereCount, kHandoverSpheres, F.spheres[i], &H.dropped);
@@ -518,70 +370,42 @@ void PostRenderHandover() {
 void DropRenderHandover() {
     Clear(&gFrameWrites);
     gProbeWritten = false;
-    ForgetFrameFade();
+    gFadeStepWaiting = false;
 }
 
-void ApplyRenderHandover() {
-    void* release[kJallocBlocks];
-    int releaseCount = 0;
-    {
-        std::lock_guard<std::mutex> lock(gSnapshotMutex);
-        gApplying = gHandedOver;
-        Clear(&gHandedOver);
-        // Blocks freed before the render copy moved past them are no longer read by anyone.
-        int kept = 0;
-        for (int i = 0; i < gRetiredCount; i++) {
-            if (gTakenSerial >= gRetired[i].serial)
-                release[releaseCount++] = gRetired[i].block;
-            else
-                gRetired[kept++] = gRetired[i];
-        }
-        gRetiredCount = kept;
+const RenderHandover* TakeRenderHandover() {
+    std::lock_guard<std::mutex> lock(gSnapshotMutex);
+    gApplying = gHandedOver;
+    Clear(&gHandedOver);
+    // Blocks freed before the render copy moved past them are no longer read by anyone.
+    int kept = 0;
+    gReleasingCount = 0;
+    for (int i = 0; i < gRetiredCount; i++) {
+        if (gTakenSerial >= gRetired[i].serial)
+            gReleasing[gReleasingCount++] = gRetired[i].block;
+        else
+            gRetired[kept++] = gRetired[i];
     }
-    const Handover& H = gApplying;
-    if (H.cameraPin) {
-        gCameraEye.position = H.eye;
-        gCameraLookAt.position = H.lookAt;
+    gRetiredCount = kept;
+    return &gApplying;
+}
+
+void ApplySpherePositions(const RenderHandover* H) {
+    for (uint32_t i = 0; i < H->sphereCount; i++) {
+        ColSphere* s = H->spheres[i].sphere;
+        s->prevCentre = s->centre;
+        s->centre = H->spheres[i].position;
+        s->flags |= H->spheres[i].setFlags;
     }
-    // A fade set anew since the frame's snapshot keeps the game's values.
-    if (H.fadeStepped && gFadeLevel == H.fadeSeen.level && gFadeTarget == H.fadeSeen.target &&
-        gFade2Level == H.fadeSeen.level2 && gFade2Target == H.fadeSeen.target2) {
-        gFadeLevel = H.fadeLevel;
-        gFade2Level = H.fade2Level;
-        gFadePlane.alpha = (uint16_t)(H.fadeLevel < 0 ? 0 : H.fadeLevel > 255 ? 255 : H.fadeLevel);
-    }
-    if (H.hideHandAndBall) {
-        gHand.alpha = 0;
-        gBall.alpha = 0;
-    }
-    for (uint32_t i = 0; i < H.sphereCount; i++) {
-        H.spheres[i].sphere->prevCentre = H.spheres[i].sphere->centre;
-        H.spheres[i].sphere->centre = H.spheres[i].position;
-        H.spheres[i].sphere->flags |= H.spheres[i].setFlags;
-    }
-    for (uint32_t i = 0; i < H.platformCount; i++) {
-        const PlatformWrite& w = H.platforms[i];
-        Actor* a = w.platform;
-        if (!a) {
-            Platform* p = FindPlatform(w.tag);
-            a = p ? PlatformActor(p) : nullptr;
-        }
-        if (!a) continue;
-        if (w.what & kHandoverPosition) a->position = w.position;
-        if (w.what & kHandoverRotation) a->rotation = w.rotation;
-    }
-    for (uint32_t i = 0; i < H.spriteCount; i++) {
-        Sprite* s = H.sprites[i].sprite;
-        s->width = H.sprites[i].width;
-        s->height = H.sprites[i].height;
-        s->alpha = H.sprites[i].alpha;
-        if (H.sprites[i].onTop >= 0) s->flags = uint8_t((s->flags & ~kSpriteOnTop) | H.sprites[i].onTop);
-    }
-    if (H.dropped && H.dropped != gHandoverDroppedBefore)
-        DebugPrintf("Render hand-over full: %u values from drawing were lost\n", H.dropped);
-    gHandoverDroppedBefore = H.dropped;
-    // After the values above, so that none of them lands in a block handed out again.
-    for (int i = 0; i < releaseCount; i++) FreeNow(release[i]);
+}
+
+void FinishRenderHandover(const RenderHandover* H) {
+    if (H->dropped && H->dropped != gHandoverDroppedBefore)
+        DebugPrintf("Render hand-over full: %u values from drawing were lost\n", H->dropped);
+    gHandoverDroppedBefore = H->dropped;
+    int n = gReleasingCount;
+    gReleasingCount = 0;
+    for (int i = 0; i < n; i++) FreeNow(gReleasing[i]);
 }
 
 bool RetirePoolBlock(void* block) {
@@ -611,6 +435,7 @@ void ReleaseRetiredBlocks() {
 void ForgetRetiredBlocks() {
     std::lock_guard<std::mutex> lock(gSnapshotMutex);
     gRetiredCount = 0;
+    gReleasingCount = 0;
 }
 
 int RetiredBlockCount() {
@@ -630,7 +455,8 @@ void ResetSnapshots() {
     Clear(&gFrameWrites);
     Clear(&gHandedOver);
     gProbeWritten = false;
-    ForgetFrameFade();
+    gFadeStepWaiting = false;
     gHandoverDroppedBefore = 0;
     gRetiredCount = 0;
+    gReleasingCount = 0;
 }

@@ -1,14 +1,12 @@
-// The copy of the game's dynamic state that the render thread draws from. The game thread
-// stages it at the end of every tick; the render thread copies the stage into its own buffers
-// at the start of every frame. Both copies hold gSnapshotMutex; drawing reads only the render
-// copy and never a live list.
+// The copy of the game's dynamic state that the render thread draws from. At the end of every
+// tick the stage is cleared and each owner adds its own records to it; the render thread copies
+// the stage into its own buffers at the start of every frame. Both copies hold gSnapshotMutex;
+// drawing reads only the render copy and never a live list.
 #pragma once
 #include <cstdint>
 #include <mutex>
 
 #include "core/types.h"
-#include "player/camera.h"
-#include "render/text.h"
 #include "core/actor.h"
 #include "core/components.h"
 
@@ -16,6 +14,7 @@ struct TextureRecord;
 struct Sprite;
 struct Platform;
 struct CollisionTriangle;
+struct Font;
 
 constexpr int kSnapActors = 300;
 constexpr int kSnapSprites = 200;
@@ -25,6 +24,7 @@ constexpr int kSnapTexts = 100;
 constexpr int kSnapLights = 5;
 constexpr int kSnapForeground = 32;
 constexpr int kSnapBackdrops = 32;
+constexpr int kTextChars = 64;  // a text's 63 characters and the terminator
 
 // One actor as drawing sees it.
 struct ActorRenderRecord {
@@ -81,6 +81,16 @@ struct LightDraw {
     float yaw, pitch;
 };
 
+// A line of the text queue as drawing sees it.
+struct TextDraw {
+    char text[kTextChars];  // upper-cased
+    int32_t x, y;           // top-left in 320 x 240 units
+    float scaleX, scaleY;
+    uint8_t r, g, b, a;
+    int32_t life;  // 2: hidden
+    const Font* font;
+};
+
 // The scene's lighting, fog and depth range, and how the ball's meshes are textured.
 struct Mesh;
 struct SceneDraw {
@@ -115,20 +125,31 @@ struct FadeDraw {
     uint8_t transitionPending;
     int16_t fieldOfView;
     uint8_t gameLevel;  // the star is never drawn in level 43
+    Actor star;         // the fade's star as its owner made it; drawing spins its own copy
 };
 
 struct RenderSnapshot {
     uint32_t serial;  // which publish this is; 0 never published
     float screenDepth;
     Actor camera;
-    CameraBlock cameraBlock;
+    Vec3 lookAt;  // the look-at actor's position
     // What the frame decides by, read from game globals at publish time.
     int8_t gameState;
     uint8_t level;
     uint8_t inGame;
     uint8_t firstActorAnimating;  // the cut-scene pin runs while this is set
     uint32_t renderMode;
+    // The level's camera probes: where they were, and which spheres they are, so that drawing
+    // knows their node positions when it writes them.
     Vec3 eyeProbe, targetProbe;
+    const ColSphere* eyeProbeSphere;
+    const ColSphere* targetProbeSphere;
+    // The records of the hand and the ball, known by their address only.
+    const Actor* handActor;
+    const Actor* ballActor;
+    // The frame end: a screenshot asked for (F1 with the log on) and the software picture's size.
+    uint8_t screenshotKey;
+    double displayScaleSetting;
 
     uint32_t actorCount;
     ActorRenderRecord actors[kSnapActors];
@@ -139,7 +160,7 @@ struct RenderSnapshot {
     uint32_t bitmapCount;
     BitmapDraw bitmaps[kSnapBitmaps];
     uint32_t textCount;
-    TextItem texts[kSnapTexts];
+    TextDraw texts[kSnapTexts];
     uint32_t lightCount;
     LightDraw lights[kSnapLights];
     SceneDraw scene;
@@ -148,7 +169,6 @@ struct RenderSnapshot {
     ActorRenderRecord foreground[kSnapForeground];
     uint32_t backdropCount;
     BackdropDraw backdrops[kSnapBackdrops];
-    Vec3 lookAt;      // the look-at actor's position, for the panorama
     FadeDraw fade;
     // The developer console, while it is on.
     uint8_t debugOverlay;
@@ -162,18 +182,40 @@ extern RenderSnapshot gRenderSnapshot;  // render thread only
 extern Actor& gRenderCamera;
 extern ActorRenderRecord (&gRenderActors)[kSnapActors];
 extern uint32_t& gRenderActorCount;
-extern TextItem (&gRenderTexts)[kSnapTexts];
+extern TextDraw (&gRenderTexts)[kSnapTexts];
 extern uint32_t& gRenderTextCount;
 
 void CreateSnapshotMutex();
-// Game thread, at the end of every tick.
-void PublishSnapshot();
+
+// Publishing a tick (game thread): OpenStage numbers the tick, empties the stage's lists and
+// holds gSnapshotMutex until CommitStage. In between every owner writes its values into the
+// stage and adds its records through the bounded adds below. Nothing done in between may free
+// a pool block: Jfree takes the same mutex.
+RenderSnapshot* OpenStage();
+// Logs each list that lost records, once when its loss starts or changes, and lets go of the mutex.
+void CommitStage(RenderSnapshot* stage);
+// The bounded adds: the next record of a list, or null when the list is full (the record is
+// then not drawn, and counted for the log).
+ActorRenderRecord* StageActor(RenderSnapshot* stage, Actor* actor);  // built from the actor
+ActorRenderRecord* StageForeground(RenderSnapshot* stage, Actor* actor);
+SpriteDraw* StageSprite(RenderSnapshot* stage);
+DecalDraw* StageDecal(RenderSnapshot* stage);
+BitmapDraw* StageBitmap(RenderSnapshot* stage);
+BackdropDraw* StageBackdrop(RenderSnapshot* stage);
+TextDraw* StageText(RenderSnapshot* stage);
+LightDraw* StageLight(RenderSnapshot* stage);
+// The shared state words: game state, level, in-game, render mode, screen depth, tick counter.
+void PublishStateWords(RenderSnapshot* stage);
+
 // Render thread, at the start of a frame: true when the render copy now holds a published
 // tick that has not been drawn yet.
 bool TakeSnapshot();
 // Game thread, once drawing has stopped: the stage may point at records about to be freed,
 // so nothing is drawn from it until the next publish.
 void InvalidateStage();
+// Installed by the loop when it starts the render thread: drops the changes that wait for
+// drawing and point into the world (water texture coordinates), as the stage goes stale.
+extern void (*gDropQueuedDrawing)();
 void BuildActorRenderRecord(ActorRenderRecord* record, Actor* actor);
 
 // Serial of the last tick drawn and of the last taken (render thread), for the handshake.
@@ -186,28 +228,73 @@ void ResetSnapshots();
 constexpr int kHandoverSpheres = 64;
 constexpr int kHandoverPlatforms = 32;
 constexpr int kHandoverSprites = 128;
+// A platform named by its tag, found by the game thread: its position, its rotation or both.
+constexpr uint8_t kHandoverPosition = 1, kHandoverRotation = 2;
+
+struct SphereWrite {
+    ColSphere* sphere;
+    Vec3 position;
+    uint16_t setFlags;
+};
+struct PlatformWrite {
+    Actor* platform;  // or null: the first platform of the tag
+    Vec3 position;
+    Quat rotation;
+    int16_t tag;
+    uint8_t what;
+};
+struct SpriteWrite {
+    Sprite* sprite;
+    uint16_t width, height;
+    uint8_t alpha;
+    int8_t onTop;  // -1 leaves the sprite's on-top bit, 0 or 1 sets it
+};
+
+struct RenderHandover {
+    uint8_t fadeStepped;
+    FadeDraw fadeSeen;  // the fade the step was worked out from
+    int16_t fadeLevel, fade2Level;
+    uint8_t cameraPin;
+    Vec3 eye, lookAt;
+    uint8_t hideHandAndBall;
+    uint8_t displayScaleSet;
+    double displayScale;
+    uint32_t sphereCount, platformCount, spriteCount;
+    SphereWrite spheres[kHandoverSpheres];
+    PlatformWrite platforms[kHandoverPlatforms];
+    SpriteWrite sprites[kHandoverSprites];
+    uint32_t dropped;
+};
+
 // Render thread, during a frame.
 void HandoverCameraPin(const Vec3& eye, const Vec3& lookAt);
 void HandoverHideHandAndBall();
 void HandoverSpherePosition(ColSphere* sphere, const Vec3& world, uint16_t setFlags);
 void HandoverPlatformNode(Actor* platform, const Vec3& position, const Quat& rotation);
-// A platform named by its tag, found by the game thread: its position, its rotation or both.
-constexpr uint8_t kHandoverPosition = 1, kHandoverRotation = 2;
 void HandoverPlatformTag(int16_t tag, uint8_t what, const Vec3& position, const Quat& rotation);
-// onTop: -1 leaves the sprite's on-top bit, 0 or 1 sets it.
 void HandoverSprite(Sprite* sprite, uint16_t width, uint16_t height, uint8_t alpha, int8_t onTop = -1);
 // The fade step of a frame: applied only while the game has not set the fade anew since the
 // snapshot it was worked out from.
 void HandoverFade(const FadeDraw& seen, int16_t level, int16_t level2);
+// The software picture's size in force, as the frame end found it.
+void HandoverDisplayScale(double scale);
+// The last fade step this thread handed over and the fade it was worked out from, until
+// drawing stops; false when there is none.
+bool LastFadeStep(FadeDraw* seen, int16_t* level, int16_t* level2);
 // Render thread, at the frame end: hands the frame's values over.
 void PostRenderHandover();
 // Render thread, when drawing is found off: the pending values belong to a world being rebuilt.
 void DropRenderHandover();
 // The render thread's latest probe positions, written by the frame that drew them.
 bool RenderProbePositions(Vec3* eye, Vec3* target);
-// Game thread, at the top of every tick: applies what the render thread handed over and
-// frees the pool blocks that no snapshot can still point into.
-void ApplyRenderHandover();
+
+// Game thread, at the top of every tick: takes what the render thread handed over and picks
+// the pool blocks that no snapshot can still point into. The owners then apply their values.
+const RenderHandover* TakeRenderHandover();
+void ApplySpherePositions(const RenderHandover* handover);
+// Logs a loss, then frees the picked blocks: after the values, so that none of them lands in
+// a block handed out again.
+void FinishRenderHandover(const RenderHandover* handover);
 
 // Pool blocks freed while a frame may still point into them wait until the render thread has
 // taken a newer snapshot. True when the block was kept for later.

@@ -34,6 +34,9 @@ extern ProjectileType gProjectileTypes[kProjectileTypes];
 
 // Circular list whose head is a sentinel of the same shape.
 extern Projectile gProjectileList;
+struct RenderSnapshot;
+// Game thread: the listed projectiles that have a model, after the effects.
+void PublishProjectiles(RenderSnapshot* stage);
 extern int32_t gProjectileCount;
 
 void UpdateProjectiles();

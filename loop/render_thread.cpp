@@ -11,9 +11,7 @@
 #include "core/render_random.h"
 #include "core/snapshot.h"
 #include "core/timers.h"
-#include "frontend/fades.h"
 #include "platform/plat_clock.h"
-#include "player/hand.h"
 #include "render/backdrops.h"
 #include "render/bitmaps.h"
 #include "render/debugoverlay.h"
@@ -24,9 +22,6 @@
 #include "render/text.h"
 #include "swrender/swframe.h"
 
-
-ColSphere gCameraEyeProbe;
-ColSphere gCameraTargetProbe;
 
 void (*gWorldPassHook)() = nullptr;
 
@@ -48,11 +43,12 @@ void CutSceneFrame() {
             target = R.targetProbe;
         }
         R.camera.position = eye;
-        R.cameraBlock.lookAt.position = target;
+        R.lookAt = target;
         HandoverCameraPin(eye, target);
     }
     for (uint32_t i = 0; i < R.actorCount; i++)
-        if (R.actors[i].actor == &gHand || R.actors[i].actor == &gBall) R.actors[i].alpha = 0;
+        if (R.actors[i].actor && (R.actors[i].actor == R.handActor || R.actors[i].actor == R.ballActor))
+            R.actors[i].alpha = 0;
     HandoverHideHandAndBall();
 }
 
@@ -160,6 +156,7 @@ void StartRenderThread() {
         DebugPrintf("Render thread already running\n");
         return;
     }
+    gDropQueuedDrawing = DropModelUVRequests;
     RenderSeedRandom(kRenderRandomSeed);
     gRenderQuit = 0;
     gRenderParked = 0;

@@ -7,10 +7,6 @@
 #include "core/drawsync.h"
 #include "core/gamestate.h"
 
-// The level's camera probes: drawing writes the world position of their scenery nodes.
-extern ColSphere gCameraEyeProbe;
-extern ColSphere gCameraTargetProbe;
-
 // Tests that look at what a frame drew put a world pass of their own here; null draws the
 // objects. Set it before the render thread starts.
 extern void (*gWorldPassHook)();

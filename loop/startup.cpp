@@ -20,6 +20,7 @@
 #include "render/fonts.h"
 #include "render/pictures.h"
 #include "render/texbank.h"
+#include "world/banks.h"
 #include "render/tuvo.h"
 
 
@@ -140,7 +141,7 @@ int BriskoMain(int argc, char** argv) {
 
     FindInstallFolder();
     TUVO_Init();
-    InitTextureBanks();
+    InitBankServices();
     if (!PlatInitVideo()) ErrorBox("Could not create window.", 0);
     PlatShowCursor(false);
     ErrorBox(CreateWindowClass(), 0);
@@ -151,7 +152,7 @@ int BriskoMain(int argc, char** argv) {
     atexit(ReleaseDirectSound);
 
     ReadConfiguration();
-    ErrorBox(InitDisplay(2), 0);
+    ErrorBox(InitDisplay(2, gMainWindow), 0);
     InitSoundEffects();
     // The CD's play notices go to the main window, which exists by now.
     InitCDaudio();

@@ -2,6 +2,10 @@
 #pragma once
 #include <cstdint>
 #include "core/actor.h"
+#include "core/components.h"
+
+struct RenderSnapshot;
+struct RenderHandover;
 
 // The camera state block: the in-level word, the look-at actor and the state that follows it.
 struct CameraBlock {
@@ -18,7 +22,15 @@ extern uint8_t gControlMode;       // 0 look mode, 1 the hand, 2 the ball
 extern Vec3 gCameraWantedEye;
 extern uint32_t gCameraWantedEyeOn;  // 1: the eye is held at the wanted position
 extern float gCameraPrevYaw;
+// The level's camera probes: the level file binds them to scenery nodes, and drawing writes
+// the nodes' world positions into them.
+extern ColSphere gCameraEyeProbe;
+extern ColSphere gCameraTargetProbe;
 void InitCamera();
 void SetCameraInLevel(uint32_t inLevel);
 void UpdateCamera();
 void UpdateCameraSteer();
+// Game thread: the eye, the look-at point and the probes into the stage, and the cut-scene pin
+// drawing handed back.
+void PublishCamera(RenderSnapshot* stage);
+void ApplyCameraPin(const RenderHandover* handover);

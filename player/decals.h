@@ -36,5 +36,6 @@ struct DecalList {
 extern DecalList gDecalList;
 
 void UpdateDecals();
-// Render thread, in the overlay pass: the snapshot's decals.
-void DrawDecals();
+struct RenderSnapshot;
+// Game thread: the listed decals into the stage.
+void PublishDecals(RenderSnapshot* stage);

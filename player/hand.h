@@ -29,3 +29,9 @@ void EndHandBallMove(const Vec3* kept);
 void ClearHandJetFlag();
 // After the hand's tick: clears hand flag 0x1000 and keeps its angles as the last angles.
 void EndHandTick();
+struct RenderSnapshot;
+struct RenderHandover;
+// Game thread: which records are the hand and the ball, into the stage; and the cut-scene
+// levels' hiding of both that drawing handed back.
+void PublishHandAndBall(RenderSnapshot* stage);
+void ApplyHiddenHandAndBall(const RenderHandover* handover);

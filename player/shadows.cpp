@@ -2,5 +2,3 @@
 #include "player/shadows.h"
 
 void UpdateShadowHeights() {}
-
-void DrawActorShadows() {}

@@ -1,3 +1,5 @@
+// Backdrops: the list (game thread), its copy into the stage, and the scroll and drawing of
+// the snapshot's copies (render thread).
 #include "render/backdrops.h"
 
 #include <cmath>
@@ -29,6 +31,39 @@ void AddBackdrop(Backdrop* b) {
     at->prev = b;
     b->visible = 1;
     gBackdrops.count++;
+}
+
+void PublishBackdrops(RenderSnapshot* stage) {
+    Backdrop* head = &gBackdrops.head;
+    for (Backdrop* b = head->next; b && b != head; b = b->next) {
+        BackdropDraw* d = StageBackdrop(stage);
+        if (!d) continue;
+        d->texture = b->texture;
+        d->parent = -1;
+        d->x = b->x;
+        d->y = b->y;
+        d->key = b->key;
+        d->scaleX = b->scaleX;
+        d->scaleY = b->scaleY;
+        d->visible = b->visible;
+        d->repeats = b->repeats;
+        d->verticalOffset = b->verticalOffset;
+        d->r = b->r;
+        d->g = b->g;
+        d->b = b->b;
+        d->a = b->a;
+        d->offsetX = b->offsetX;
+        d->offsetY = b->offsetY;
+        d->scrollX = b->scrollX;
+    }
+    // Parents by their place in the copy; one not listed (or not carried) is none.
+    const uint32_t count = stage->backdropCount;
+    uint32_t i = 0;
+    for (Backdrop* b = head->next; b && b != head && i < count; b = b->next, i++) {
+        uint32_t j = 0;
+        for (Backdrop* p = head->next; p && p != head; p = p->next, j++)
+            if (b->parent == p && j < count) stage->backdrops[i].parent = (int32_t)j;
+    }
 }
 
 namespace {

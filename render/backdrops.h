@@ -37,6 +37,10 @@ void InitBackdropList();
 // Game thread: links a backdrop once, in front of any with the same texture and key.
 void AddBackdrop(Backdrop* backdrop);
 
+struct RenderSnapshot;
+// Game thread: the listed backdrops into the stage, parents by their place in the copy.
+void PublishBackdrops(RenderSnapshot* stage);
+
 // Render thread, on the snapshot's copies.
 void ScrollBackdrops();
 void DrawBackdrops();

@@ -1,3 +1,5 @@
+// Screen bitmaps: the list (game thread), its copy into the stage, and their drawing from the
+// snapshot (render thread); the HUD's rectangle.
 #include "render/bitmaps.h"
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include "core/log.h"
 #include "core/namehash.h"
 #include "core/snapshot.h"
-#include "frontend/states.h"
 #include "render/display.h"
 #include "render/sprites.h"
 #include "render/texbank.h"
@@ -91,6 +92,26 @@ void StepScreenBitmapFrames() {
     ScreenBitmap* head = &gScreenBitmaps.head;
     if (!head->next) return;
     for (ScreenBitmap* b = head->next; b && b != head; b = b->next) StepBitmapFrame(b);
+}
+
+void PublishScreenBitmaps(RenderSnapshot* stage) {
+    ScreenBitmap* head = &gScreenBitmaps.head;
+    for (ScreenBitmap* s = head->next; s && s != head; s = s->next) {
+        BitmapDraw* d = StageBitmap(stage);
+        if (!d) continue;
+        d->texture = s->texture;
+        d->x = s->x;
+        d->y = s->y;
+        d->priority = s->priority;
+        d->frame = (uint16_t)s->frame;
+        d->scaleX = s->scaleX;
+        d->scaleY = s->scaleY;
+        d->r = s->r;
+        d->g = s->g;
+        d->b = s->b;
+        d->a = s->a;
+        d->layer = s->layer;
+    }
 }
 
 bool ClipScreenQuad(D3DTLVERTEX v[4], float left, float top, float width, float height, uint32_t colour) {
@@ -263,9 +284,9 @@ void DrawBitmapRecord(const BitmapDraw* d) {
     DrawPlaced({d->texture, d->x, d->y, d->scaleX, d->scaleY, d->r, d->g, d->b, d->a});
 }
 
-void DrawScreenBitmap(ScreenBitmap* b) {
+void DrawScreenBitmap(ScreenBitmap* b, bool framesRun) {
     if (!b) return;
-    if (b->a != 0 && !gPaused && !gQuitConfirm) StepBitmapFrame(b);
+    if (b->a != 0 && framesRun) StepBitmapFrame(b);
     DrawPlaced({b->texture, b->x, b->y, b->scaleX, b->scaleY, b->r, b->g, b->b, b->a});
 }
 

@@ -46,13 +46,17 @@ void RemoveScreenBitmap(ScreenBitmap* bitmap);
 void StepBitmapFrame(ScreenBitmap* bitmap);
 // Every listed bitmap with a frame set steps (the game tick, unless paused).
 void StepScreenBitmapFrames();
+struct RenderSnapshot;
+// Game thread: the listed bitmaps into the stage.
+void PublishScreenBitmaps(RenderSnapshot* stage);
 
 // Render thread.
 void DrawBitmapsBelowText();
 void DrawBitmapsAboveText();
 void DrawBitmapRecord(const BitmapDraw* record);
-// A live bitmap (the HUD's), its frame set stepped first.
-void DrawScreenBitmap(ScreenBitmap* bitmap);
+// A live bitmap (the HUD's), its frame set stepped first while the frames run (neither paused
+// nor asking whether to quit; its caller knows).
+void DrawScreenBitmap(ScreenBitmap* bitmap, bool framesRun);
 void SetRectColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 void DrawRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 

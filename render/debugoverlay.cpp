@@ -1,4 +1,8 @@
+// The developer console: its lines copied into the stage (game thread) and drawn from the
+// snapshot over the frame (render thread).
 #include "render/debugoverlay.h"
+
+#include <cstring>
 
 #include "core/config.h"
 #include "core/snapshot.h"
@@ -49,6 +53,13 @@ void DebugText() {
         if (i == line) copy[0] = (before % 10 < 6) ? ' ' : ')';
         DrawString(450, 10 + 12 * i, copy, gBackBuffer, gFontFixedSys, 255, 0.6f, 1.0f, 0xFFFFFF00u);
     }
+}
+
+void PublishDebugOverlay(RenderSnapshot* stage) {
+    static_assert(sizeof stage->debugText == sizeof gDebugText);
+    stage->debugOverlay = gDebugOverlay;
+    stage->debugLine = (int16_t)gDebugLine;
+    if (gDebugOverlay) memcpy(stage->debugText, gDebugText, sizeof stage->debugText);
 }
 
 void DrawDebugOverlay() {

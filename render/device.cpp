@@ -1,21 +1,23 @@
+// The device calls all drawing goes through, and the frame end: the flip and the clears, from
+// the render copy on the render thread or from the live values under a picture.
 #include "render/device.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "core/config.h"
+#include "core/drawsync.h"
+#include "core/gamestate.h"
+#include "core/install.h"
 #include "core/keyboard.h"
 #include "core/log.h"
-#include "core/drawsync.h"
-#include "core/install.h"
+#include "core/snapshot.h"
 #include "core/timers.h"
-#include "frontend/states.h"
 #include "platform/plat_keys.h"
 #include "platform/plat_path.h"
 #include "render/display.h"
 #include "render/lights.h"
 #include "swrender/swdraw.h"
-#include "level/level.h"
 
 uint32_t gBackdropTexture = 0;
 uint32_t gScreenshotNumber = 0;
@@ -201,11 +203,19 @@ int SaveScreenshot() {
     return 1;
 }
 
-const char* FlipAndClear(int panorama) {
-    if (gFlipEnabled.load() == 0) return nullptr;
-    gDisplayScale = gGameState == 4 ? gDisplayScaleSetting : 1.0;
+namespace {
+
+// What a frame end decides by.
+struct FrameEnd {
+    int8_t gameState;
+    uint8_t level;
+    uint32_t fogColour;  // the background
+    bool screenshot;
+};
+
+const char* Flip(int panorama, const FrameEnd& e) {
     // F1 with the log on: the file shows the frame about to be presented.
-    if (gLogEnabled && gFKeyPressed[1]) SaveScreenshot();
+    if (e.screenshot) SaveScreenshot();
     HRESULT r;
     do r = DDFlip(gPrimarySurface, DDFLIP_WAIT);
     while (r == DDERR_WASSTILLDRAWING);
@@ -213,10 +223,10 @@ const char* FlipAndClear(int panorama) {
     gStateChanges = 0;
     gTriangleCount = 0;
     StartTimer(kTimerClear, "CLEAR ZB BB");
-    uint16_t background = BackgroundColour(gFogColour);
+    uint16_t background = BackgroundColour(e.fogColour);
     if (gRenderMode != 0) {
         memset(gSwDepthBuffer, 0, sizeof gSwDepthBuffer);
-        uint8_t index = (gGameState == 4 && panorama && (gLevel == 10 || gLevel == 25)) ? 15 : 0;
+        uint8_t index = (e.gameState == 4 && panorama && (e.level == 10 || e.level == 25)) ? 15 : 0;
         memset(gSwFrameBuffer, index, sizeof gSwFrameBuffer);
     } else {
         ColourFill(gZBuffer, DDBLT_DEPTHFILL, 0);
@@ -224,4 +234,28 @@ const char* FlipAndClear(int panorama) {
     }
     StopTimer(kTimerClear);
     return nullptr;
+}
+
+}  // namespace
+
+void PublishFrameEnd(RenderSnapshot* stage) {
+    stage->screenshotKey = gLogEnabled && gFKeyPressed[1] ? 1 : 0;
+    stage->displayScaleSetting = gDisplayScaleSetting;
+}
+
+void ApplyDisplayScale(const RenderHandover* handover) {
+    if (handover->displayScaleSet) gDisplayScale = handover->displayScale;
+}
+
+const char* FlipAndClear(int panorama) {
+    if (gFlipEnabled.load() == 0) return nullptr;
+    const RenderSnapshot& R = gRenderSnapshot;
+    HandoverDisplayScale(R.gameState == 4 ? R.displayScaleSetting : 1.0);
+    return Flip(panorama, {R.gameState, R.level, R.scene.fogColour, R.screenshotKey != 0});
+}
+
+const char* FlipPicture() {
+    if (gFlipEnabled.load() == 0) return nullptr;
+    gDisplayScale = gGameState == 4 ? gDisplayScaleSetting : 1.0;
+    return Flip(0, {gGameState, gLevel, gFogColour, gLogEnabled && gFKeyPressed[1]});
 }

@@ -16,8 +16,17 @@ void DrawIndexedTriangles(uint32_t primitive, uint32_t vertexType, const D3DTLVE
                           uint32_t flags);
 void SetBackdropTexture(uint32_t handle);
 int DrawBackdrop();
-// The frame end: screenshot (F1 with the log on), flip, then the depth and colour clears.
+struct RenderSnapshot;
+struct RenderHandover;
+// The frame end: screenshot (F1 with the log on), flip, then the depth and colour clears. The
+// render thread's, from the render copy: the software picture's size in force goes back to
+// the game through the hand-over.
 const char* FlipAndClear(int panorama);
+// The same under a picture shown by the game thread with drawing stopped, from the live values.
+const char* FlipPicture();
+// Game thread: what the frame end decides by into the stage, and the size it handed back.
+void PublishFrameEnd(RenderSnapshot* stage);
+void ApplyDisplayScale(const RenderHandover* handover);
 int SaveScreenshot();
 // The 16-bit background colour of a 0x00RRGGBB colour in the display's format.
 uint16_t BackgroundColour(uint32_t rgb);

@@ -8,7 +8,6 @@
 
 #include "core/config.h"
 #include "core/log.h"
-#include "core/mainwindow.h"
 #include "render/device.h"
 
 uint8_t gPixel565 = 1;
@@ -309,7 +308,12 @@ uint32_t CreateTextureSurface(DDraw* dd, D3DDevice* device, D3DTexture** outText
     return handle;
 }
 
-const char* CreateDisplay() {
+namespace {
+PlatWindow gDisplayWindow = 0;  // the window the display was made for
+}  // namespace
+
+const char* CreateDisplay(PlatWindow window) {
+    gDisplayWindow = window;
     bool d3d = gRenderMode == 0;
     DebugPrintf("Enumerate gfx cards...");
     if (!EnumerateDrivers()) return "Could not enumerate graphics cards.";
@@ -319,7 +323,7 @@ const char* CreateDisplay() {
     if (!ChooseDriver()) return "None of the enumerated device drivers support 3D.";
     DebugPrintf("Creating DD Object.");
     if (!d3d) gScreenBpp = 8;
-    gDirectDraw = CreateDirectDraw(gMainWindow, 640, 480, gScreenBpp,
+    gDirectDraw = CreateDirectDraw(window, 640, 480, gScreenBpp,
                                    DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE);
     if (!gDirectDraw) return "Could not create DirectDraw object.";
     DebugPrintf("Retreiving DD Object caps.");
@@ -336,7 +340,7 @@ const char* CreateDisplay() {
                                     nullptr, 0, SRF_NORMAL);
     if (!gPrimarySurface) return "Could not create primary surface.";
     DebugPrintf("Creating DXClipper.");
-    gClipper = CreateDisplayClipper(gMainWindow, gPrimarySurface, gDirectDraw);
+    gClipper = CreateDisplayClipper(window, gPrimarySurface, gDirectDraw);
     if (!gClipper) return "Could not create DirectDraw Clipper.";
     if (d3d) {
         DebugPrintf("Finding 3D device.");
@@ -380,13 +384,13 @@ const char* CreateDisplay() {
     return nullptr;
 }
 
-const char* InitDisplay(int mode) {
+const char* InitDisplay(int mode, PlatWindow window) {
     if (mode != 2) return "That mode of operation is not supported.";
-    return CreateDisplay();
+    return CreateDisplay(window);
 }
 
 const char* ReleaseDisplay() {
-    if (gDirectDraw && DDSetCooperativeLevel(gDirectDraw, gMainWindow, DDSCL_NORMAL) != DD_OK)
+    if (gDirectDraw && DDSetCooperativeLevel(gDirectDraw, gDisplayWindow, DDSCL_NORMAL) != DD_OK)
         return "Couldn't restore the cooperative level";
     if (gPlatPresentHook == DDPresentToWindow) gPlatPresentHook = nullptr;
     DDShutdownPresenter();

@@ -41,8 +41,9 @@ struct SurfaceFormat {
 extern const SurfaceFormat gSurfaceFormats[3];
 
 
-const char* InitDisplay(int mode);
-const char* CreateDisplay();
+// The display of a window (the main window; none in tests), kept until it is released.
+const char* InitDisplay(int mode, PlatWindow window = 0);
+const char* CreateDisplay(PlatWindow window);
 const char* ReleaseDisplay();
 // Reads the primary surface's green mask and chooses 5-5-5 or 5-6-5.
 void ChoosePixelFormatFromPrimary();

@@ -1,3 +1,4 @@
+// The scene's lights, fog and depth range (game thread), and their copy into the stage.
 #include "render/lights.h"
 
 #include <cmath>
@@ -123,4 +124,18 @@ void PublishScene(SceneDraw* out) {
     out->fogStart = gFogStart;
     out->fogStartDiv = gFogStartDiv;
     out->drawDistance = gDrawDistance;
+}
+
+void PublishLights(RenderSnapshot* stage) {
+    PublishScene(&stage->scene);
+    Light* head = &gLights.head;
+    for (Light* l = head->next; l && l != head; l = l->next) {
+        LightDraw* d = StageLight(stage);
+        if (!d) continue;
+        d->type = l->type;
+        memcpy(d->direction, l->direction, sizeof d->direction);
+        memcpy(d->colour, l->colour, sizeof d->colour);
+        d->pitch = l->angle[0];
+        d->yaw = l->angle[1];
+    }
 }

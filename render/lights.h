@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct SceneDraw;
+struct RenderSnapshot;
 
 // A scene light; at most 7 are linked.
 struct Light {
@@ -58,5 +59,7 @@ void SetAmbientLight(SceneLighting* scene, uint8_t r, uint8_t g, uint8_t b);
 void UpdateLights();
 void TurnLight(Light* light);
 
-// Game thread, when the snapshot is published: the scene values drawing reads.
+// Game thread, when the snapshot is published: the scene values drawing reads, then those and
+// the linked lights into the stage.
 void PublishScene(SceneDraw* out);
+void PublishLights(RenderSnapshot* stage);

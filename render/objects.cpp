@@ -1,3 +1,5 @@
+// The world pass (render thread): the snapshot's actors node by node, and the water meshes'
+// texture-coordinate changes that the game thread queues for it.
 #include "render/objects.h"
 
 #include <cmath>
@@ -16,14 +18,11 @@
 #include "core/snapshot.h"
 #include "core/vecset.h"
 #include "platform/plat_clock.h"
-#include "player/decals.h"
-#include "player/hand.h"
-#include "player/shadows.h"
 #include "render/device.h"
 #include "render/mesh.h"
+#include "render/overlays.h"
+#include "render/pose.h"
 #include "render/sprites.h"
-#include "world/anim.h"
-#include "world/bolts.h"
 #include "core/components.h"
 #include "core/model.h"
 
@@ -207,7 +206,7 @@ void DrawObject(ActorRenderRecord* r) {
     gObject.record = r;
     memcpy(gObject.scale, r->scale, sizeof gObject.scale);
     gObject.alphaPercent = float(r->alpha);
-    gObject.hand = r->actor == &gHand;
+    gObject.hand = r->actor && r->actor == gRenderSnapshot.handActor;
     gObject.depth = 0;
     gObject.parentScale[0][0] = gObject.parentScale[0][1] = gObject.parentScale[0][2] = 1.0f;
     DrawModelNode(r->model->root, r->animTime);
@@ -233,7 +232,7 @@ void DrawPass(Pass pass) {
         uint16_t f = r->model->root->drawFlags;
         Pass p = (f & kNodeOverlay) ? kPassOverlay : (f & kNodeTransparent) ? kPassTransparent : kPassOpaque;
         if (p != pass) continue;
-        gDrawingHandOrBall = (r->actor == &gHand || r->actor == &gBall) ? 1 : 0;
+        gDrawingHandOrBall = r->actor && (r->actor == R.handActor || r->actor == R.ballActor) ? 1 : 0;
         DrawObject(r);
     }
     gDrawingHandOrBall = 0;
@@ -246,7 +245,7 @@ void DrawObjects() {
     LoadRenderScene();
     ApplyModelUVRequests();
     gViewCamera.eye = R.camera.position;
-    gViewCamera.lookAt = R.cameraBlock.lookAt.position;
+    gViewCamera.lookAt = R.lookAt;
     gViewCamera.yaw = R.camera.angles.y;
     SetViewFromCamera();
     InitMatrixStacks();

@@ -8,7 +8,6 @@
 #include "core/log.h"
 #include "core/drawsync.h"
 #include "core/install.h"
-#include "frontend/fades.h"
 #include "platform/plat_path.h"
 #include "render/device.h"
 #include "render/display.h"
@@ -114,7 +113,7 @@ int ShowScreenPicture(char* path, size_t pathSize, uint32_t caption) {
     gFade2Level = 0;
     SetTint(0, 0, 0);
     DrawScreenPass();
-    FlipAndClear(0);
+    FlipPicture();
     gFadeLevel = 1;
     gFade2Level = 0;
     SetTint(0, 0, 0);

@@ -1,12 +1,14 @@
+// The screen fade: its levels, tint and two objects, set by the game thread; its copy into the
+// stage and the step drawing hands back; and its drawing over the frame (render thread) or,
+// with drawing stopped, over a picture (game thread).
 #include "render/screenpass.h"
 #include "core/maths.h"
 #include "core/view.h"
 
-#include "core/gamestate.h"
-
-#include "frontend/fades.h"
-#include "frontend/states.h"
 #include "core/config.h"
+#include "core/gamestate.h"
+#include "core/matrix.h"
+#include "core/model.h"
 #include "core/snapshot.h"
 #include "render/bitmaps.h"
 #include "render/display.h"
@@ -14,13 +16,52 @@
 #include "core/matrix.h"
 #include "render/mesh.h"
 #include "render/objects.h"
-#include "world/fadeobjects.h"
-#include "level/level.h"
+#include "render/pose.h"
+#include "render/texbank.h"
 
 std::atomic<int16_t> gFadeLevel{0};
 std::atomic<int16_t> gFadeTarget{0};
 std::atomic<int16_t> gFade2Level{0};
 std::atomic<int16_t> gFade2Target{0};
+uint8_t gTintColour[3] = {0, 0, 0};
+Actor gFadePlane;
+Actor gFadeStar;
+
+namespace {
+constexpr int16_t kFade2Up = 50;
+constexpr int16_t kFade2Down = 20;
+}  // namespace
+
+void StepFadeLevels(int16_t* level, int16_t target, int16_t* level2, int16_t target2, bool hurry) {
+    float divisor = hurry ? 3.0f : 6.0f;
+    if (*level != target) {
+        int16_t l = (int16_t)(float)(*level + (float)(target - *level) / divisor);
+        if (target == 0 && l < 10) l = 0;
+        *level = l;
+    }
+    if (*level2 > target2) {
+        int16_t floor = target2 > 0 ? target2 : 0;
+        *level2 = (int16_t)(*level2 - kFade2Down < floor ? floor : *level2 - kFade2Down);
+    } else if (*level2 < target2) {
+        *level2 = (int16_t)(*level2 + kFade2Up > target2 ? target2 : *level2 + kFade2Up);
+    }
+}
+
+void SetTint(uint8_t r, uint8_t g, uint8_t b) {
+    gTintColour[0] = r;
+    gTintColour[1] = g;
+    gTintColour[2] = b;
+    const ObjectModel* model = gFadePlane.model;
+    Mesh* mesh = model && model->root ? model->root->mesh : nullptr;
+    if (!mesh || !mesh->shade) return;
+    // The plane's six corner colours; a smaller mesh gets only the corners it has.
+    int corners = mesh->triCount > 0 ? mesh->triCount * 3 : 0;
+    for (int i = 0; i < corners && i < 6; i++) {
+        mesh->shade[3 * i] = r / 255.0f;
+        mesh->shade[3 * i + 1] = g / 255.0f;
+        mesh->shade[3 * i + 2] = b / 255.0f;
+    }
+}
 
 void StartFadeOut() {
     SetTint(0, 0, 0);
@@ -92,10 +133,10 @@ float gStarRoll = 0.0f;  // drawing's own: the star's spin, never written into t
 }
 
 bool FadeStarFrame(const FadeDraw* f, Actor* star) {
-    if (f->level2 <= 0 || f->gameLevel == 43 || !gFadeStar.model) return false;
-    *star = gFadeStar;
+    if (f->level2 <= 0 || f->gameLevel == 43 || !f->star.model) return false;
+    *star = f->star;
     star->position.z = (float)(f->fieldOfView > 70 && f->level2 > 150 ? 150 : f->level2);
-    star->angles.z = gFadeStar.angles.z + gStarRoll;
+    star->angles.z = f->star.angles.z + gStarRoll;
     float angles[3] = {star->angles.x, star->angles.y, star->angles.z};
     EulerToQuat(&star->rotation, angles);
     gStarRoll += 0.12f;
@@ -104,42 +145,49 @@ bool FadeStarFrame(const FadeDraw* f, Actor* star) {
 
 void ResetFadeStarSpin() { gStarRoll = 0.0f; }
 
-void DrawScreenPass() {
-    FadeDraw f{};
-    f.level = gFadeLevel;
-    f.target = gFadeTarget;
-    f.level2 = gFade2Level;
-    f.target2 = gFade2Target;
-    for (int i = 0; i < 3; i++) f.tint[i] = gTintColour[i];
-    f.fieldOfView = gFieldOfView;
-    f.gameLevel = gLevel;
-    DrawFade(&f);
-}
-
 namespace {
 
-// Render thread: the last step handed over and the values it was worked out from. While the
-// game has not applied it yet, a newer snapshot still carries those values; the next frame
-// goes on from the step instead of taking it again.
-FadeDraw gSteppedFrom, gStepped;
-bool gStepWaiting = false;
+// The live fade and what drawing it depends on: the game thread's.
+void LiveFade(FadeDraw* f) {
+    f->level = gFadeLevel;
+    f->target = gFadeTarget;
+    f->level2 = gFade2Level;
+    f->target2 = gFade2Target;
+    for (int i = 0; i < 3; i++) f->tint[i] = gTintColour[i];
+    f->fieldOfView = gFieldOfView;
+    f->gameLevel = gLevel;
+    f->star = gFadeStar;
+}
 
 bool SameLevels(const FadeDraw& a, const FadeDraw& b) {
     return a.level == b.level && a.target == b.target && a.level2 == b.level2 && a.target2 == b.target2;
 }
 
+// While the game has not applied the last step handed over, a newer snapshot still carries
+// the values it was worked out from; the next frame goes on from the step instead of taking
+// it again.
 FadeDraw FrameFade() {
-    FadeDraw f = gRenderSnapshot.fade;
-    if (gStepWaiting && SameLevels(f, gSteppedFrom)) {
-        f.level = gStepped.level;
-        f.level2 = gStepped.level2;
+    FadeDraw f = gRenderSnapshot.fade, seen;
+    int16_t level, level2;
+    if (LastFadeStep(&seen, &level, &level2) && SameLevels(f, seen)) {
+        f.level = level;
+        f.level2 = level2;
     }
     return f;
 }
 
 }  // namespace
 
-void ForgetFrameFade() { gStepWaiting = false; }
+void DrawScreenPass() {
+    FadeDraw f{};
+    LiveFade(&f);
+    DrawFade(&f);
+}
+
+void PublishFade(RenderSnapshot* stage) {
+    LiveFade(&stage->fade);
+    stage->fade.transitionPending = gTransitionFlags & 1;
+}
 
 void DrawFrameScreenPass() {
     FadeDraw f = FrameFade();
@@ -151,7 +199,15 @@ void StepFrameFade() {
     FadeDraw f = FrameFade();
     StepFadeLevels(&f.level, f.target, &f.level2, f.target2, gRenderMode != 0 && f.transitionPending);
     HandoverFade(seen, f.level, f.level2);
-    gSteppedFrom = seen;
-    gStepped = f;
-    gStepWaiting = true;
+}
+
+void ApplyFadeStep(const RenderHandover* h) {
+    // A fade set anew since the frame's snapshot keeps the game's values.
+    const FadeDraw& seen = h->fadeSeen;
+    if (!h->fadeStepped || gFadeLevel != seen.level || gFadeTarget != seen.target || gFade2Level != seen.level2 ||
+        gFade2Target != seen.target2)
+        return;
+    gFadeLevel = h->fadeLevel;
+    gFade2Level = h->fade2Level;
+    gFadePlane.alpha = (uint16_t)(h->fadeLevel < 0 ? 0 : h->fadeLevel > 255 ? 255 : h->fadeLevel);
 }

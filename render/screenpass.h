@@ -1,6 +1,10 @@
+// The screen fade: its levels, its tint and its two objects, the copy drawing works from, and
+// its drawing.
 #pragma once
 #include <atomic>
 #include <cstdint>
+
+#include "core/actor.h"
 
 // The screen fade (0 clear, 255 and above covered, 300 where a fade-out aims) and the second
 // fade (0..600). The game thread starts fades and the render thread steps them; each word is
@@ -22,8 +26,26 @@ bool IsFadedIn();
 // A flash of colour: the level jumps, the target stays.
 void SetFade(uint8_t r, uint8_t g, uint8_t b, int16_t level);
 
+extern uint8_t gTintColour[3];
+// The fade colour; the fade plane's corner colours follow it once the plane has its model.
+void SetTint(uint8_t r, uint8_t g, uint8_t b);
+// The step itself: the cover level by a sixth of the way (a third when hurried), the star's
+// level by fixed steps.
+void StepFadeLevels(int16_t* level, int16_t target, int16_t* level2, int16_t target2, bool hurry);
+
+// The two objects of the screen fade, made when the SYSTEM bank loads (world/fadeobjects): the
+// plane over the view and the star that closes over it.
+extern Actor gFadePlane;
+extern Actor gFadeStar;
+
 struct FadeDraw;
-struct Actor;
+struct RenderSnapshot;
+struct RenderHandover;
+
+// Game thread: the fade into the stage, and the step drawing handed back (only while the game
+// has not set the fade anew since the snapshot the step was worked out from).
+void PublishFade(RenderSnapshot* stage);
+void ApplyFadeStep(const RenderHandover* handover);
 
 // The fade over the whole screen from the live levels: the teardown and picture code, with
 // drawing stopped.
@@ -31,8 +53,6 @@ void DrawScreenPass();
 // The frame's fade from the render copy, and the frame's step handed back to the game.
 void DrawFrameScreenPass();
 void StepFrameFade();
-// Render thread: the last step is no longer waiting to be applied (drawing stopped).
-void ForgetFrameFade();
 void DrawFade(const FadeDraw* fade);
 // The star's state for this frame (its distance and spin) in star; false when it is not drawn.
 // Each call turns the star on by 0.12.

@@ -1,3 +1,5 @@
+// Sprites: the list and its animation on the game thread, its copy into the stage, the sizes
+// drawing hands back, and the drawing of the snapshot's sprites (render thread).
 #include "render/sprites.h"
 
 #include <cstring>
@@ -167,6 +169,37 @@ void UpdateAnimatedSprites() {
         if (s->anim.mode != 0) UpdateSprite(s);
 }
 
+void PublishSprites(RenderSnapshot* stage) {
+    Sprite* head = &gSprites.head;
+    for (Sprite* s = head->next; s && s != head; s = s->next) {
+        SpriteDraw* d = StageSprite(stage);
+        if (!d) continue;
+        d->texture = s->texture;
+        d->sprite = s;
+        memcpy(d->position, s->position, sizeof d->position);
+        d->width = s->width;
+        d->height = s->height;
+        d->r = s->r;
+        d->g = s->g;
+        d->b = s->b;
+        d->alpha = s->alpha;
+        d->flags = s->flags;
+        d->offsetX = s->offsetX;
+        d->offsetY = s->offsetY;
+    }
+}
+
+void ApplySpriteSizes(const RenderHandover* h) {
+    for (uint32_t i = 0; i < h->spriteCount; i++) {
+        const SpriteWrite& w = h->sprites[i];
+        Sprite* s = w.sprite;
+        s->width = w.width;
+        s->height = w.height;
+        s->alpha = w.alpha;
+        if (w.onTop >= 0) s->flags = uint8_t((s->flags & ~kSpriteOnTop) | w.onTop);
+    }
+}
+
 void DrawSprite(const SpriteDraw* r, bool opaque) {
     if (!r || !r->texture || r->width == 0 || r->height == 0) return;
     float view[3];
@@ -193,9 +226,9 @@ void DrawSprite(const SpriteDraw* r, bool opaque) {
     if (gRenderMode != 0) return;
     if (gD3DDevice && D3DBeginScene(gD3DDevice) != DD_OK) return;
     SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE, r->texture->palette);
-    if (gFogEnable) {
+    if (gRenderSnapshot.scene.fogEnable) {
         SetRenderState(D3DRENDERSTATE_FOGENABLE, 1);
-        SetRenderState(D3DRENDERSTATE_FOGCOLOR, 0xFF000000u | (gFogColour & 0xFFFFFFu));
+        SetRenderState(D3DRENDERSTATE_FOGCOLOR, 0xFF000000u | (gRenderSnapshot.scene.fogColour & 0xFFFFFFu));
         SetRenderState(D3DRENDERSTATE_FOGTABLEMODE, D3DFOG_LINEAR);
         float start = gFogStartZ, end = gFogEndZ;
         uint32_t startBits, endBits;

@@ -1,3 +1,5 @@
+// Camera-facing sprites: the list the game animates, its copy in the snapshot, and their
+// drawing in the world pass (render thread).
 #pragma once
 #include <cstdint>
 
@@ -64,6 +66,11 @@ void UpdateSprite(Sprite* sprite);
 void UpdateAnimatedSprites();
 
 struct SpriteDraw;
+struct RenderSnapshot;
+struct RenderHandover;
+// Game thread: the listed sprites into the stage, and the sizes and alpha drawing gave them.
+void PublishSprites(RenderSnapshot* stage);
+void ApplySpriteSizes(const RenderHandover* handover);
 // Render thread, from the object pass: the sprites among the opaque meshes, then the on-top
 // ones after the translucent meshes.
 void DrawSprites();

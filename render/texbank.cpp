@@ -17,7 +17,6 @@
 #include "render/display.h"
 #include "render/texfx.h"
 #include "render/tuvo.h"
-#include "world/banks.h"
 
 TextureBankSlot gTextureBankSlots[kTextureBankSlots];
 TextureBankSlot gFontTextureSlot;
@@ -254,26 +253,10 @@ void LoadSoftwarePalette(const char* bankPath) {
     }
 }
 
-TextureRecord* FindForBanks(uint32_t hash, uint8_t warn) {
-    TextureRecord* r = nullptr;
-    FindTexture(&r, hash, warn);
-    return r;
-}
-
-uint32_t HandleOf(const TextureRecord* r) { return r ? r->palette : 0; }
-
-void LoadBankForObjects(int id) { LoadTextureBank(uint32_t(id)); }
-
 }  // namespace
 
 const char* TextureBankFile(uint32_t id) { return id < kTextureBanks ? kBanks[id].file : nullptr; }
 const char* TextureBankLogName(uint32_t id) { return id < kTextureBanks ? kBanks[id].log : nullptr; }
-
-void InitTextureBanks() {
-    gBankServices.loadTextureBank = LoadBankForObjects;
-    gBankServices.findTexture = FindForBanks;
-    gBankServices.textureHandle = HandleOf;
-}
 
 void SwapLong(uint32_t* v) { *v = __builtin_bswap32(*v); }
 void SwapShort(uint16_t* v) { *v = uint16_t(*v >> 8 | *v << 8); }

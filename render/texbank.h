@@ -83,8 +83,6 @@ extern uint8_t gSwLookupTables[kSwLookupBytes];
 const char* TextureBankFile(uint32_t id);
 const char* TextureBankLogName(uint32_t id);
 
-// Sets the object banks' texture services.
-void InitTextureBanks();
 void LoadTextureBank(uint32_t id);
 void FindTexture(TextureRecord** out, uint32_t hash, uint8_t warn);
 // Releases every texture, empties the node list and frees slots 0 to 4.

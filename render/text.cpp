@@ -1,4 +1,8 @@
+// The text queue (game thread), its copy into the stage and the drawing of the snapshot's
+// texts (render thread).
 #include "render/text.h"
+
+#include <cstring>
 
 #include "core/jalloc.h"
 #include "core/log.h"
@@ -99,9 +103,28 @@ void ExpireTexts() {
     }
 }
 
+void PublishTexts(RenderSnapshot* stage) {
+    TextItem* head = &gTextList.head;
+    for (TextItem* t = head->next; t && t != head; t = t->next) {
+        TextDraw* d = StageText(stage);
+        if (!d) continue;
+        memcpy(d->text, t->text, sizeof d->text);
+        d->x = t->x;
+        d->y = t->y;
+        d->scaleX = t->scaleX;
+        d->scaleY = t->scaleY;
+        d->r = t->r;
+        d->g = t->g;
+        d->b = t->b;
+        d->a = t->a;
+        d->life = t->life;
+        d->font = t->font;
+    }
+}
+
 void DrawTexts() {
     for (uint32_t i = 0; i < gRenderTextCount; i++) {
-        const TextItem& t = gRenderTexts[i];
+        const TextDraw& t = gRenderTexts[i];
         if (t.life == 2) continue;
         uint32_t colour = (uint32_t)t.a << 24 | (uint32_t)t.r << 16 | (uint32_t)t.g << 8 | t.b;
         DrawString(2 * t.x, 2 * t.y, t.text, gBackBuffer, t.font, t.a, t.scaleX, t.scaleY, colour);

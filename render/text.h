@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-struct Font;
+#include "core/snapshot.h"  // kTextChars, and the queue's copy in the stage
 
-constexpr int kTextChars = 64;  // 63 characters and the terminator
+struct Font;
 
 // A queued line of text, printed by the game thread and drawn from the snapshot.
 struct TextItem {
@@ -41,4 +41,7 @@ uint8_t UpperCase1252(uint8_t c);
 // Start of every tick: texts of one tick are freed after the snapshot that carried them.
 void ExpireTexts();
 
+// Game thread: the queue, in its order, into the stage.
+void PublishTexts(RenderSnapshot* stage);
+// Render thread: the snapshot's texts.
 void DrawTexts();

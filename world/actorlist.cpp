@@ -11,6 +11,7 @@
 #include "core/maths.h"
 #include "core/snapshot.h"
 #include "render/sprites.h"
+#include "world/anim.h"
 #include "core/components.h"
 #include "core/model.h"
 
@@ -195,4 +196,11 @@ void DeleteActor(Actor* actor) {
     }
     actor->model = nullptr;
     Jfree(&actor);
+}
+
+void PublishDrawList(RenderSnapshot* stage) {
+    Actor* first = FirstActiveActor();
+    stage->firstActorAnimating = first && (!first->anim || AnimFinishedWord(first->anim) == 0);
+    ActorLink* head = &gDrawSortList.head;
+    for (ActorLink* l = head->next; l && l != head; l = l->next) StageActor(stage, ActorOfDrawLink(l));
 }

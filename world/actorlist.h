@@ -21,6 +21,10 @@ constexpr uint32_t kFreeAllComponents = 0xFFFFFFFFu;
 
 // Empties the three lists and the snapshot's actor counts.
 void ResetActorLists();
+struct RenderSnapshot;
+// Game thread: the depth-sorted draw list into the stage's actors, and whether the first
+// active actor's animation still runs.
+void PublishDrawList(RenderSnapshot* stage);
 void ClearDrawList();
 // Inserts by squared camera distance, nearest first; equal distances keep insertion order.
 void SortActorForDraw(Actor* actor);

@@ -1,21 +1,13 @@
-// Keyframe tracks and the animation player of actors.
+// The animation player of actors; the keyframe tracks it plays are sampled by render/pose.
 #pragma once
 #include <cstdint>
 
 #include "core/actor.h"
 #include "core/model.h"
+#include "render/pose.h"  // the keyframe tracks the player samples
 
 constexpr uint16_t kAnimQueueEmpty = 0xFFFF;
 constexpr int kAnimQueueLength = 5;
-
-// The index of the first key whose frame lies strictly after t, found by bisection; count when
-// there is none.
-int32_t FindTrackKey(const Keyframe* keys, int32_t count, float t);
-// A track sampled at t: one key gives it; between two keys x, y and z blend linearly (scale and
-// position) or the two quaternions are slerped (rotation); before the first key and at or past
-// the last the last key holds. A track without keys leaves out as it is.
-void SampleVecTrack(const Keyframe* keys, int32_t count, float t, Vec3* out);
-void SampleRotTrack(const Keyframe* keys, int32_t count, float t, Quat* out);
 
 // Gives the actor's animation state a fresh copy of its model's default, with nothing playing.
 void InitAnimState(Actor* actor);

@@ -19,12 +19,23 @@
 #include "core/exit.h"
 #include "core/install.h"
 #include "platform/pe_module.h"
+#include "render/texbank.h"
 
 ObjectBankSlot gObjectBanks[kObjectBankSlots];
 char gObjectBankName[64];
 BankServices gBankServices = {.createFadeObjects = CreateFadeObjects};
 uint8_t gLowDetailHand = 0;
 uint8_t gSpriteBall = 0;
+
+void InitBankServices() {
+    gBankServices.loadTextureBank = [](int bank) { LoadTextureBank(uint32_t(bank)); };
+    gBankServices.findTexture = [](uint32_t hash, uint8_t warn) {
+        TextureRecord* r = nullptr;
+        FindTexture(&r, hash, warn);
+        return r;
+    };
+    gBankServices.textureHandle = [](const TextureRecord* r) { return r ? r->palette : 0u; };
+}
 
 namespace {
 

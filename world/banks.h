@@ -40,6 +40,8 @@ struct BankServices {
     void (*createFadeObjects)();
 };
 extern BankServices gBankServices;
+// Points the services at the texture banks (start-up; tests may put their own in place).
+void InitBankServices();
 
 extern uint8_t gLowDetailHand;  // the hand is drawn with its lowest-detail model
 extern uint8_t gSpriteBall;     // the ball is drawn as a sprite

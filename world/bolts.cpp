@@ -2,5 +2,3 @@
 #include "world/bolts.h"
 
 void AgeBolts() {}
-
-void DrawBolts() {}

@@ -2,5 +2,3 @@
 #pragma once
 
 void AgeBolts();
-// Render thread, in the overlay pass.
-void DrawBolts();

@@ -18,6 +18,9 @@ struct Effect {
 };
 
 extern Effect gEffectPool[kEffectPoolSize];
+struct RenderSnapshot;
+// Game thread: the effects in use that have a model, after the draw list's actors.
+void PublishEffects(RenderSnapshot* stage);
 
 Effect* EffectSpawn(int32_t kind, const Vec3* position, const Vec3* velocity, Sprite* parent, Effect* reuse);
 // A ring of n effects of a kind from a random start angle.

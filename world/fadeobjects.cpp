@@ -2,11 +2,10 @@
 #include "world/fadeobjects.h"
 #include "core/maths.h"
 
+#include "render/pose.h"
+#include "render/screenpass.h"
 #include "world/actors.h"
 #include "core/model.h"
-
-Actor gFadePlane;
-Actor gFadeStar;
 
 namespace {
 void MakeFadeObject(Actor* a, const char* model, float z, float scale, float pitch, float roll) {

@@ -22,3 +22,6 @@ void UpdatePlatforms();
 Platform* FindPlatform(int16_t tag);
 // The platform's embedded actor (its position and rotation).
 Actor* PlatformActor(Platform* platform);
+struct RenderHandover;
+// Game thread: the positions and rotations drawing gave platforms tied to model nodes.
+void ApplyPlatformNodes(const RenderHandover* handover);

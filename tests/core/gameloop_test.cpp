@@ -36,6 +36,7 @@
 #include "render/texbank.h"
 #include "render/texfx.h"
 #include "render/text.h"
+#include "level/level.h"
 #include "support/log_capture.h"
 #include "support/render_fixture.h"
 

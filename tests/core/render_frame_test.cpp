@@ -163,7 +163,7 @@ TEST_F(Frame, CutSceneRidesTheProbesAndHidesTheHandAndBall) {
     PublishSnapshot();
     DrawGraphics();
     EXPECT_EQ(gRenderCamera.position.x, 10);
-    EXPECT_EQ(gRenderSnapshot.cameraBlock.lookAt.position.z, 60);
+    EXPECT_EQ(gRenderSnapshot.lookAt.z, 60);
     ASSERT_EQ(gRenderActorCount, 2u);
     EXPECT_EQ(gRenderActors[0].alpha, 0);
     EXPECT_EQ(gRenderActors[1].alpha, 0);
@@ -183,7 +183,7 @@ TEST_F(Frame, CutSceneRidesTheProbesAndHidesTheHandAndBall) {
     PublishSnapshot();
     DrawGraphics();
     EXPECT_EQ(gRenderCamera.position.x, 7);
-    EXPECT_EQ(gRenderSnapshot.cameraBlock.lookAt.position.x, 8);
+    EXPECT_EQ(gRenderSnapshot.lookAt.x, 8);
 }
 
 TEST_F(Frame, CutSceneCameraStaysFreeWithNothingToFollowAndOutsideTheCutScenes) {

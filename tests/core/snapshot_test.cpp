@@ -8,6 +8,7 @@
 #include "core/view.h"
 #include "core/drawsync.h"
 #include "core/snapshot.h"
+#include "render/backdrops.h"
 #include "support/log_capture.h"
 #include "support/render_fixture.h"
 
@@ -22,6 +23,7 @@ Decal gDecalRecs[210];
 ScreenBitmap gBitmapRecs[110];
 TextItem gTextRecs[110];
 Light gLightRecs[10];
+Backdrop gBackdropRecs[40];
 ObjectModel* const kModel = reinterpret_cast<ObjectModel*>(0x1000);
 
 TEST_F(Snapshot, EveryCopyIsBoundedAndTheOverflowLoggedOnce) {
@@ -44,9 +46,12 @@ TEST_F(Snapshot, EveryCopyIsBoundedAndTheOverflowLoggedOnce) {
          &gStageSnapshot.textCount, 100, "Snapshot holds only 100 texts: 1 more not drawn"},
         {"lights", [] { for (int i = 0; i < 7; i++) LinkAtEnd(gLights, &gLightRecs[i]); },
          &gStageSnapshot.lightCount, 5, "Snapshot holds only 5 lights: 2 more not drawn"},
+        {"backdrops", [] { for (int i = 0; i < 35; i++) LinkAtEnd(gBackdrops, &gBackdropRecs[i]); },
+         &gStageSnapshot.backdropCount, 32, "Snapshot holds only 32 backdrops: 3 more not drawn"},
     };
     for (const Case& c : cases) {
         Reset();
+        EmptyList(gBackdrops);
         LogCapture log;
         c.fill();
         PublishSnapshot();
@@ -57,6 +62,7 @@ TEST_F(Snapshot, EveryCopyIsBoundedAndTheOverflowLoggedOnce) {
         EXPECT_EQ(*c.count, c.capacity) << c.name;
         EXPECT_FALSE(log.Contains("Snapshot holds only")) << c.name;
     }
+    EmptyList(gBackdrops);
 }
 
 TEST_F(Snapshot, ActorsAreTheDrawListThenEffectsThenProjectiles) {

@@ -7,6 +7,7 @@
 #include "levels/level_fixture.h"
 #include "render/display.h"
 #include "render/texbank.h"
+#include "world/banks.h"
 #include "render/tuvo.h"
 #include "support/render_fixture.h"
 #include "core/view.h"
@@ -21,7 +22,7 @@ struct DemoLevelWorld : RenderWorld {
         PlatFlushPathCache();
         if (display) {
             TUVO_Init();
-            InitTextureBanks();
+            InitBankServices();
             ASSERT_EQ(InitDisplay(2), nullptr);
         }
         ResetSaveTables();

@@ -59,12 +59,12 @@ TEST_F(TwoDTest, FrameSetsStepAndWrap) {
     b.frame = 7;
     StepBitmapFrame(&b);
     EXPECT_EQ(b.texture, frames[0]);
-    // The HUD's bitmaps keep their frame while the world is paused.
-    gPaused = 1;
+    // The HUD's bitmaps keep their frame while the world is paused, and step while it runs.
     b.frame = 1;
-    DrawScreenBitmap(&b);
+    DrawScreenBitmap(&b, false);
     EXPECT_EQ(b.frame, 1);
-    gPaused = 0;
+    DrawScreenBitmap(&b, true);
+    EXPECT_EQ(b.frame, 0);
 }
 
 TEST_F(TwoDTest, BitmapPlacementAndClipBounds) {

@@ -9,6 +9,10 @@
 #include "core/config.h"
 #include "core/log.h"
 #include "core/drawsync.h"
+#include "core/gamestate.h"
+#include "core/snapshot.h"
+#include "core/timers.h"
+#include "loop/publish.h"
 #include "platform/plat_path.h"
 #include "render/device.h"
 #include "render/display.h"
@@ -224,7 +228,9 @@ TEST_F(DisplayTest, FrameEndFlipsThenClears) {
     EXPECT_EQ(gStateChanges, 7u) << "nothing happens while flips are off";
     EXPECT_EQ(gBackBuffer->pixels[0], 0xFF);
     gFlipEnabled = 1;
-    gFogColour = 0xFF0000;
+    // The background is the render copy's fog colour; the live one may already be the next tick's.
+    gFogColour = 0x00FF00;
+    gRenderSnapshot.scene.fogColour = 0xFF0000;
     EXPECT_EQ(FlipAndClear(1), nullptr);
     EXPECT_EQ(gStateChanges, 0u);
     EXPECT_EQ(gTriangleCount, 0u);
@@ -238,6 +244,35 @@ TEST_F(DisplayTest, FrameEndFlipsThenClears) {
     EXPECT_EQ(gBackBuffer->pixels[0] | gBackBuffer->pixels[1] << 8, 0xF800);
     EXPECT_EQ(gZBuffer->pixels[100], 0);
     gFogColour = 0;
+    ResetSnapshots();
+}
+
+// The software picture's size in force: the frame end hands it to the game, which sees it a
+// tick later; a picture shown by the game thread sets it at once.
+TEST_F(DisplayTest, FrameEndHandsTheDisplayScaleBack) {
+    gRenderMode = 0;
+    ASSERT_EQ(InitDisplay(2), nullptr);
+    gDisplayScale = 0.7;
+    gRenderSnapshot.gameState = 4;
+    gRenderSnapshot.displayScaleSetting = 0.5;
+    gGameState = 1;
+    EXPECT_EQ(FlipAndClear(1), nullptr);
+    EXPECT_EQ(gDisplayScale, 0.7) << "not before the game applies the hand-over";
+    PostRenderHandover();
+    ApplyRenderHandover();
+    EXPECT_EQ(gDisplayScale, 0.5);
+    gRenderSnapshot.gameState = 1;
+    FlipAndClear(1);
+    PostRenderHandover();
+    ApplyRenderHandover();
+    EXPECT_EQ(gDisplayScale, 1.0) << "outside a level";
+    gGameState = 4;
+    gDisplayScaleSetting = 0.25;
+    EXPECT_EQ(FlipPicture(), nullptr);
+    EXPECT_EQ(gDisplayScale, 0.25);
+    gDisplayScaleSetting = 0.4875;
+    gDisplayScale = 1.0;
+    ResetSnapshots();
 }
 
 TEST_F(DisplayTest, TriangleSubmissionCounts) {

@@ -6,7 +6,6 @@
 #include "core/maths.h"
 #include "core/snapshot.h"
 #include "render/screenpass.h"
-#include "world/fadeobjects.h"
 #include "core/model.h"
 
 namespace {
@@ -21,11 +20,13 @@ struct FadeStar : testing::Test {
         ResetFadeStarSpin();
     }
     void TearDown() override { gFadeStar = Actor{}; }
+    // The fade as published, with a copy of the star as it is now.
     static FadeDraw Fade(int16_t level2, int16_t fov, uint8_t level = 5) {
         FadeDraw f{};
         f.level2 = level2;
         f.fieldOfView = fov;
         f.gameLevel = level;
+        f.star = gFadeStar;
         return f;
     }
 };
@@ -51,6 +52,8 @@ TEST_F(FadeStar, DistanceAndWhenItIsDrawn) {
     FadeDraw f = Fade(600, 45);
     Actor star{};
     EXPECT_FALSE(FadeStarFrame(&f, &star)) << "no star model, no star";
+    gFadeStar.model = &model;
+    EXPECT_FALSE(FadeStarFrame(&f, &star)) << "drawing sees the star the fade was published with";
 }
 
 TEST_F(FadeStar, SpinsOnEachFrameEvenWhenInvisible) {
@@ -58,7 +61,8 @@ TEST_F(FadeStar, SpinsOnEachFrameEvenWhenInvisible) {
     Actor a{}, b{}, c{};
     ASSERT_TRUE(FadeStarFrame(&f, &a));
     gFadeStar.alpha = 0;
-    EXPECT_FALSE(FadeStarFrame(&f, &b));
+    FadeDraw hidden = Fade(600, 45);
+    EXPECT_FALSE(FadeStarFrame(&hidden, &b));
     gFadeStar.alpha = 128;
     ASSERT_TRUE(FadeStarFrame(&f, &c));
     EXPECT_NEAR(c.angles.z - a.angles.z, 0.24f, 1e-6);

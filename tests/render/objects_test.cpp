@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/snapshot.h"
+#include "loop/publish.h"
 #include "frontend/states.h"
 #include "render/objects.h"
 #include "render/pipeline_fixture.h"
@@ -59,7 +60,7 @@ struct ObjectsTest : PipelineTest {
     }
     static void Camera(float x, float y, float z) {
         gRenderSnapshot.camera.position = {x, y, z};
-        gRenderSnapshot.cameraBlock.lookAt.position = {0, 0, 0};
+        gRenderSnapshot.lookAt = {0, 0, 0};
     }
     static ActorRenderRecord* Add(ObjectModel* model, float x, float y, float z, uint16_t alpha = 100) {
         ActorRenderRecord& r = gRenderSnapshot.actors[gRenderSnapshot.actorCount++];

@@ -11,6 +11,7 @@
 #include "core/namehash.h"
 #include "render/display.h"
 #include "render/texbank.h"
+#include "world/banks.h"
 #include "render/tuvo.h"
 #include "support/install_folder.h"
 #include "support/log_capture.h"
@@ -30,7 +31,7 @@ struct TextureTest : testing::Test {
         JallocInit(pool.data(), uint32_t(pool.size()));
         std::filesystem::create_directories(dir / "data/textures");
         TUVO_Init();
-        InitTextureBanks();
+        InitBankServices();
         gRenderMode = 0;
         gAlphaTextures = 1;
         gPixel565 = 1;

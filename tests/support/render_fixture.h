@@ -10,6 +10,7 @@
 
 #include "core/config.h"
 #include "loop/gameloop.h"
+#include "loop/publish.h"
 #include "loop/render_thread.h"
 #include "core/drawsync.h"
 #include "core/gamestate.h"
