@@ -63,5 +63,13 @@ extern char gErrorText[128];  // the error screen's message
 extern uint8_t gTipOpen;       // a hint text is open
 extern uint8_t gCameoRunning;  // a camera sequence runs
 
+// The screen fade (0 clear, 255 and above covered, 300 where a fade-out aims) and the second
+// fade (0..600). The game thread starts fades and the render thread steps them; each word is
+// written whole, without a lock.
+extern std::atomic<int16_t> gFadeLevel;
+extern std::atomic<int16_t> gFadeTarget;
+extern std::atomic<int16_t> gFade2Level;
+extern std::atomic<int16_t> gFade2Target;
+
 // False in the menu, level-select, title, end-of-level, results and error states.
 bool IsInGame();

@@ -12,7 +12,6 @@
 #include "core/gamestate.h"
 #include "core/install.h"
 #include "core/transitions.h"
-#include "render/screenpass.h"
 #include "platform/plat_path.h"
 
 const uint16_t gPadButtonMasks[kPadButtons] = {kPadA,     kPadB,      kPadZ,     kPadStart, kPadL,

@@ -17,7 +17,6 @@
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/namehash.h"
-#include "loop/render_thread.h"
 #include "core/exit.h"
 #include "core/install.h"
 #include "core/progress.h"

@@ -13,7 +13,7 @@
 #include "render/texbank.h"
 #include "core/model.h"
 
-RenderScene gRenderScene = {-660.0f, 0, {}, {{0, 0, 0}, 0, 0, 0.0f, 1.0f, 3000.0f, nullptr, nullptr, 0}};
+RenderScene gRenderScene = {-660.0f, 0, {}, {{0, 0, 0}, 0, 0, 0.0f, 1.0f, 3000.0f, nullptr, nullptr, 0, 0, 0}};
 
 float gFocalLength = -660.0f;
 float gNearZ = 30.0f, gFarZ = 3000.0f, gViewDepthBias = 10.0f;

@@ -19,10 +19,6 @@
 #include "render/pose.h"
 #include "render/texbank.h"
 
-std::atomic<int16_t> gFadeLevel{0};
-std::atomic<int16_t> gFadeTarget{0};
-std::atomic<int16_t> gFade2Level{0};
-std::atomic<int16_t> gFade2Target{0};
 uint8_t gTintColour[3] = {0, 0, 0};
 Actor gFadePlane;
 Actor gFadeStar;

@@ -5,14 +5,8 @@
 #include <cstdint>
 
 #include "core/actor.h"
+#include "core/gamestate.h"
 
-// The screen fade (0 clear, 255 and above covered, 300 where a fade-out aims) and the second
-// fade (0..600). The game thread starts fades and the render thread steps them; each word is
-// written whole, without a lock.
-extern std::atomic<int16_t> gFadeLevel;
-extern std::atomic<int16_t> gFadeTarget;
-extern std::atomic<int16_t> gFade2Level;
-extern std::atomic<int16_t> gFade2Target;
 
 constexpr int16_t kFadeOut = 300;
 constexpr int16_t kFadedOut = 276;  // StepFade never quite reaches 300

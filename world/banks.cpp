@@ -23,7 +23,7 @@
 
 ObjectBankSlot gObjectBanks[kObjectBankSlots];
 char gObjectBankName[64];
-BankServices gBankServices = {.createFadeObjects = CreateFadeObjects};
+BankServices gBankServices = {nullptr, nullptr, nullptr, CreateFadeObjects};
 uint8_t gLowDetailHand = 0;
 uint8_t gSpriteBall = 0;
 
