@@ -1,3 +1,4 @@
+// The foreground objects' list and their publishing into the snapshot.
 #include "frontend/fgobjs.h"
 
 #include "core/snapshot.h"

@@ -1,3 +1,4 @@
+// The menus' foreground objects: bank models placed in front of the camera, published for drawing.
 #pragma once
 #include <cstdint>
 

@@ -1,3 +1,5 @@
+// Reading, checking and writing the four save files, each written safely with its previous
+// good generation kept.
 #include "frontend/savefiles.h"
 
 #include "core/bytes.h"

@@ -1,3 +1,5 @@
+// The state machine: the transition table, the level-end and hub-exit rules, and the per-state
+// screen steps.
 #include "frontend/states.h"
 #include "core/view.h"
 

@@ -1,3 +1,5 @@
+// Start-up in its fixed order: the log, the install folder, the window, the configuration, the
+// display, sound, pictures, fonts and timers; then the game itself.
 #include "loop/startup.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Cutting triangles against the view planes and the screen edges; runs on the render thread.
 #include "render/clip.h"
 
 #include <cmath>

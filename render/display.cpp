@@ -1,3 +1,5 @@
+// Bringing the display and the device up and down, the surface helpers, the error texts and
+// the timer panel (drawn on the render thread).
 #include "render/display.h"
 #include "core/timers.h"
 

@@ -1,3 +1,5 @@
+// Loading the glyph pictures of each font and drawing strings with them; the drawing runs on
+// the render thread.
 #include "render/fonts.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Transforming, lighting, fogging and projecting meshes and handing them to the device; runs on
+// the render thread.
 #include "render/mesh.h"
 
 #include <cmath>

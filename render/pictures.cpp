@@ -1,3 +1,5 @@
+// Full-screen pictures (logo, loading screen, exit slides) shown with drawing stopped, and the
+// pause picture the render thread copies.
 #include "render/pictures.h"
 
 #include <cstdio>

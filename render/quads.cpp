@@ -1,3 +1,5 @@
+// World quads and blob shadows through the mesh pipeline, and the sprites' point transform;
+// runs on the render thread.
 #include "render/quads.h"
 
 #include "core/config.h"

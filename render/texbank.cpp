@@ -1,3 +1,5 @@
+// Loading texture banks, making their device textures, finding textures by name hash, and
+// freeing the banks with the level.
 #include "render/texbank.h"
 
 #include "core/bytes.h"

@@ -1,3 +1,4 @@
+// Palette cycling, the blur textures' bubbling and the fog-colour transform of textures.
 #include "render/texfx.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The BMP reader of the image library: every storage format, with its checks on bad headers.
 #include "render/tuvo.h"
 
 #include "core/bytes.h"
