@@ -381,11 +381,17 @@ void FastSpan(const FastSetup& f, int y, int x0, int x1, const float* at, const 
     float q = at[kRhw], u = at[kU], v = at[kV], z = at[kZ];
     float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
     uint32_t drawn = 0;
-    for (int x = x0; x < x1; x++, q += kPersp ? dq : 0.0f, u += kTex ? du : 0.0f, v += kTex ? dv : 0.0f,
-             z += dz, fr += kShade ? dr : 0.0f, fg += kShade ? dg : 0.0f,
-             fb += kShade ? db : 0.0f, fa += kShade ? da : 0.0f, ff += kShade ? df : 0.0f) {
+    const bool depth = kDepth != kDepthNone || zWrite;
+    // Only the attributes this span reads are stepped (adding 0 is no step: it turns -0 to +0).
+    auto step = [&] {
+        if constexpr (kPersp) q += dq;
+        if constexpr (kTex) u += du, v += dv;
+        if (depth) z += dz;
+        if constexpr (kShade) fr += dr, fg += dg, fb += db, fa += da, ff += df;
+    };
+    for (int x = x0; x < x1; x++, step()) {
         uint32_t zq = 0;
-        if (kDepth != kDepthNone || zWrite) {
+        if (depth) {
             float zf = z * 65535.0f;
             zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
             if (kDepth == kDepthGreater && !(zq > zrow[x])) continue;
@@ -475,19 +481,23 @@ void ToneSpan(const FastSetup& f, uint8_t blend, int y, int x0, int x1, const fl
     }
     const bool zTest = f.depth != kDepthNone, zWrite = f.zWrite;
     const uint32_t zFunc = s.zFunc;
+    auto tone = [&](uint32_t p) {
+        return k565 ? uint16_t(red[p >> 11] | green[(p >> 5) & 63] | blue[p & 31])
+                    : uint16_t(red[(p >> 10) & 31] | green[(p >> 5) & 31] | blue[p & 31]);
+    };
+    if (!zTest && !zWrite) {  // the fades: every pixel of the span
+        for (int x = x0; x < x1; x++) row[x] = tone(row[x]);
+        gD3DPixelsDrawn += uint32_t(x1 - x0);
+        return;
+    }
     float z = at[kZ];
     const float dz = dx[kZ];
     uint32_t drawn = 0;
     for (int x = x0; x < x1; x++, z += dz) {
-        uint32_t zq = 0;
-        if (zTest || zWrite) {
-            float zf = z * 65535.0f;
-            zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
-            if (zTest && !Compare(zFunc, zq, zrow[x])) continue;
-        }
-        uint32_t p = row[x];
-        row[x] = k565 ? uint16_t(red[p >> 11] | green[(p >> 5) & 63] | blue[p & 31])
-                      : uint16_t(red[(p >> 10) & 31] | green[(p >> 5) & 31] | blue[p & 31]);
+        float zf = z * 65535.0f;
+        uint32_t zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
+        if (zTest && !Compare(zFunc, zq, zrow[x])) continue;
+        row[x] = tone(row[x]);
         if (zWrite) zrow[x] = uint16_t(zq);
         drawn++;
     }
