@@ -31,3 +31,52 @@ inline void BuildBenchTriangles(std::vector<D3DTLVERTEX>* vertices, std::vector<
 inline void FillBenchTexels(uint8_t* bytes, size_t size) {
     for (size_t i = 0; i < size; i += 2) bytes[i] = 0, bytes[i + 1] = uint8_t(0x80 | (i >> 7));
 }
+
+// The device set up for the frame as the game sets it: 5-6-5 target, GREATER depth, the texture.
+struct BenchScene {
+    DDraw dd{};
+    D3DObject d3d{&dd};
+    DDSurface* target = nullptr;
+    DDSurface* zbuf = nullptr;
+    DDSurface* texture = nullptr;
+    D3DTexture* texIf = nullptr;
+    D3DDevice* device = nullptr;
+    std::vector<D3DTLVERTEX> vertices;
+    std::vector<uint16_t> indices;
+
+    BenchScene() {
+        DDCreateSurfaceOfFormat(&dd, DDSCAPS_3DDEVICE, 640, 480, kFmt565, &target);
+        DDCreateSurfaceOfFormat(&dd, 0, 640, 480, kFmtZ16, &zbuf);
+        DDAddAttachedSurface(target, zbuf);
+        DDCreateSurfaceOfFormat(&dd, DDSCAPS_TEXTURE, 64, 64, kFmt1555, &texture);
+        FillBenchTexels(texture->pixels.data(), texture->pixels.size());
+        D3DQueryTexture(texture, &texIf);
+        D3DCreateDevice(&d3d, target, &device);
+        uint32_t handle = 0;
+        D3DGetTextureHandle(texIf, device, &handle);
+        const uint32_t states[][2] = {{D3DRENDERSTATE_CULLMODE, D3DCULL_CW},
+                                      {D3DRENDERSTATE_ZFUNC, D3DCMP_GREATER},
+                                      {D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATEALPHA},
+                                      {D3DRENDERSTATE_COLORKEYENABLE, 1},
+                                      {D3DRENDERSTATE_TEXTUREHANDLE, handle}};
+        for (auto& s : states) D3DSetRenderState(device, s[0], s[1]);
+        BuildBenchTriangles(&vertices, &indices);
+    }
+    ~BenchScene() {
+        D3DReleaseDevice(device);
+        D3DReleaseTexture(texIf);
+        DDReleaseSurface(texture);
+        DDReleaseSurface(zbuf);
+        DDReleaseSurface(target);
+    }
+};
+
+// One frame: the depth cleared, the whole stream drawn.
+inline void DrawBenchFrame(BenchScene* scene) {
+    DDBlt(scene->zbuf, nullptr, nullptr, nullptr, DDBLT_DEPTHFILL, 0);
+    D3DBeginScene(scene->device);
+    D3DDrawIndexedPrimitive(scene->device, D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, scene->vertices.data(),
+                            uint32_t(scene->vertices.size()), scene->indices.data(),
+                            uint32_t(scene->indices.size()), D3DDP_DONOTCLIP);
+    D3DEndScene(scene->device);
+}

@@ -25,45 +25,12 @@ struct Figures {
 };
 Figures gFigures;
 
-// Our device on the frame; returns milliseconds per frame.
+// Our device on the frame.
 void BM_Device(benchmark::State& state) {
     bool bilinear = state.range(0) != 0;
-    DDraw dd{};
-    D3DObject d3d{&dd};
-    DDSurface *target = nullptr, *zbuf = nullptr, *texture = nullptr;
-    DDCreateSurfaceOfFormat(&dd, DDSCAPS_3DDEVICE, kWidth, kHeight, kFmt565, &target);
-    DDCreateSurfaceOfFormat(&dd, 0, kWidth, kHeight, kFmtZ16, &zbuf);
-    DDAddAttachedSurface(target, zbuf);
-    DDCreateSurfaceOfFormat(&dd, DDSCAPS_TEXTURE, 64, 64, kFmt1555, &texture);
-    FillBenchTexels(texture->pixels.data(), texture->pixels.size());
-    D3DTexture* texIf = nullptr;
-    D3DQueryTexture(texture, &texIf);
-    D3DDevice* device = nullptr;
-    D3DCreateDevice(&d3d, target, &device);
-    uint32_t handle = 0;
-    D3DGetTextureHandle(texIf, device, &handle);
-    const uint32_t states[][2] = {{D3DRENDERSTATE_CULLMODE, D3DCULL_CW},
-                                  {D3DRENDERSTATE_ZFUNC, D3DCMP_GREATER},
-                                  {D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATEALPHA},
-                                  {D3DRENDERSTATE_COLORKEYENABLE, 1},
-                                  {D3DRENDERSTATE_TEXTUREHANDLE, handle},
-                                  {D3DRENDERSTATE_TEXTUREMAG, bilinear ? D3DFILTER_LINEAR : D3DFILTER_NEAREST}};
-    for (auto& s : states) D3DSetRenderState(device, s[0], s[1]);
-    std::vector<D3DTLVERTEX> v;
-    std::vector<uint16_t> idx;
-    BuildBenchTriangles(&v, &idx);
-    for (auto _ : state) {
-        DDBlt(zbuf, nullptr, nullptr, nullptr, DDBLT_DEPTHFILL, 0);
-        D3DBeginScene(device);
-        D3DDrawIndexedPrimitive(device, D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, v.data(), uint32_t(v.size()),
-                                idx.data(), uint32_t(idx.size()), D3DDP_DONOTCLIP);
-        D3DEndScene(device);
-    }
-    D3DReleaseDevice(device);
-    D3DReleaseTexture(texIf);
-    DDReleaseSurface(texture);
-    DDReleaseSurface(zbuf);
-    DDReleaseSurface(target);
+    BenchScene scene;
+    D3DSetRenderState(scene.device, D3DRENDERSTATE_TEXTUREMAG, bilinear ? D3DFILTER_LINEAR : D3DFILTER_NEAREST);
+    for (auto _ : state) DrawBenchFrame(&scene);
 }
 
 // llvmpipe on the same frame: the device's screen vertices as clip coordinates (x, y, z times
