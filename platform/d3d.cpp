@@ -315,14 +315,17 @@ inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11,
 }
 
 // The texel colour at (u, v) as 0xAARRGGBB; false when the colour key removes the pixel.
-template <bool kBilinearFilter>
+// kMask: both addresses wrap a power-of-two size (the usual texture), fixed at compile time.
+template <bool kBilinearFilter, bool kMask>
 inline bool FastSample(const FastSetup& f, float u, float v, uint32_t* out) {
+    auto addrU = [&](int32_t i) { return kMask ? i & (f.tw - 1) : AddressAs(f.addrU, i, f.tw); };
+    auto addrV = [&](int32_t i) { return kMask ? i & (f.th - 1) : AddressAs(f.addrV, i, f.th); };
     const uint32_t* tx = f.texels;
-    const int32_t tw = f.tw, th = f.th;
+    const int32_t tw = f.tw;
     float fu = u * f.fw, fv = v * f.fh;
     uint32_t nearest = 0;
     if (!kBilinearFilter || f.key) {
-        int32_t nx = AddressAs(f.addrU, FloorToInt(fu), tw), ny = AddressAs(f.addrV, FloorToInt(fv), th);
+        int32_t nx = addrU(FloorToInt(fu)), ny = addrV(FloorToInt(fv));
         nearest = tx[size_t(ny) * size_t(tw) + size_t(nx)];
         if (f.key && nearest == kKeyedTexel) return false;
         if (!kBilinearFilter) {
@@ -333,9 +336,9 @@ inline bool FastSample(const FastSetup& f, float u, float v, uint32_t* out) {
     float bx = fu - 0.5f, by = fv - 0.5f;
     int32_t x0 = FloorToInt(bx), y0 = FloorToInt(by);
     uint32_t wx = Weight(bx - float(x0)), wy = Weight(by - float(y0));
-    int32_t xa = AddressAs(f.addrU, x0, tw), xb = AddressAs(f.addrU, x0 + 1, tw);
-    const uint32_t* rowA = tx + size_t(AddressAs(f.addrV, y0, th)) * size_t(tw);
-    const uint32_t* rowB = tx + size_t(AddressAs(f.addrV, y0 + 1, th)) * size_t(tw);
+    int32_t xa = addrU(x0), xb = addrU(x0 + 1);
+    const uint32_t* rowA = tx + size_t(addrV(y0)) * size_t(tw);
+    const uint32_t* rowB = tx + size_t(addrV(y0 + 1)) * size_t(tw);
     uint32_t t00 = rowA[xa], t10 = rowA[xb], t01 = rowB[xa], t11 = rowB[xb];
     if (f.key) {
         // Keyed neighbours take the nearest texel's colour, so no key colour bleeds in.
@@ -364,9 +367,9 @@ inline uint16_t PackTarget(uint32_t r, uint32_t g, uint32_t b) {
 
 // One span with the states that cost most fixed at compile time; the rest are read once into
 // locals, so their branches go the same way for the whole span.
-template <bool kTex, bool kPersp, bool kBilinearFilter, uint8_t kDepth, uint8_t kBlend, bool kShade, bool k565>
-void FastSpan(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
-              const uint32_t* spanColour) {
+template <bool kTex, bool kPersp, bool kBilinearFilter, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask, bool k565>
+void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
+                const uint32_t* spanColour) {
     const DrawSetup& s = *f.s;
     uint16_t* row = reinterpret_cast<uint16_t*>(s.target->pixels.data() + size_t(y) * s.target->pitch);
     uint16_t* zrow = s.zbuf ? reinterpret_cast<uint16_t*>(s.zbuf->pixels.data() + size_t(y) * s.zbuf->pitch)
@@ -410,7 +413,7 @@ void FastSpan(const FastSetup& f, int y, int x0, int x1, const float* at, const 
                 tu *= w, tv *= w;
             }
             uint32_t t;
-            if (!FastSample<kBilinearFilter>(f, tu, tv, &t)) continue;
+            if (!FastSample<kBilinearFilter, kMask>(f, tu, tv, &t)) continue;
             uint32_t ta = t >> 24, tr = (t >> 16) & 255, tg = (t >> 8) & 255, tb = t & 255;
             if (map == kMapCopy) {
                 cr = tr, cg = tg, cb = tb, ca = ta;
@@ -445,6 +448,13 @@ void FastSpan(const FastSetup& f, int y, int x0, int x1, const float* at, const 
         drawn++;
     }
     gD3DPixelsDrawn += drawn;
+}
+
+template <bool kTex, bool kPersp, bool kBilinearFilter, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
+void FastSpan(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
+              const uint32_t* spanColour) {
+    if (f.is565) FastSpanOn<kTex, kPersp, kBilinearFilter, kDepth, kBlend, kShade, kMask, true>(f, y, x0, x1, at, dx, spanColour);
+    else FastSpanOn<kTex, kPersp, kBilinearFilter, kDepth, kBlend, kShade, kMask, false>(f, y, x0, x1, at, dx, spanColour);
 }
 
 // A span of one colour, untextured: each target value maps to one result, so three small tables
@@ -506,10 +516,10 @@ void ToneSpan(const FastSetup& f, uint8_t blend, int y, int x0, int x1, const fl
 
 using FastSpanFn = void (*)(const FastSetup&, int, int, int, const float*, const float*, const uint32_t*);
 
-// The table of specialised spans: [texture kind][depth][blend][shade][target 565].
+// The table of specialised spans: [texture kind][depth][blend][shade][power-of-two wrapping].
 // Texture kinds: 0 none, 1 affine nearest, 2 affine bilinear, 3 perspective nearest, 4 perspective bilinear.
-template <int kKind, uint8_t kDepth, uint8_t kBlend, bool kShade, bool k565>
-constexpr FastSpanFn kSpanOf = FastSpan<kKind != 0, kKind >= 3, kKind == 2 || kKind == 4, kDepth, kBlend, kShade, k565>;
+template <int kKind, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
+constexpr FastSpanFn kSpanOf = FastSpan<kKind != 0, kKind >= 3, kKind == 2 || kKind == 4, kDepth, kBlend, kShade, kMask && kKind != 0>;
 
 template <int kKind, uint8_t kDepth, uint8_t kBlend>
 struct SpanRow {
@@ -525,7 +535,7 @@ struct SpanKind {
         {SpanRow<kKind, 2, 0>::fns, SpanRow<kKind, 2, 1>::fns, SpanRow<kKind, 2, 2>::fns}};
 };
 
-FastSpanFn FindSpan(int kind, uint8_t depth, uint8_t blend, bool shade, bool is565) {
+FastSpanFn FindSpan(int kind, uint8_t depth, uint8_t blend, bool shade, bool mask) {
     const FastSpanFn (*const* table)[2] = nullptr;
     switch (kind) {
         case 0: table = SpanKind<0>::rows[depth]; break;
@@ -534,7 +544,7 @@ FastSpanFn FindSpan(int kind, uint8_t depth, uint8_t blend, bool shade, bool is5
         case 3: table = SpanKind<3>::rows[depth]; break;
         default: table = SpanKind<4>::rows[depth]; break;
     }
-    return table[blend][shade ? 1 : 0][is565 ? 1 : 0];
+    return table[blend][shade ? 1 : 0][mask ? 1 : 0];
 }
 
 // The per-triangle choices of a fast span.
@@ -597,7 +607,7 @@ SpanChoice ChooseSpan(const FastSetup& f, const float* dx, const float* A0, cons
     if (opaque && f.blendNoopWhenOpaque) c.blend = kBlendNone;
     c.tone = !tex && !c.shade;
     int kind = !tex ? 0 : (s.perspective ? 3 : 1) + (s.bilinear ? 1 : 0);
-    c.span = FindSpan(kind, f.depth, c.blend, c.shade, f.is565);
+    c.span = FindSpan(kind, f.depth, c.blend, c.shade, tex && f.addrU == kAddrMask && f.addrV == kAddrMask);
     return c;
 }
 
