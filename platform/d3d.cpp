@@ -1,13 +1,16 @@
-// The rasteriser behind the device's calls: texels, sampling, blending, the z test and the edge walk.
-// Runs on the render thread (and on the game thread while none runs).
+// Our Direct3D device: the rasteriser of triangle lists and its texture copies (run on the render
+// thread); the rules it keeps are in docs/device.md.
 #include "platform/d3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/plat_log.h"
 
 uint64_t gD3DPixelsDrawn = 0;
+bool gD3DReferenceSpans = false;
 
 namespace {
 
@@ -158,9 +161,11 @@ inline bool Sample(const DrawSetup& s, float u, float v, Texel* out) {
     return true;
 }
 
+// The plain rasteriser: one pixel at a time, every state read as it goes. The fast spans below
+// must give exactly its pixels; tests draw with both and compare.
 template <bool kTex, bool kPersp, bool kBilinear>
-void DrawSpan(const DrawSetup& s, int y, int x0, int x1, float* at, const float* dx,
-              const uint32_t* flatColour) {
+void ReferenceSpan(const DrawSetup& s, int y, int x0, int x1, const float* at, const float* dx,
+                   const uint32_t* flatColour) {
     uint16_t* row = reinterpret_cast<uint16_t*>(s.target->pixels.data() + size_t(y) * s.target->pitch);
     uint16_t* zrow =
         s.zbuf ? reinterpret_cast<uint16_t*>(s.zbuf->pixels.data() + size_t(y) * s.zbuf->pitch)
@@ -224,6 +229,400 @@ void DrawSpan(const DrawSetup& s, int y, int x0, int x1, float* at, const float*
     }
 }
 
+// ---- The fast spans: the reference's pixels from spans specialised for the states of a draw.
+
+// No texel of any format expands to this (its blue byte, 1, is no bit-replicated value).
+constexpr uint32_t kKeyedTexel = 0x00000001u;
+
+inline uint32_t PackTexel(const Texel& t) { return t.a << 24 | t.r << 16 | t.g << 8 | t.b; }
+
+// A texture as the sampler reads it: one 0xAARRGGBB word a texel, made again whenever the
+// surface's texels or colour key are no longer the ones it was made from.
+struct TextureCache {
+    int32_t width, height;
+    DDFormat format;
+    bool hasKey, opaque;  // opaque: every texel's alpha is 255
+    uint16_t keyLow, keyHigh;
+    std::vector<uint8_t> raw;     // the texel bytes it was made from
+    std::vector<uint32_t> plain;  // every texel's colour
+    std::vector<uint32_t> keyed;  // the same with the key range's texels as kKeyedTexel
+};
+TextureCache gTextureCaches[kMaxTextures];  // beside gTextureSlots
+
+void RefreshTextureCache(TextureCache* c, const DDSurface* s) {
+    size_t bytes = s->pixels.size();
+    if (!c->plain.empty() && c->width == s->width && c->height == s->height &&
+        c->format == s->format && c->hasKey == s->hasSrcKey && c->keyLow == s->srcKeyLow &&
+        c->keyHigh == s->srcKeyHigh && c->raw.size() == bytes &&
+        memcmp(c->raw.data(), s->pixels.data(), bytes) == 0)
+        return;
+    c->width = s->width, c->height = s->height, c->format = s->format;
+    c->hasKey = s->hasSrcKey, c->keyLow = s->srcKeyLow, c->keyHigh = s->srcKeyHigh;
+    c->raw = s->pixels;
+    size_t n = size_t(s->width) * size_t(s->height);
+    c->plain.resize(n);
+    c->keyed.resize(c->hasKey ? n : 0);
+    c->opaque = true;
+    for (int y = 0; y < s->height; y++)
+        for (int x = 0; x < s->width; x++) {
+            size_t i = size_t(y) * size_t(s->width) + size_t(x);
+            uint16_t raw = ReadTexel(s, x, y);
+            Texel t = Expand(s->format, raw);
+            c->plain[i] = PackTexel(t);
+            c->opaque = c->opaque && t.a == 255;
+            if (c->hasKey) c->keyed[i] = Keyed(s, raw) ? kKeyedTexel : c->plain[i];
+        }
+}
+
+void DropTextureCache(TextureCache* c) { *c = TextureCache{}; }
+
+enum : uint8_t { kAddrMask, kAddrClamp, kAddrModulo };
+enum : uint8_t { kMapModulate, kMapModulateAlpha, kMapCopy };
+enum : uint8_t { kBlendNone, kBlendAlpha, kBlendFactors };
+enum : uint8_t { kDepthNone, kDepthGreater, kDepthOther };
+
+// What the fast spans need of a draw's states, worked out once per draw.
+struct FastSetup {
+    const DrawSetup* s;
+    const uint32_t* texels;  // null: untextured
+    int32_t tw, th;
+    float fw, fh;
+    uint8_t addrU, addrV, map, blend, depth;
+    bool texOpaque, texAlpha, key, zWrite, is565;
+    bool blendNoopWhenOpaque;  // the blend gives the source itself where alpha is 255
+    bool alphaOpaqueOnly;      // the alpha test passes only alpha 255
+};
+
+inline int32_t AddressAs(uint8_t mode, int32_t i, int32_t size) {
+    if (mode == kAddrMask) return i & (size - 1);
+    if (mode == kAddrClamp) return i < 0 ? 0 : (i >= size ? size - 1 : i);
+    int32_t m = i % size;
+    return m < 0 ? m + size : m;
+}
+
+// Two texels' worth of bilinear sums in 16-bit lanes: blue, red, green, alpha from the bottom.
+inline uint64_t Lanes(uint32_t t) { return uint64_t(t & 0xFF00FF00u) << 24 | (t & 0x00FF00FFu); }
+
+// The reference's four weighted sums exactly (each row first, then the rows), four channels at once.
+inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t wx, uint32_t wy) {
+    constexpr uint64_t kLow = 0x0000FFFF0000FFFFull, kHalf = 0x0000800000008000ull,
+                       kByte = 0x000000FF000000FFull;
+    uint64_t top = Lanes(t00) * (256 - wx) + Lanes(t10) * wx;
+    uint64_t bottom = Lanes(t01) * (256 - wx) + Lanes(t11) * wx;
+    uint64_t even = ((top & kLow) * (256 - wy) + (bottom & kLow) * wy + kHalf) >> 16 & kByte;
+    uint64_t odd = (((top >> 16) & kLow) * (256 - wy) + ((bottom >> 16) & kLow) * wy + kHalf) >> 16 & kByte;
+    return uint32_t(odd >> 32) << 24 | uint32_t(odd & 255) << 16 | uint32_t(even >> 32) << 8 | uint32_t(even & 255);
+}
+
+// The texel colour at (u, v) as 0xAARRGGBB; false when the colour key removes the pixel.
+// kMask: both addresses wrap a power-of-two size (the usual texture), fixed at compile time.
+template <bool kBilinearFilter, bool kMask>
+inline bool FastSample(const FastSetup& f, float u, float v, uint32_t* out) {
+    auto addrU = [&](int32_t i) { return kMask ? i & (f.tw - 1) : AddressAs(f.addrU, i, f.tw); };
+    auto addrV = [&](int32_t i) { return kMask ? i & (f.th - 1) : AddressAs(f.addrV, i, f.th); };
+    const uint32_t* tx = f.texels;
+    const int32_t tw = f.tw;
+    float fu = u * f.fw, fv = v * f.fh;
+    uint32_t nearest = 0;
+    if (!kBilinearFilter || f.key) {
+        int32_t nx = addrU(FloorToInt(fu)), ny = addrV(FloorToInt(fv));
+        nearest = tx[size_t(ny) * size_t(tw) + size_t(nx)];
+        if (f.key && nearest == kKeyedTexel) return false;
+        if (!kBilinearFilter) {
+            *out = nearest;
+            return true;
+        }
+    }
+    float bx = fu - 0.5f, by = fv - 0.5f;
+    int32_t x0 = FloorToInt(bx), y0 = FloorToInt(by);
+    uint32_t wx = Weight(bx - float(x0)), wy = Weight(by - float(y0));
+    int32_t xa = addrU(x0), xb = addrU(x0 + 1);
+    const uint32_t* rowA = tx + size_t(addrV(y0)) * size_t(tw);
+    const uint32_t* rowB = tx + size_t(addrV(y0 + 1)) * size_t(tw);
+    uint32_t t00 = rowA[xa], t10 = rowA[xb], t01 = rowB[xa], t11 = rowB[xb];
+    if (f.key) {
+        // Keyed neighbours take the nearest texel's colour, so no key colour bleeds in.
+        t00 = t00 == kKeyedTexel ? nearest : t00, t10 = t10 == kKeyedTexel ? nearest : t10;
+        t01 = t01 == kKeyedTexel ? nearest : t01, t11 = t11 == kKeyedTexel ? nearest : t11;
+    }
+    *out = Bilinear(t00, t10, t01, t11, wx, wy);
+    return true;
+}
+
+template <bool k565>
+inline void ExpandTarget(uint32_t p, uint32_t* r, uint32_t* g, uint32_t* b) {
+    if (k565) {
+        uint32_t r5 = p >> 11, g6 = (p >> 5) & 63, b5 = p & 31;
+        *r = r5 << 3 | r5 >> 2, *g = g6 << 2 | g6 >> 4, *b = b5 << 3 | b5 >> 2;
+    } else {
+        uint32_t r5 = (p >> 10) & 31, g5 = (p >> 5) & 31, b5 = p & 31;
+        *r = r5 << 3 | r5 >> 2, *g = g5 << 3 | g5 >> 2, *b = b5 << 3 | b5 >> 2;
+    }
+}
+
+template <bool k565>
+inline uint16_t PackTarget(uint32_t r, uint32_t g, uint32_t b) {
+    return k565 ? uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3) : uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+}
+
+// One span with the states that cost most fixed at compile time; the rest are read once into
+// locals, so their branches go the same way for the whole span.
+template <bool kTex, bool kPersp, bool kBilinearFilter, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask, bool k565>
+void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
+                const uint32_t* spanColour) {
+    const DrawSetup& s = *f.s;
+    uint16_t* row = reinterpret_cast<uint16_t*>(s.target->pixels.data() + size_t(y) * s.target->pitch);
+    uint16_t* zrow = s.zbuf ? reinterpret_cast<uint16_t*>(s.zbuf->pixels.data() + size_t(y) * s.zbuf->pitch)
+                            : nullptr;
+    const bool zWrite = f.zWrite, fogOn = s.fog, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
+    const bool texAlpha = f.texAlpha;
+    const uint8_t map = f.map;
+    const uint32_t zFunc = s.zFunc, alphaFunc = s.alphaFunc, alphaRef = s.alphaRef;
+    const uint32_t fogR = s.fogR, fogG = s.fogG, fogB = s.fogB, srcBlend = s.srcBlend, destBlend = s.destBlend;
+    const float dq = dx[kRhw], du = dx[kU], dv = dx[kV], dz = dx[kZ];
+    const float dr = dx[kR], dg = dx[kG], db = dx[kB], da = dx[kA], df = dx[kFog];
+    float q = at[kRhw], u = at[kU], v = at[kV], z = at[kZ];
+    float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
+    uint32_t drawn = 0;
+    const bool depth = kDepth != kDepthNone || zWrite;
+    // Only the attributes this span reads are stepped (adding 0 is no step: it turns -0 to +0).
+    auto step = [&] {
+        if constexpr (kPersp) q += dq;
+        if constexpr (kTex) u += du, v += dv;
+        if (depth) z += dz;
+        if constexpr (kShade) fr += dr, fg += dg, fb += db, fa += da, ff += df;
+    };
+    for (int x = x0; x < x1; x++, step()) {
+        uint32_t zq = 0;
+        if (depth) {
+            float zf = z * 65535.0f;
+            zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
+            if (kDepth == kDepthGreater && !(zq > zrow[x])) continue;
+            if (kDepth == kDepthOther && !Compare(zFunc, zq, zrow[x])) continue;
+        }
+        uint32_t ca, cr, cg, cb, fog;
+        if (kShade) {
+            cr = ToByte(fr), cg = ToByte(fg), cb = ToByte(fb), ca = ToByte(fa), fog = ToByte(ff);
+        } else {
+            ca = spanColour[0], cr = spanColour[1], cg = spanColour[2], cb = spanColour[3], fog = spanColour[4];
+        }
+        if (kTex) {
+            float tu = u, tv = v;
+            if (kPersp) {
+                float w = 1.0f / q;
+                tu *= w, tv *= w;
+            }
+            uint32_t t;
+            if (!FastSample<kBilinearFilter, kMask>(f, tu, tv, &t)) continue;
+            uint32_t ta = t >> 24, tr = (t >> 16) & 255, tg = (t >> 8) & 255, tb = t & 255;
+            if (map == kMapCopy) {
+                cr = tr, cg = tg, cb = tb, ca = ta;
+            } else {
+                cr = Div255(cr * tr), cg = Div255(cg * tg), cb = Div255(cb * tb);
+                if (map == kMapModulateAlpha) ca = Div255(ca * ta);
+                else if (texAlpha) ca = ta;
+            }
+        }
+        if (alphaTest && (opaqueOnly ? ca != 255 : !Compare(alphaFunc, ca * 257, alphaRef))) continue;
+        if (fogOn) {
+            cr = Div255(cr * fog + fogR * (255 - fog));
+            cg = Div255(cg * fog + fogG * (255 - fog));
+            cb = Div255(cb * fog + fogB * (255 - fog));
+        }
+        if (kBlend != kBlendNone) {
+            uint32_t tr, tg, tb;
+            ExpandTarget<k565>(row[x], &tr, &tg, &tb);
+            if (kBlend == kBlendAlpha) {
+                cr = Div255(cr * ca + tr * (255 - ca));
+                cg = Div255(cg * ca + tg * (255 - ca));
+                cb = Div255(cb * ca + tb * (255 - ca));
+            } else {
+                uint32_t fs = BlendFactor(srcBlend, ca), fd = BlendFactor(destBlend, ca);
+                cr = std::min<uint32_t>(Div255(cr * fs + tr * fd), 255);
+                cg = std::min<uint32_t>(Div255(cg * fs + tg * fd), 255);
+                cb = std::min<uint32_t>(Div255(cb * fs + tb * fd), 255);
+            }
+        }
+        row[x] = PackTarget<k565>(cr, cg, cb);
+        if (zWrite) zrow[x] = uint16_t(zq);
+        drawn++;
+    }
+    gD3DPixelsDrawn += drawn;
+}
+
+template <bool kTex, bool kPersp, bool kBilinearFilter, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
+void FastSpan(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
+              const uint32_t* spanColour) {
+    if (f.is565) FastSpanOn<kTex, kPersp, kBilinearFilter, kDepth, kBlend, kShade, kMask, true>(f, y, x0, x1, at, dx, spanColour);
+    else FastSpanOn<kTex, kPersp, kBilinearFilter, kDepth, kBlend, kShade, kMask, false>(f, y, x0, x1, at, dx, spanColour);
+}
+
+// A span of one colour, untextured: each target value maps to one result, so three small tables
+// (one a channel) hold the whole blend and fog. Built once a span, they pay on long spans.
+constexpr int kToneSpanMin = 96;  // the tables cost about as much as this many pixels
+
+template <bool k565>
+void ToneSpan(const FastSetup& f, uint8_t blend, int y, int x0, int x1, const float* at, const float* dx,
+              const uint32_t* spanColour) {
+    const DrawSetup& s = *f.s;
+    uint16_t* row = reinterpret_cast<uint16_t*>(s.target->pixels.data() + size_t(y) * s.target->pitch);
+    uint16_t* zrow = s.zbuf ? reinterpret_cast<uint16_t*>(s.zbuf->pixels.data() + size_t(y) * s.zbuf->pitch)
+                            : nullptr;
+    uint32_t ca = spanColour[0], cr = spanColour[1], cg = spanColour[2], cb = spanColour[3], fog = spanColour[4];
+    if (s.alphaTest && !Compare(s.alphaFunc, ca * 257, s.alphaRef)) return;
+    if (s.fog) {
+        cr = Div255(cr * fog + s.fogR * (255 - fog));
+        cg = Div255(cg * fog + s.fogG * (255 - fog));
+        cb = Div255(cb * fog + s.fogB * (255 - fog));
+    }
+    uint32_t fs = 255, fd = 0;
+    if (blend != kBlendNone) fs = BlendFactor(s.srcBlend, ca), fd = BlendFactor(s.destBlend, ca);
+    auto mix = [&](uint32_t c, uint32_t t) { return blend == kBlendNone ? c : std::min<uint32_t>(Div255(c * fs + t * fd), 255); };
+    // Tables indexed by the target's raw channel bits, each holding its result bits in place.
+    uint16_t red[32], green[64], blue[32];
+    for (uint32_t i = 0; i < 32; i++) {
+        uint32_t e = i << 3 | i >> 2;
+        red[i] = k565 ? uint16_t((mix(cr, e) >> 3) << 11) : uint16_t((mix(cr, e) >> 3) << 10);
+        blue[i] = uint16_t(mix(cb, e) >> 3);
+    }
+    for (uint32_t i = 0; i < (k565 ? 64u : 32u); i++) {
+        uint32_t e = k565 ? (i << 2 | i >> 4) : (i << 3 | i >> 2);
+        green[i] = k565 ? uint16_t((mix(cg, e) >> 2) << 5) : uint16_t((mix(cg, e) >> 3) << 5);
+    }
+    const bool zTest = f.depth != kDepthNone, zWrite = f.zWrite;
+    const uint32_t zFunc = s.zFunc;
+    auto tone = [&](uint32_t p) {
+        return k565 ? uint16_t(red[p >> 11] | green[(p >> 5) & 63] | blue[p & 31])
+                    : uint16_t(red[(p >> 10) & 31] | green[(p >> 5) & 31] | blue[p & 31]);
+    };
+    if (!zTest && !zWrite) {  // the fades: every pixel of the span
+        for (int x = x0; x < x1; x++) row[x] = tone(row[x]);
+        gD3DPixelsDrawn += uint32_t(x1 - x0);
+        return;
+    }
+    float z = at[kZ];
+    const float dz = dx[kZ];
+    uint32_t drawn = 0;
+    for (int x = x0; x < x1; x++, z += dz) {
+        float zf = z * 65535.0f;
+        uint32_t zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
+        if (zTest && !Compare(zFunc, zq, zrow[x])) continue;
+        row[x] = tone(row[x]);
+        if (zWrite) zrow[x] = uint16_t(zq);
+        drawn++;
+    }
+    gD3DPixelsDrawn += drawn;
+}
+
+using FastSpanFn = void (*)(const FastSetup&, int, int, int, const float*, const float*, const uint32_t*);
+
+// The table of specialised spans: [texture kind][depth][blend][shade][power-of-two wrapping].
+// Texture kinds: 0 none, 1 affine nearest, 2 affine bilinear, 3 perspective nearest, 4 perspective bilinear.
+template <int kKind, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
+constexpr FastSpanFn kSpanOf = FastSpan<kKind != 0, kKind >= 3, kKind == 2 || kKind == 4, kDepth, kBlend, kShade, kMask && kKind != 0>;
+
+template <int kKind, uint8_t kDepth, uint8_t kBlend>
+struct SpanRow {
+    static constexpr FastSpanFn fns[2][2] = {{kSpanOf<kKind, kDepth, kBlend, false, false>, kSpanOf<kKind, kDepth, kBlend, false, true>},
+                                              {kSpanOf<kKind, kDepth, kBlend, true, false>, kSpanOf<kKind, kDepth, kBlend, true, true>}};
+};
+
+template <int kKind>
+struct SpanKind {
+    static constexpr const FastSpanFn (*rows[3][3])[2] = {
+        {SpanRow<kKind, 0, 0>::fns, SpanRow<kKind, 0, 1>::fns, SpanRow<kKind, 0, 2>::fns},
+        {SpanRow<kKind, 1, 0>::fns, SpanRow<kKind, 1, 1>::fns, SpanRow<kKind, 1, 2>::fns},
+        {SpanRow<kKind, 2, 0>::fns, SpanRow<kKind, 2, 1>::fns, SpanRow<kKind, 2, 2>::fns}};
+};
+
+FastSpanFn FindSpan(int kind, uint8_t depth, uint8_t blend, bool shade, bool mask) {
+    const FastSpanFn (*const* table)[2] = nullptr;
+    switch (kind) {
+        case 0: table = SpanKind<0>::rows[depth]; break;
+        case 1: table = SpanKind<1>::rows[depth]; break;
+        case 2: table = SpanKind<2>::rows[depth]; break;
+        case 3: table = SpanKind<3>::rows[depth]; break;
+        default: table = SpanKind<4>::rows[depth]; break;
+    }
+    return table[blend][shade ? 1 : 0][mask ? 1 : 0];
+}
+
+// The per-triangle choices of a fast span.
+struct SpanChoice {
+    FastSpanFn span;
+    bool shade;       // colours stepped per pixel (else one colour for the whole span)
+    bool tone;        // untextured and of one colour a span: long spans take the tables
+    uint8_t blend;
+};
+
+void MakeFastSetup(const DrawSetup& s, const TextureCache* cache, FastSetup* f) {
+    *f = FastSetup{};
+    f->s = &s;
+    if (s.tex && cache) {
+        f->key = s.colorKey && cache->hasKey;
+        f->texels = f->key ? cache->keyed.data() : cache->plain.data();
+        f->tw = cache->width, f->th = cache->height;
+        f->fw = float(f->tw), f->fh = float(f->th);
+        auto mode = [](bool clamp, int32_t size) {
+            return clamp ? kAddrClamp : (size & (size - 1)) == 0 ? kAddrMask : kAddrModulo;
+        };
+        f->addrU = mode(s.clampU, f->tw), f->addrV = mode(s.clampV, f->th);
+        f->texAlpha = cache->format == kFmt1555 || cache->format == kFmt4444;
+        f->texOpaque = cache->opaque;
+        f->map = (s.mapBlend == 1 || s.mapBlend == 3) ? kMapCopy
+                 : s.mapBlend == D3DTBLEND_MODULATEALPHA ? kMapModulateAlpha
+                                                         : kMapModulate;
+    }
+    f->is565 = s.target->format == kFmt565;
+    f->depth = !(s.zTest && s.zbuf) ? kDepthNone : s.zFunc == D3DCMP_GREATER ? kDepthGreater : kDepthOther;
+    f->zWrite = s.zWrite && s.zbuf;
+    f->blend = !s.blend ? kBlendNone
+               : (s.srcBlend == D3DBLEND_SRCALPHA && s.destBlend == D3DBLEND_INVSRCALPHA) ? kBlendAlpha
+                                                                                         : kBlendFactors;
+    f->blendNoopWhenOpaque = BlendFactor(s.srcBlend, 255) == 255 && BlendFactor(s.destBlend, 255) == 0;
+    bool onlyOpaque = s.alphaTest && Compare(s.alphaFunc, 255 * 257, s.alphaRef);
+    for (uint32_t a = 0; a < 255 && onlyOpaque; a++)
+        if (Compare(s.alphaFunc, a * 257, s.alphaRef)) onlyOpaque = false;
+    f->alphaOpaqueOnly = onlyOpaque;
+    // A blend that gives the source itself wherever alpha is 255 is no blend after such a test.
+    if (onlyOpaque && f->blendNoopWhenOpaque) f->blend = kBlendNone;
+}
+
+// The choices for one triangle of a fast draw.
+SpanChoice ChooseSpan(const FastSetup& f, const float* dx, const float* A0, const float* A1, const float* A2) {
+    const DrawSetup& s = *f.s;
+    SpanChoice c{};
+    // Colours that do not change along x are worked out once a span.
+    c.shade = !s.flat && (dx[kR] != 0.0f || dx[kG] != 0.0f || dx[kB] != 0.0f || dx[kA] != 0.0f ||
+                          dx[kFog] != 0.0f);
+    bool tex = f.texels != nullptr;
+    c.blend = f.blend;
+    // A triangle whose every pixel has alpha 255 needs no blend that keeps the source there.
+    bool vertexOpaque = s.flat ? A0[kA] >= 255.0f : (A0[kA] == 255.0f && A1[kA] == 255.0f && A2[kA] == 255.0f);
+    bool opaque = !tex ? vertexOpaque
+                  : f.map == kMapCopy ? f.texOpaque
+                  : f.map == kMapModulateAlpha ? vertexOpaque && f.texOpaque
+                  : f.texAlpha ? f.texOpaque
+                               : vertexOpaque;
+    if (opaque && f.blendNoopWhenOpaque) c.blend = kBlendNone;
+    c.tone = !tex && !c.shade;
+    int kind = !tex ? 0 : (s.perspective ? 3 : 1) + (s.bilinear ? 1 : 0);
+    c.span = FindSpan(kind, f.depth, c.blend, c.shade, tex && f.addrU == kAddrMask && f.addrV == kAddrMask);
+    return c;
+}
+
+void RunFastSpan(const FastSetup& f, const SpanChoice& c, int y, int x0, int x1, const float* at, const float* dx,
+                 const uint32_t* flatColour) {
+    uint32_t colour[5];
+    if (f.s->flat) memcpy(colour, flatColour, sizeof colour);
+    else if (!c.shade)
+        colour[0] = ToByte(at[kA]), colour[1] = ToByte(at[kR]), colour[2] = ToByte(at[kG]),
+        colour[3] = ToByte(at[kB]), colour[4] = ToByte(at[kFog]);
+    if (!c.tone || x1 - x0 < kToneSpanMin) c.span(f, y, x0, x1, at, dx, colour);
+    else if (f.is565) ToneSpan<true>(f, c.blend, y, x0, x1, at, dx, colour);
+    else ToneSpan<false>(f, c.blend, y, x0, x1, at, dx, colour);
+}
+
 bool GoodVertex(const D3DTLVERTEX& v) {
     return std::isfinite(v.sx) && std::isfinite(v.sy) && std::isfinite(v.sz) &&
            std::isfinite(v.rhw) && std::isfinite(v.tu) && std::isfinite(v.tv) && v.rhw > 0.0f &&
@@ -253,8 +652,9 @@ inline int FirstCentre(float edge, int lo, int hi) {
     return int(v);
 }
 
-void DrawTriangle(const DrawSetup& s, uint32_t cull, const D3DTLVERTEX* v0, const D3DTLVERTEX* v1,
-                  const D3DTLVERTEX* v2) {
+// With fast null the reference spans draw the triangle.
+void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, const D3DTLVERTEX* v0,
+                  const D3DTLVERTEX* v1, const D3DTLVERTEX* v2) {
     float area = (v1->sx - v0->sx) * (v2->sy - v0->sy) - (v2->sx - v0->sx) * (v1->sy - v0->sy);
     if (area == 0.0f || !std::isfinite(area)) return;
     // Screen y points down, so a positive area is a clockwise triangle.
@@ -272,6 +672,8 @@ void DrawTriangle(const DrawSetup& s, uint32_t cull, const D3DTLVERTEX* v0, cons
     }
     uint32_t flat[5] = {A0[kA] > 0 ? uint32_t(A0[kA]) : 0, uint32_t(A0[kR]), uint32_t(A0[kG]),
                         uint32_t(A0[kB]), uint32_t(A0[kFog])};
+    SpanChoice choice{};
+    if (fast) choice = ChooseSpan(*fast, dx, A0, A1, A2);
     // Sort by y for the scan.
     const D3DTLVERTEX* t = v0;
     const D3DTLVERTEX* m = v1;
@@ -296,11 +698,12 @@ void DrawTriangle(const DrawSetup& s, uint32_t cull, const D3DTLVERTEX* v0, cons
         float px = float(x0) + 0.5f - v0->sx, py = yc - v0->sy;
         float at[kAttrCount];
         for (int i = 0; i < kAttrCount; i++) at[i] = A0[i] + px * dx[i] + py * dy[i];
-        if (!s.tex) DrawSpan<false, false, false>(s, y, x0, x1, at, dx, flat);
-        else if (s.perspective && s.bilinear) DrawSpan<true, true, true>(s, y, x0, x1, at, dx, flat);
-        else if (s.perspective) DrawSpan<true, true, false>(s, y, x0, x1, at, dx, flat);
-        else if (s.bilinear) DrawSpan<true, false, true>(s, y, x0, x1, at, dx, flat);
-        else DrawSpan<true, false, false>(s, y, x0, x1, at, dx, flat);
+        if (fast) RunFastSpan(*fast, choice, y, x0, x1, at, dx, flat);
+        else if (!s.tex) ReferenceSpan<false, false, false>(s, y, x0, x1, at, dx, flat);
+        else if (s.perspective && s.bilinear) ReferenceSpan<true, true, true>(s, y, x0, x1, at, dx, flat);
+        else if (s.perspective) ReferenceSpan<true, true, false>(s, y, x0, x1, at, dx, flat);
+        else if (s.bilinear) ReferenceSpan<true, false, true>(s, y, x0, x1, at, dx, flat);
+        else ReferenceSpan<true, false, false>(s, y, x0, x1, at, dx, flat);
     }
 }
 
@@ -391,12 +794,14 @@ void D3DReleaseTexture(D3DTexture* texture) { delete texture; }
 HRESULT D3DGetTextureHandle(D3DTexture* texture, D3DDevice* device, uint32_t* handle) {
     if (!texture || !device || !handle) return DDERR_INVALIDPARAMS;
     DDSurface* s = texture->surface;
+    std::lock_guard<std::mutex> texels(gD3DTexelMutex);
     if (!s->textureHandle) {
         uint32_t slot = 0;
         while (slot < kMaxTextures && gTextureSlots[slot]) slot++;
         if (slot == kMaxTextures) return DDERR_OUTOFVIDEOMEMORY;
         gTextureSlots[slot] = s;
         s->textureHandle = slot + 1;
+        RefreshTextureCache(&gTextureCaches[slot], s);  // the sampler's copy, made once here
     }
     *handle = s->textureHandle;
     return DD_OK;
@@ -404,8 +809,11 @@ HRESULT D3DGetTextureHandle(D3DTexture* texture, D3DDevice* device, uint32_t* ha
 
 void D3DForgetSurface(DDSurface* surface) {
     if (!surface || !surface->textureHandle || surface->textureHandle > kMaxTextures) return;
-    if (gTextureSlots[surface->textureHandle - 1] == surface)
+    std::lock_guard<std::mutex> texels(gD3DTexelMutex);
+    if (gTextureSlots[surface->textureHandle - 1] == surface) {
         gTextureSlots[surface->textureHandle - 1] = nullptr;
+        DropTextureCache(&gTextureCaches[surface->textureHandle - 1]);
+    }
     surface->textureHandle = 0;
 }
 
@@ -493,6 +901,13 @@ HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t 
     uint32_t fc = st[D3DRENDERSTATE_FOGCOLOR];
     s.fogR = (fc >> 16) & 255, s.fogG = (fc >> 8) & 255, s.fogB = fc & 255;
     uint32_t cull = st[D3DRENDERSTATE_CULLMODE];
+    TextureCache* cache = nullptr;
+    if (s.tex) {
+        cache = &gTextureCaches[h - 1];
+        RefreshTextureCache(cache, s.tex);
+    }
+    FastSetup fast;
+    MakeFastSetup(s, cache, &fast);
     uint32_t refused = 0;
     for (uint32_t i = 0; i + 2 < indexCount; i += 3) {
         const D3DTLVERTEX* a = &vertices[indices[i]];
@@ -502,7 +917,7 @@ HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t 
             refused++;
             continue;
         }
-        DrawTriangle(s, cull, a, b, c);
+        DrawTriangle(s, gD3DReferenceSpans ? nullptr : &fast, cull, a, b, c);
     }
     if (refused) PlatLog("%u triangles with unusable vertices were not drawn", refused);
     return DD_OK;

@@ -123,3 +123,5 @@ HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t 
 
 // Pixels written since the counter was last cleared (the benchmark reads it).
 extern uint64_t gD3DPixelsDrawn;
+// Draws with the plain one-pixel-at-a-time spans that the fast ones must match (tests compare them).
+extern bool gD3DReferenceSpans;

@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ pkg-config
   libsdl2-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libosmesa6-dev
   gcc-mingw-w64-i686 binutils-mingw-w64-i686 libstb-dev libtinygltf-dev nlohmann-json3-dev
   python3)
 missing=()

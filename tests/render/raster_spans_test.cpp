@@ -1,0 +1,188 @@
+// The device's fast spans against its plain one-pixel-at-a-time spans: the same pictures, depth
+// and pixel counts over many random render states, triangles and targets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "render/raster_fixture.h"
+
+namespace {
+
+struct Random {
+    uint32_t seed;
+    uint32_t Next() { return seed = seed * 1664525u + 1013904223u, seed >> 8; }
+    uint32_t Below(uint32_t n) { return Next() % n; }
+    float Range(float lo, float hi) { return lo + (hi - lo) * float(Next() & 0xFFFF) / 65535.0f; }
+    template <size_t N>
+    uint32_t Pick(const uint32_t (&v)[N]) { return v[Below(N)]; }
+};
+
+// Both devices get the same starting pixels, depths, textures and states.
+struct TwinDevices {
+    RasterFixture plain, fast;
+    TwinDevices(int w, int h, DDFormat format) : plain(w, h, format), fast(w, h, format) {}
+    void Fill(Random* rnd) {
+        for (size_t i = 0; i < plain.target->pixels.size(); i++) plain.target->pixels[i] = uint8_t(rnd->Next());
+        for (size_t i = 0; i < plain.zbuf->pixels.size(); i++) plain.zbuf->pixels[i] = uint8_t(rnd->Next());
+        fast.target->pixels = plain.target->pixels;
+        fast.zbuf->pixels = plain.zbuf->pixels;
+    }
+    void State(uint32_t s, uint32_t v) { plain.State(s, v), fast.State(s, v); }
+    // Texture handles name surfaces for every device, so one texture serves both.
+    uint32_t Texture(int w, int h, DDFormat format, const std::vector<uint16_t>& texels, int key) {
+        return plain.Texture(w, h, format, texels, key);
+    }
+    // Draws on both, returning the pixels each wrote.
+    void Draw(const std::vector<D3DTLVERTEX>& v, const std::vector<uint16_t>& idx, uint64_t* plainDrawn,
+              uint64_t* fastDrawn) {
+        gD3DPixelsDrawn = 0;
+        gD3DReferenceSpans = true;
+        plain.Draw(v, idx);
+        gD3DReferenceSpans = false;
+        *plainDrawn = gD3DPixelsDrawn;
+        gD3DPixelsDrawn = 0;
+        fast.Draw(v, idx);
+        *fastDrawn = gD3DPixelsDrawn;
+    }
+};
+
+std::vector<uint16_t> RandomTexels(Random* rnd, int n, uint16_t key) {
+    std::vector<uint16_t> t = std::vector<uint16_t>(size_t(n));
+    for (auto& x : t) x = rnd->Below(5) == 0 ? key : uint16_t(rnd->Next());
+    return t;
+}
+
+D3DTLVERTEX RandomVertex(Random* rnd, int w, int h, bool sameColour, uint32_t colour, uint32_t specular) {
+    D3DTLVERTEX v{};
+    v.sx = rnd->Range(-20.0f, float(w) + 20.0f), v.sy = rnd->Range(-20.0f, float(h) + 20.0f);
+    v.rhw = rnd->Range(0.002f, 1.0f);
+    v.sz = rnd->Below(8) == 0 ? rnd->Range(-0.2f, 1.2f) : 30.0f * v.rhw / 30.0f;
+    v.color = sameColour ? colour : (rnd->Next() | (rnd->Next() << 24));
+    v.specular = sameColour ? specular : (rnd->Next() << 8);
+    v.tu = rnd->Range(-2.0f, 3.0f), v.tv = rnd->Range(-2.0f, 3.0f);
+    return v;
+}
+
+TEST(RasterSpans, FastSpansDrawTheReferencePixelsOverRandomStates) {
+    Random rnd{20240613u};
+    const uint32_t zFuncs[] = {D3DCMP_NEVER, D3DCMP_LESS, D3DCMP_EQUAL, D3DCMP_LESSEQUAL, D3DCMP_GREATER,
+                               D3DCMP_NOTEQUAL, D3DCMP_GREATEREQUAL, D3DCMP_ALWAYS, D3DCMP_GREATER, D3DCMP_GREATER};
+    const uint32_t blends[] = {D3DBLEND_ZERO, D3DBLEND_ONE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 9};
+    const uint32_t alphaRefs[] = {0, 0x7F7F, 0xFFD0, 0xFEFF, 0xFFFF, 0x12345};
+    const uint32_t maps[] = {1, 2, 3, 4, 4, 4};
+    const DDFormat formats[] = {kFmt565, kFmt555, kFmt1555, kFmt4444};
+    const int sizes[] = {1, 4, 8, 6, 64, 13};
+    for (int round = 0; round < 60; round++) {
+        SCOPED_TRACE(round);
+        const int w = 160, h = 72;
+        TwinDevices d(w, h, round % 3 == 2 ? kFmt555 : kFmt565);
+        d.Fill(&rnd);
+        // A few textures of every format, square or not, some with a colour key.
+        std::vector<uint32_t> handles = {0};
+        for (int t = 0; t < 4; t++) {
+            int tw = sizes[rnd.Below(6)], th = sizes[rnd.Below(6)];
+            uint16_t key = uint16_t(rnd.Next());
+            DDFormat f = formats[rnd.Below(4)];
+            handles.push_back(d.Texture(tw, th, f, RandomTexels(&rnd, tw * th, key), rnd.Below(3) ? key : -1));
+        }
+        for (int draw = 0; draw < 12; draw++) {
+            SCOPED_TRACE(draw);
+            d.State(D3DRENDERSTATE_TEXTUREHANDLE, handles[rnd.Below(uint32_t(handles.size()))]);
+            d.State(D3DRENDERSTATE_TEXTUREPERSPECTIVE, rnd.Below(4) != 0);
+            d.State(D3DRENDERSTATE_TEXTUREMAG, rnd.Below(2) ? D3DFILTER_LINEAR : D3DFILTER_NEAREST);
+            d.State(D3DRENDERSTATE_TEXTUREADDRESSU, rnd.Below(3) ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+            d.State(D3DRENDERSTATE_TEXTUREADDRESSV, rnd.Below(3) ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+            d.State(D3DRENDERSTATE_COLORKEYENABLE, rnd.Below(4) != 0);
+            d.State(D3DRENDERSTATE_SHADEMODE, rnd.Below(5) ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
+            d.State(D3DRENDERSTATE_TEXTUREMAPBLEND, maps[rnd.Below(6)]);
+            d.State(D3DRENDERSTATE_ZENABLE, rnd.Below(4) != 0);
+            d.State(D3DRENDERSTATE_ZWRITEENABLE, rnd.Below(3) != 0);
+            d.State(D3DRENDERSTATE_ZFUNC, zFuncs[rnd.Below(10)]);
+            d.State(D3DRENDERSTATE_ALPHATESTENABLE, rnd.Below(3) == 0);
+            d.State(D3DRENDERSTATE_ALPHAFUNC, zFuncs[rnd.Below(10)]);
+            d.State(D3DRENDERSTATE_ALPHAREF, alphaRefs[rnd.Below(6)]);
+            d.State(D3DRENDERSTATE_BLENDENABLE, rnd.Below(3) != 0);
+            bool usual = rnd.Below(2);
+            d.State(D3DRENDERSTATE_SRCBLEND, usual ? D3DBLEND_SRCALPHA : blends[rnd.Below(5)]);
+            d.State(D3DRENDERSTATE_DESTBLEND, usual ? D3DBLEND_INVSRCALPHA : blends[rnd.Below(5)]);
+            d.State(D3DRENDERSTATE_FOGENABLE, rnd.Below(2));
+            d.State(D3DRENDERSTATE_FOGCOLOR, rnd.Next());
+            d.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+            // Triangles of one colour (the fades' and flat quads' case) and of many, some screen-wide.
+            std::vector<D3DTLVERTEX> v;
+            std::vector<uint16_t> idx;
+            for (int t = 0; t < 8; t++) {
+                bool same = rnd.Below(2);
+                uint32_t colour = rnd.Below(3) ? (0xFF000000u | rnd.Next()) : (rnd.Next() | rnd.Next() << 24);
+                uint32_t specular = rnd.Below(2) ? 0xFF000000u : rnd.Next() << 8;
+                for (int k = 0; k < 3; k++) {
+                    idx.push_back(uint16_t(v.size()));
+                    v.push_back(RandomVertex(&rnd, w, h, same, colour, specular));
+                }
+                if (rnd.Below(4) == 0) {  // a full-width quad, flat in depth
+                    float z = rnd.Range(0.0f, 1.0f);
+                    for (D3DTLVERTEX q : Quad(-1, rnd.Range(0, 30), float(w) + 1, rnd.Range(40, 80), z, 1, colour))
+                        q.specular = specular, v.push_back(q);
+                    uint16_t b = uint16_t(v.size() - 4);
+                    for (uint16_t k : kQuadIndices) idx.push_back(uint16_t(b + k));
+                }
+            }
+            uint64_t plainDrawn = 0, fastDrawn = 0;
+            d.Draw(v, idx, &plainDrawn, &fastDrawn);
+            ASSERT_EQ(plainDrawn, fastDrawn);
+            ASSERT_TRUE(d.plain.target->pixels == d.fast.target->pixels);
+            ASSERT_TRUE(d.plain.zbuf->pixels == d.fast.zbuf->pixels);
+        }
+    }
+}
+
+TEST(RasterSpans, EveryTexelValueOfEveryFormatComesThroughAlike) {
+    // A 256 x 256 texture holding each 16-bit value once, drawn texel for texel, keyed and not.
+    const DDFormat formats[] = {kFmt565, kFmt555, kFmt1555, kFmt4444};
+    std::vector<uint16_t> all(65536);
+    for (size_t i = 0; i < all.size(); i++) all[i] = uint16_t(i * 40503u);
+    for (DDFormat format : formats)
+        for (uint32_t filter : {D3DFILTER_NEAREST, D3DFILTER_LINEAR}) {
+            SCOPED_TRACE(testing::Message() << int(format) << " " << filter);
+            TwinDevices d(256, 256, kFmt565);
+            Random rnd{7};
+            d.Fill(&rnd);
+            uint32_t handle = d.Texture(256, 256, format, all, 0x0001);
+            d.State(D3DRENDERSTATE_TEXTUREHANDLE, handle);
+            d.State(D3DRENDERSTATE_TEXTUREMAPBLEND, 3);  // copy: the texel as it is
+            d.State(D3DRENDERSTATE_TEXTUREMAG, filter);
+            d.State(D3DRENDERSTATE_ZENABLE, 0);
+            d.State(D3DRENDERSTATE_BLENDENABLE, 1);
+            d.State(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+            d.State(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+            uint64_t plainDrawn = 0, fastDrawn = 0;
+            d.Draw(Quad(0, 0, 256, 256, 0.5f, 1, 0xFFFFFFFF), kQuadIndices, &plainDrawn, &fastDrawn);
+            EXPECT_EQ(plainDrawn, fastDrawn);
+            EXPECT_EQ(fastDrawn, 65535u);  // all but the keyed texel
+            EXPECT_TRUE(d.plain.target->pixels == d.fast.target->pixels);
+        }
+}
+
+TEST(RasterSpans, ATextureRewrittenAfterItsHandleIsDrawnAnew) {
+    // Palette cycling and the blur pass rewrite texels of a texture already in use.
+    RasterFixture f(8, 8);
+    uint32_t handle = f.Texture(2, 2, kFmt565, {0xF800, 0xF800, 0xF800, 0xF800});
+    f.State(D3DRENDERSTATE_TEXTUREHANDLE, handle);
+    f.Draw(Quad(0, 0, 8, 8, 0.5f, 1, 0xFFFFFFFF), kQuadIndices);
+    EXPECT_EQ(f.Pixel(3, 3), 0xF800);
+    DDSurface* s = f.textures.back();
+    DDSurfaceDesc lock{};
+    ASSERT_EQ(DDLock(s, nullptr, &lock, 0), DD_OK);
+    for (int i = 0; i < 4; i++) static_cast<uint16_t*>(lock.surface)[i] = 0x07E0;
+    DDUnlock(s);
+    f.Clear(0);
+    f.Draw(Quad(0, 0, 8, 8, 0.5f, 1, 0xFFFFFFFF), kQuadIndices);
+    EXPECT_EQ(f.Pixel(3, 3), 0x07E0);
+    // A new colour key takes effect at once too.
+    DDSetColorKey(s, DDCKEY_SRCBLT, 0x07E0, 0x07E0);
+    f.Clear(0x001F);
+    f.Draw(Quad(0, 0, 8, 8, 0.5f, 1, 0xFFFFFFFF), kQuadIndices);
+    EXPECT_EQ(f.Pixel(3, 3), 0x001F);
+}
+
+}  // namespace
