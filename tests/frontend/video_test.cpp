@@ -13,6 +13,7 @@
 
 #include "core/drawsync.h"
 #include "core/gamestate.h"
+#include "core/mainwindow.h"
 #include "loop/render_thread.h"
 #include "platform/dsound.h"
 #include "platform/plat_clock.h"
@@ -198,6 +199,30 @@ TEST_F(Video, EscapeOrTheMouseEndsItAfterTheCurrentFrame) {
         EXPECT_GE(clock.now, c.returnsMs * kMs);
         EXPECT_LE(clock.now, (c.returnsMs + 2) * kMs);
         EXPECT_EQ(gVideoPlaying, 0);
+    }
+}
+
+TEST_F(Video, AQuitMessageEndsItAndIsLeftForTheTick) {
+    // The quit comes at 100 ms, in the wait after the second frame; with Escape held from then
+    // on and never let go, play still returns.
+    for (bool escapeHeld : {false, true}) {
+        SCOPED_TRACE(escapeHeld ? "Escape held" : "no key");
+        Fresh();
+        Display(true, false);
+        WriteVideo("intro.smk", 64, 32, 10);
+        bool posted = false;
+        clock.onSleep = [&] {
+            if (clock.now < 100 * kMs || posted) return;
+            PlatPostQuitMessage(0);
+            posted = true;
+            if (escapeHeld) PlatSetKey(VK_ESCAPE, true);
+        };
+        EXPECT_EQ(SmackerPlay("intro.smk"), DD_OK);
+        EXPECT_EQ(Flips(), 2u);
+        EXPECT_LE(clock.now, 135 * kMs);
+        EXPECT_EQ(gVideoPlaying, 0);
+        EXPECT_EQ(gPrimarySurface->format, kFmtPal8);
+        EXPECT_FALSE(PumpMessages());
     }
 }
 
