@@ -311,4 +311,24 @@ TEST_F(Video, EmptyAndOversizedVideosEndAtOnce) {
     EXPECT_EQ(SmackerFrame(), 1u) << "no video open";
 }
 
+TEST_F(Video, TheDemosIntroAndOutroPlayToTheirEnd) {
+    for (const char* name : {"intro.smk", "outro.smk"}) {
+        SCOPED_TRACE(name);
+        Fresh();
+        InstallFolder demo(BRISKO_DEMO_DIR);
+        Display(false, false);
+        int loud = 0;
+        std::vector<int16_t> out(2 * 22);
+        clock.onSleep = [&] {
+            DSMixOutput(out.data(), 22);
+            for (int16_t v : out) loud += v != 0;
+        };
+        EXPECT_EQ(SmackerPlay(name), DD_OK);
+        EXPECT_TRUE(log.Contains(std::string("Playing smack file '") + BRISKO_DEMO_DIR + "/video\\" + name + "' 640x480"));
+        EXPECT_EQ(Flips(), 45u);
+        EXPECT_NEAR((double)clock.now, 45 * 66670.0, 2000.0) << "three seconds at 15 frames a second";
+        EXPECT_GT(loud, 2 * 22 * 2000) << "its tune is heard";
+    }
+}
+
 }  // namespace
