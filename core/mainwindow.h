@@ -4,3 +4,7 @@
 #include "platform/plat_window.h"
 
 extern PlatWindow gMainWindow;
+
+// The message pump (the tick's, and a video's while it waits); the key state comes from it.
+// Returns false when WM_QUIT was taken.
+bool PumpMessages();

@@ -130,17 +130,6 @@ void GameMain() {
     SLIDES();
 }
 
-bool PumpMessages() {
-    PlatMsg msg;
-    while (PlatPeekMessage(&msg)) {
-        if (PlatGetMessage(&msg) == 0) return false;
-        if (msg.message == WM_ACTIVATEAPP && msg.wParam == 0) continue;
-        PlatTranslateMessage(&msg);
-        PlatDispatchMessage(&msg);
-    }
-    return true;
-}
-
 void GameFrame() {
     // What the render thread wrote back while drawing the last frames lands now, one tick on.
     ApplyRenderHandover();

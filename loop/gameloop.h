@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/gamestate.h"
+#include "core/mainwindow.h"  // PumpMessages
 #include "world/ambient.h"
 
 extern uint8_t gFirstTick;
@@ -20,5 +21,3 @@ void TickLoop(void (*tick)() = GameFrame);
 // Sleeps what is left of the tick's period; returns the milliseconds slept, or -1 when the
 // remainder was above a second and nothing was slept.
 int64_t PaceTick(uint64_t tickStart, uint64_t tickEnd);
-// The message pump of one tick; returns false when WM_QUIT was taken.
-bool PumpMessages();

@@ -52,6 +52,7 @@ const char* DDResultText(HRESULT code);
 
 // Capabilities, description flags, blit and lock flags as the game passes them.
 constexpr uint32_t DDSCAPS_3DDEVICE = 0x00002000, DDSCAPS_BACKBUFFER = 0x00000004,
+                   DDSCAPS_OFFSCREENPLAIN = 0x00000040,
                    DDSCAPS_FRONTBUFFER = 0x00000020, DDSCAPS_PRIMARYSURFACE = 0x00000200,
                    DDSCAPS_SYSTEMMEMORY = 0x00000800, DDSCAPS_TEXTURE = 0x00001000,
                    DDSCAPS_VIDEOMEMORY = 0x00004000, DDSCAPS_ZBUFFER = 0x00020000;

@@ -38,9 +38,18 @@ struct IDirectSound {
     IDirectSoundBuffer* buffers;
 };
 
+struct DSStreamVoice {
+    bool used;
+    std::vector<int16_t> pcm;  // queued frames from read on
+    size_t read;
+    uint64_t mixed;
+};
+
 namespace {
 
 constexpr int kMaxChannels = 2;
+constexpr int kStreamVoices = 4;
+DSStreamVoice gStreamVoices[kStreamVoices];
 
 // One lock for every buffer and the stream: the mixer runs on SDL's audio thread.
 std::recursive_mutex gMixLock;
@@ -109,7 +118,62 @@ void MixBuffer(IDirectSoundBuffer* b, float* acc, int frames) {
     }
 }
 
+void MixVoice(DSStreamVoice* v, float* acc, int frames) {
+    size_t queued = (v->pcm.size() - v->read) / 2;
+    size_t n = queued < (size_t)frames ? queued : (size_t)frames;
+    const int16_t* p = v->pcm.data() + v->read;
+    for (size_t i = 0; i < 2 * n; i++) acc[i] += p[i];
+    v->read += 2 * n;
+    v->mixed += n;
+    // Played frames are let go once they are half the queue.
+    if (v->read > v->pcm.size() / 2) {
+        v->pcm.erase(v->pcm.begin(), v->pcm.begin() + (ptrdiff_t)v->read);
+        v->read = 0;
+    }
+}
+
 }  // namespace
+
+DSStreamVoice* DSCreateStreamVoice() {
+    std::lock_guard<std::recursive_mutex> lock(gMixLock);
+    for (DSStreamVoice& v : gStreamVoices) {
+        if (v.used) continue;
+        v.used = true;
+        v.pcm.clear();
+        v.read = 0;
+        v.mixed = 0;
+        DSOutputAddRef();
+        return &v;
+    }
+    return nullptr;
+}
+
+int DSStreamVoiceQueue(DSStreamVoice* v, const int16_t* frames, int count) {
+    if (!v || !frames || count <= 0) return 0;
+    std::lock_guard<std::recursive_mutex> lock(gMixLock);
+    size_t queued = (v->pcm.size() - v->read) / 2;
+    size_t room = queued < (size_t)kStreamVoiceFrames ? (size_t)kStreamVoiceFrames - queued : 0;
+    size_t n = room < (size_t)count ? room : (size_t)count;
+    v->pcm.insert(v->pcm.end(), frames, frames + 2 * n);
+    return (int)n;
+}
+
+uint64_t DSStreamVoiceMixed(DSStreamVoice* v) {
+    std::lock_guard<std::recursive_mutex> lock(gMixLock);
+    return v ? v->mixed : 0;
+}
+
+void DSReleaseStreamVoice(DSStreamVoice* v) {
+    if (!v) return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(gMixLock);
+        if (!v->used) return;
+        v->used = false;
+        std::vector<int16_t>().swap(v->pcm);
+        v->read = 0;
+    }
+    DSOutputRelease();
+}
 
 void DSSetOutput(DSOutput output) { gOutput = output; }
 DSOutput DSGetOutput() { return gOutput; }
@@ -193,6 +257,8 @@ void DSMixOutput(int16_t* out, int frames) {
                 if (b->playing && !b->primary) MixBuffer(b, acc.data(), frames);
         }
         if (gStream) gStream(acc.data(), frames);
+        for (DSStreamVoice& v : gStreamVoices)
+            if (v.used) MixVoice(&v, acc.data(), frames);
     }
     for (size_t i = 0; i < acc.size(); i++) {
         float v = acc[i];

@@ -105,6 +105,16 @@ using DSStreamFn = void (*)(float* acc, int frames);
 void DSSetStream(DSStreamFn fn);
 // Runs fn with the mixer lock held (a stream source changing what it plays).
 void DSWithMixLock(const std::function<void()>& fn);
+// A streaming voice: frames of the primary's format (stereo 16-bit at 22050 Hz) queued by their
+// owner and played as they come; what is not queued in time is silence. At most a few voices
+// exist; null when none is free. A queue holds at most kStreamVoiceFrames: the rest is dropped.
+struct DSStreamVoice;
+constexpr int kStreamVoiceFrames = (int)kPrimaryRate * 30;
+DSStreamVoice* DSCreateStreamVoice();
+// Returns the frames taken.
+int DSStreamVoiceQueue(DSStreamVoice* voice, const int16_t* frames, int count);
+uint64_t DSStreamVoiceMixed(DSStreamVoice* voice);  // frames played so far
+void DSReleaseStreamVoice(DSStreamVoice* voice);
 // The wave-out devices (ours: one, with volume control).
 uint32_t WaveOutGetNumDevs();
 bool WaveOutGetDevCaps(uint32_t device, char* name, uint32_t nameSize, bool* volumeControl);

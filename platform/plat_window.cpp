@@ -122,6 +122,10 @@ void PumpSdl() {
                 Post({Handle(), down ? WM_KEYDOWN : WM_KEYUP, (uint64_t)vk, 0});
                 break;
             }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) PlatSetKey(VK_LBUTTON, e.type == SDL_MOUSEBUTTONDOWN);
+                break;
             default:
                 break;
         }

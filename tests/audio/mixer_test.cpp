@@ -206,3 +206,31 @@ TEST_F(MixerTest, BadRequestsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MixerTest, StreamingVoicesPlayWhatIsQueuedAndNoMore) {
+    DSStreamVoice* v = DSCreateStreamVoice();
+    ASSERT_NE(v, nullptr);
+    std::vector<int16_t> frames;
+    for (int i = 0; i < 300; i++) frames.insert(frames.end(), {(int16_t)(i + 1), (int16_t)-(i + 1)});
+    EXPECT_EQ(DSStreamVoiceQueue(v, frames.data(), 300), 300);
+    std::vector<int16_t> out(2 * 200);
+    DSMixOutput(out.data(), 200);
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[2 * 199 + 1], -200);
+    DSMixOutput(out.data(), 200);
+    EXPECT_EQ(out[2 * 99], 300) << "the rest of the queue";
+    EXPECT_EQ(PlayedFrames(out), 100) << "then silence until more comes";
+    EXPECT_EQ(DSStreamVoiceMixed(v), 300u);
+    // A voice nobody hears takes no more than its bound.
+    std::vector<int16_t> second(2 * 22050, 1000);
+    int taken = 0;
+    for (int s = 0; s < 40; s++) taken += DSStreamVoiceQueue(v, second.data(), 22050);
+    EXPECT_EQ(taken, kStreamVoiceFrames);
+    DSReleaseStreamVoice(v);
+    DSMixOutput(out.data(), 200);
+    EXPECT_EQ(PlayedFrames(out), 0) << "a released voice is silent";
+}
+
+}  // namespace

@@ -1,9 +1,12 @@
-// The mixer runs on the audio thread while the game thread plays, evicts and switches music.
+// The mixer runs on the audio thread while the game thread plays, evicts, switches music and
+// plays a video's soundtrack.
 #include <atomic>
 #include <thread>
 
 #include "audio/audio_fixture.h"
 #include "platform/cdaudio.h"
+#include "platform/smack.h"
+#include "tools/lib/smkwrite.h"
 
 namespace {
 
@@ -40,6 +43,31 @@ TEST_F(AudioThreadTest, GameThreadPlaysWhileTheAudioThreadMixes) {
     audio.join();
     EXPECT_LE(gCacheUsed, kCacheSlots);
     EXPECT_LE(gCacheBytes, kCacheBudget);
+}
+
+// A video's soundtrack is queued on the game thread while the audio thread plays it.
+TEST_F(AudioThreadTest, AVideosSoundIsQueuedWhileTheAudioThreadMixes) {
+    SmkMovie m;
+    m.width = 16, m.height = 16, m.frameRate = -6667;
+    m.frames.assign(20, std::vector<uint8_t>(16 * 16, 3));
+    m.audioRate = 22050;
+    m.audio.assign(20 * 1471 * 2, 5000);
+    std::string path = dir / "v.smk", error;
+    ASSERT_TRUE(WriteSmk(path.c_str(), m, &error)) << error;
+    SmackSoundUseDirectSound(nullptr);
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        std::vector<int16_t> out(256 * 2);
+        while (!stop) DSMixOutput(out.data(), 256);
+    });
+    for (int round = 0; round < 3; round++) {
+        Smack* s = SmackOpen(path.c_str(), 0, -1);
+        ASSERT_NE(s, nullptr);
+        for (uint32_t n = 0; n < s->Frames; n++) SmackDoFrame(s), SmackNextFrame(s);
+        SmackClose(s);
+    }
+    stop = true;
+    audio.join();
 }
 
 }  // namespace
