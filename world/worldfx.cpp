@@ -13,6 +13,7 @@
 #include "core/view.h"
 #include "render/screenpass.h"
 #include "world/actors.h"
+#include "world/ambient.h"
 #include "world/effects.h"
 
 CameraShake gCameraShake;
@@ -28,6 +29,7 @@ void (*gSetScreenParticle)(ScreenParticle*, int32_t, uint8_t, float, float, int1
 namespace {
 constexpr int kPuffKind = 21;
 constexpr int16_t kThunderSample = 248;
+constexpr int16_t kRainSample = 246;
 constexpr uint8_t kPuffColours[5][3] = {{253, 173, 41}, {255, 210, 5}, {254, 141, 30}, {251, 227, 21}, {255, 106, 17}};
 
 float* Axis(Vec3* v, uint32_t k) { return k == 0 ? &v->x : k == 1 ? &v->y : &v->z; }
@@ -206,8 +208,10 @@ void WeatherForLevel(uint8_t level) {
     WeatherOff();
     if (level == kLevelPrehist1 || level == kLevelPrehistBoss)
         WeatherSet(kWeatherSnow, 64, 1, 220, 150, 80, 0, -8, 100, -1);
-    else if (level == kLevelFear1 || level == kLevelFear3)
+    else if (level == kLevelFear1 || level == kLevelFear3) {
         WeatherSet(kWeatherRain, 64, 5, 120, 80, 60, -8, -30, 7, -1);
+        AddAmbientSound(kRainSample, 70, 128);
+    }
 }
 
 void WeatherUpdate() {

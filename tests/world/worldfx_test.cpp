@@ -205,6 +205,8 @@ std::vector<Particle> gParticles;
 size_t gParticleRoom = 1000;
 
 struct WeatherTest : WorldFxTest {
+    decltype(gAddScreenParticle) savedAdd = gAddScreenParticle;
+    decltype(gSetScreenParticle) savedSet = gSetScreenParticle;
     void SetUp() override {
         WorldFxTest::SetUp();
         gParticles.clear();
@@ -220,8 +222,8 @@ struct WeatherTest : WorldFxTest {
         };
     }
     void TearDown() override {
-        gAddScreenParticle = nullptr;
-        gSetScreenParticle = nullptr;
+        gAddScreenParticle = savedAdd;
+        gSetScreenParticle = savedSet;
         WeatherOff();
         gWeather.flash = 0;
         WorldFxTest::TearDown();
