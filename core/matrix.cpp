@@ -90,7 +90,7 @@ void UseStackMatrix() {
 
 void SetViewFromCamera() {
     Vec3 up;
-    VecRotateY(&up, &gCameraUp, gViewCamera.yaw);
+    VecRotateY(&up, &gViewCamera.up, gViewCamera.yaw);
     const ViewCamera& c = gViewCamera;
     gViewMatrix = MakeViewMatrix(c.eye.x, c.eye.y, c.eye.z, c.lookAt.x, c.lookAt.y, c.lookAt.z, up.x, up.y,
                                  up.z, 0.0f);

@@ -17,6 +17,7 @@ struct ViewCamera {
     Vec3 eye;
     Vec3 lookAt;
     float yaw;
+    Vec3 up = {0.0f, 1.0f, 0.0f};  // unturned; the shake rolls it
 };
 
 extern MatrixStack gMatrixStackA;

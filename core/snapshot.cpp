@@ -35,7 +35,7 @@ uint32_t gLastDrawnSerial = 0;
 // Game thread only: how many records each list lost this tick and the last, so a lasting
 // overflow is reported once rather than every tick.
 struct Dropped {
-    uint32_t actors, sprites, decals, bitmaps, texts, lights, backdrops;
+    uint32_t actors, sprites, decals, bitmaps, texts, lights, backdrops, bolts;
 };
 Dropped gDropped{};
 Dropped gDroppedBefore{};
@@ -102,7 +102,7 @@ RenderSnapshot* OpenStage() {
     if (S.serial == 0) S.serial = ++gPublishCount;  // 0 means never published
     gStageStale = false;
     S.actorCount = S.spriteCount = S.decalCount = S.bitmapCount = S.textCount = S.lightCount = 0;
-    S.foregroundCount = S.backdropCount = 0;
+    S.foregroundCount = S.backdropCount = S.boltCount = 0;
     gDropped = {};
     return &S;
 }
@@ -115,6 +115,7 @@ void CommitStage(RenderSnapshot*) {
     ReportDropped("texts", gDropped.texts, &gDroppedBefore.texts, kSnapTexts);
     ReportDropped("backdrops", gDropped.backdrops, &gDroppedBefore.backdrops, kSnapBackdrops);
     ReportDropped("lights", gDropped.lights, &gDroppedBefore.lights, kSnapLights);
+    ReportDropped("bolts", gDropped.bolts, &gDroppedBefore.bolts, kSnapBolts);
     gSnapshotMutex.unlock();
 }
 
@@ -142,6 +143,7 @@ BackdropDraw* StageBackdrop(RenderSnapshot* S) {
 }
 TextDraw* StageText(RenderSnapshot* S) { return NextRecord(S->texts, &S->textCount, kSnapTexts, &gDropped.texts); }
 LightDraw* StageLight(RenderSnapshot* S) { return NextRecord(S->lights, &S->lightCount, kSnapLights, &gDropped.lights); }
+BoltDraw* StageBolt(RenderSnapshot* S) { return NextRecord(S->bolts, &S->boltCount, kSnapBolts, &gDropped.bolts); }
 
 void PublishStateWords(RenderSnapshot* S) {
     S->screenDepth = gScreenDepth;
@@ -186,6 +188,10 @@ bool TakeSnapshot() {
     copy(R.texts, &R.textCount, S.texts, S.textCount);
     copy(R.lights, &R.lightCount, S.lights, S.lightCount);
     copy(R.foreground, &R.foregroundCount, S.foreground, S.foregroundCount);
+    copy(R.bolts, &R.boltCount, S.bolts, S.boltCount);
+    R.boltTexture = S.boltTexture;
+    R.cameraUp = S.cameraUp;
+    R.cameraYaw = S.cameraYaw;
     // The scroll of the last frame carries over while the same backdrops are listed.
     for (uint32_t i = 0; i < S.backdropCount; i++) {
         BackdropDraw b = S.backdrops[i];

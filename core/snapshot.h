@@ -24,6 +24,7 @@ constexpr int kSnapTexts = 100;
 constexpr int kSnapLights = 5;
 constexpr int kSnapForeground = 32;
 constexpr int kSnapBackdrops = 32;
+constexpr int kSnapBolts = 50;  // the whole bolt table
 constexpr int kTextChars = 64;  // a text's 63 characters and the terminator
 
 // One actor as drawing sees it.
@@ -118,6 +119,15 @@ struct BackdropDraw {
     int32_t offsetX, offsetY, scrollX;  // the scroll's results
 };
 
+// A live bolt as drawing sees it; its inner points jump on every frame drawn.
+struct BoltDraw {
+    float from[3], to[3];
+    uint8_t r, g, b;
+    uint8_t segments;  // 1 to 13
+    uint16_t flags;
+    float jitter, width;
+};
+
 // The fade levels and what drawing them depends on.
 struct FadeDraw {
     int16_t level, target, level2, target2;
@@ -170,6 +180,13 @@ struct RenderSnapshot {
     uint32_t backdropCount;
     BackdropDraw backdrops[kSnapBackdrops];
     FadeDraw fade;
+    // The view's up vector (rolled by the camera shake), the camera's heading that bolts face,
+    // the live bolts and their texture handle.
+    Vec3 cameraUp;  // (0, 0, 0) before the first publish: drawing then takes (0, 1, 0)
+    float cameraYaw;
+    uint32_t boltCount;
+    BoltDraw bolts[kSnapBolts];
+    uint32_t boltTexture;
     // The developer console, while it is on.
     uint8_t debugOverlay;
     int16_t debugLine;
@@ -204,6 +221,7 @@ BitmapDraw* StageBitmap(RenderSnapshot* stage);
 BackdropDraw* StageBackdrop(RenderSnapshot* stage);
 TextDraw* StageText(RenderSnapshot* stage);
 LightDraw* StageLight(RenderSnapshot* stage);
+BoltDraw* StageBolt(RenderSnapshot* stage);
 // The shared state words: game state, level, in-game, render mode, screen depth, tick counter.
 void PublishStateWords(RenderSnapshot* stage);
 

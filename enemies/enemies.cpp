@@ -8,6 +8,9 @@
 int32_t gNmeTypeCounts[kNmeTypes];
 
 void NmeUpdateAll() {}
+int32_t gNmeCount = 0;
+Actor* NmeActor(int32_t) { return nullptr; }
+void NmeKill(int32_t) {}
 bool NmeAnimationHeld(const Actor*) { return false; }
 void FocusBall() {}
 

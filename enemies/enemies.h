@@ -11,6 +11,10 @@ constexpr int kNmeTypes = 59;
 extern int32_t gNmeTypeCounts[kNmeTypes];  // instances of each enemy type in the level
 
 void NmeUpdateAll();
+// The level's enemies by index: their count, each one's actor (null past the count), and the kill.
+extern int32_t gNmeCount;
+Actor* NmeActor(int32_t index);
+void NmeKill(int32_t index);
 // True when the actor is an enemy whose record holds its animation.
 bool NmeAnimationHeld(const Actor* actor);
 // The cheat that keeps the camera on the ball.

@@ -64,6 +64,9 @@ void SLIDES() { GameExit(kExitQuit); }
 bool CheatTextExists() { return false; }
 void ScrollCheatText() {}
 void UpdateScreenDebris() {}
+// No screen particle is built yet: none is ever free.
+ScreenParticle* AddScreenDebris(int32_t, int32_t, float, float, int16_t, bool) { return nullptr; }
+void SetWeatherParticle(ScreenParticle*, int32_t, uint8_t, float, float, int16_t) {}
 void UpdatePauseMenu() {}
 void ShowCheatArrows() {}
 
@@ -532,6 +535,9 @@ void RequestState(int code, int freeze, int completed) {
 // from start-up in every program that links the front end.
 [[maybe_unused]] const bool gRequestStateHookInstalled = [] {
     gRequestStateHook = RequestState;
+    // The weather's rain and snow are the front end's screen particles.
+    gAddScreenParticle = AddScreenDebris;
+    gSetScreenParticle = SetWeatherParticle;
     return true;
 }();
 

@@ -65,6 +65,11 @@ bool IsLevelReached(int32_t level);
 bool CheatTextExists();
 void ScrollCheatText();
 void UpdateScreenDebris();
+// The first free of the screen particles set up by kind at (x, y) in 320 x 240 units, or null
+// when none is free; the weather then sets its scale, alpha, velocity and life.
+struct ScreenParticle;
+ScreenParticle* AddScreenDebris(int32_t x, int32_t y, float vx, float vy, int16_t kind, bool force);
+void SetWeatherParticle(ScreenParticle* particle, int32_t scale, uint8_t alpha, float vx, float vy, int16_t life);
 void UpdatePauseMenu();
 void ShowCheatArrows();
 extern int32_t gMenuPage;

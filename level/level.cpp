@@ -39,6 +39,12 @@
 #include "level/cameos.h"
 #include "level/levelfile.h"
 #include "level/standardmodels.h"
+#include "level/blast.h"
+#include "player/movement.h"
+#include "render/texfx.h"
+#include "world/bolts.h"
+#include "world/effects.h"
+#include "world/worldfx.h"
 
 
 
@@ -73,6 +79,7 @@ void ResetWorld() {
     ResetActorLists();
     gProjectileList.next = gProjectileList.prev = &gProjectileList;
     gProjectileCount = 0;
+    ResetBlurs();
     InitAmbientSounds();
     InitBackdropList();
 }
@@ -85,6 +92,10 @@ void InitLevel(uint8_t level) {
     if (gGameState == GS_ERROR) return;
     if (level != kLevelSpaceBoss2 && gHand.anim) PlayAnim(&gHand, 42, 1, 0, 1.0f);
     if (gBall.anim) PlayAnim(&gBall, 42, 1, 0, 1.0f);
+    FindTexture(&gBlurTextures[0], NameHash("restart.bmp"), 0);
+    FindTexture(&gBlurTextures[1], NameHash("bubble.bmp"), 0);
+    FindTexture(&gLightningTexture, NameHash("lightning.bmp"), 0);
+    for (int i = 0; i < 50; i++) AnimateBlurTexture(0);
 }
 
 void loadlevel(uint8_t level) {
@@ -155,6 +166,8 @@ void stnewlevel(uint8_t level) {
     gCyclingTextureCount = 0;
     gHandTransitionsFrozen = 0;
     SeedRandom();
+    InstallWorldFxHooks();
+    gCameraUp = gCameraUpBase;
     gGravity = 1.2f;
     gTotalFrames = gFrameCount = 0;
     gFramesDrawn = 0;
@@ -167,12 +180,14 @@ void stnewlevel(uint8_t level) {
     loadlevel(level);
     gFadeLevel = kFadeOut;
     gTransitionFlags &= (uint8_t)~3u;
+    WeatherOff();
     gPlayerStats.frames = 0;
     if (gGameState != GS_ERROR) {
         bool skippable = level == kLevelIntro || level == kLevelOutro;
         gGameState = skippable ? GS_PLAY_SKIPPABLE : GS_PLAY;
         gFieldOfView = gFieldOfViewTarget = skippable ? 0 : 45;
     }
+    WeatherForLevel(level);
     CurrentSlot()->started |= gLevelTable[level].progress < 32 ? 1u << gLevelTable[level].progress : 0;
     StartFadeIn();
 }
@@ -190,11 +205,20 @@ static void FreeLevelActors() {
     }
 }
 
+// The world floor's effects move, follow the camera and blast through the floors above it.
+void InstallWorldFxHooks() {
+    gEffectMoveHook = UpdateActor;
+    gShakeLookAt = &gCameraLookAt;
+    gCameraFollowPoint = &gHand.position;
+    gBlastHook = BlastWorld;
+}
+
 static void freelevel2() {
     gPlayerControlLock = 0;
     SetVolumeLevel(3, 0);
     StopDrawing("freelevel2");
     gPaused = 0;
+    ClearBolts();
     gFieldOfView = gFieldOfViewTarget = 45;
     gCyclingTextureCount = 0;
     gCameraFlyFrames = 0;
@@ -204,6 +228,7 @@ static void freelevel2() {
     DebugPrintf("\n\nLevel Cleared\n");
     ClearLevelTexts();
     FreeLevelActors();
+    EffectsFree();
     FreeTextureBanks();
     gCamColSpheres = nullptr;  // its block goes with the pool
     gCamColSphereCount = 0;

@@ -13,6 +13,8 @@ void stnewlevel(uint8_t level);
 void loadlevel(uint8_t level);
 void FreeLevel();
 void InitLevel(uint8_t level);
+// Points the world floor's effects, shake and blast at the records of the floors above.
+void InstallWorldFxHooks();
 
 // The textures the level start looks up by name, for the effects that draw with them.
 enum LevelTexture {

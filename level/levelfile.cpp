@@ -1,6 +1,7 @@
 // Reading the level file and parsing its records into scenery actors, starts, camera probes,
 // backdrops, platforms and the world's settings.
 #include "level/levelfile.h"
+#include "world/effects.h"
 #include "core/maths.h"
 #include "core/view.h"
 
@@ -467,6 +468,7 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
 }
 
 void ParseLandscape(uint8_t level) {
+    EffectsLoadTextures();
     gNextShapedTag = 10000;
     gRopeCount = 0;
     gRestartPointCount = 0;

@@ -17,7 +17,9 @@
 #include "render/sprites.h"
 #include "render/text.h"
 #include "world/actorlist.h"
+#include "world/bolts.h"
 #include "world/effects.h"
+#include "world/worldfx.h"
 #include "world/platforms.h"
 
 void PublishSnapshot() {
@@ -36,6 +38,8 @@ void PublishSnapshot() {
         PublishProjectiles(S);
     }
     PublishSprites(S);
+    PublishBolts(S);
+    PublishCameraUp(S);
     PublishDecals(S);
     PublishScreenBitmaps(S);
     PublishBackdrops(S);

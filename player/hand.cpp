@@ -10,6 +10,10 @@ void SetHandState(int32_t) {}
 void LockPlayerControl(int32_t) {}
 bool HandHoldingBall() { return false; }
 void DropBall() {}
+int16_t gHandInvulnerable = 0;
+void HurtHand(int32_t, int32_t) {}
+void KnockOutHand(int32_t) {}
+void PopBall() {}
 void PlayerCameraControl() {}
 void UpdatePlayerLinks() {}
 void UpdateBallEffects() {}

@@ -16,6 +16,12 @@ void LockPlayerControl(int32_t ticks);
 bool HandHoldingBall();
 // The hand lets go of the ball.
 void DropBall();
+// While not 0 the hand cannot be hurt or targeted.
+extern int16_t gHandInvulnerable;
+// The entries through which anything damages the hand; and the ball bursting.
+void HurtHand(int32_t kind, int32_t damage);
+void KnockOutHand(int32_t kind);
+void PopBall();
 void PlayerCameraControl();
 void UpdatePlayerLinks();
 void UpdateBallEffects();

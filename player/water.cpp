@@ -1,5 +1,7 @@
-// The water objects' animation and the water's tick; both do nothing yet.
+// The water objects' animation and the water's tick, which does nothing yet but run the weather.
 #include "player/water.h"
 
+#include "world/worldfx.h"
+
 void AnimateWaterObjects() {}
-void UpdateWater() {}
+void UpdateWater() { WeatherUpdate(); }

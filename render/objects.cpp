@@ -247,6 +247,8 @@ void DrawObjects() {
     gViewCamera.eye = R.camera.position;
     gViewCamera.lookAt = R.lookAt;
     gViewCamera.yaw = R.camera.angles.y;
+    const Vec3& up = R.cameraUp;
+    gViewCamera.up = up.x == 0.0f && up.y == 0.0f && up.z == 0.0f ? Vec3{0.0f, 1.0f, 0.0f} : up;
     SetViewFromCamera();
     InitMatrixStacks();
     SetRenderState(D3DRENDERSTATE_ALPHAFUNC, D3DCMP_GREATER);

@@ -1,7 +1,83 @@
-// The shadows, decals and bolts of the overlay pass (render thread). Not drawn yet: the
-// snapshot already carries the shadows' and decals' records.
+// The shadows, decals and bolts of the overlay pass (render thread). Shadows and decals are not
+// drawn yet: the snapshot already carries their records.
 #include "render/overlays.h"
+
+#include <cmath>
+
+#include "core/maths.h"
+#include "core/matrix.h"
+#include "core/render_random.h"
+#include "core/snapshot.h"
+#include "render/device.h"
+#include "render/mesh.h"
+#include "render/quads.h"
 
 void DrawActorShadows() {}
 void DrawDecals() {}
-void DrawBolts() {}
+
+namespace {
+// An offset of up to j along one axis, from the render thread's generator, so that the
+// flicker never touches the game's sequence.
+float Jitter(float j, uint16_t flags) {
+    if (!(j > 0.0f)) return 0.0f;  // a negative or NaN amplitude draws no jitter
+    const uint32_t n = j < 4294967040.0f ? (uint32_t)j : 4294967040u;
+    if (flags & 0x4) return (float)RenderRandom(n) - j / 2.0f;
+    if (flags & 0x8) return -(float)RenderRandom(n);
+    return (float)RenderRandom(n);
+}
+}  // namespace
+
+void BoltStrip(const BoltDraw* b, float yaw, Vec3 P[], Vec3 Q[]) {
+    const int n = b->segments < 1 ? 1 : b->segments > 13 ? 13 : b->segments;
+    const Vec3 step = {(b->to[0] - b->from[0]) / (float)n, (b->to[1] - b->from[1]) / (float)n,
+                       (b->to[2] - b->from[2]) / (float)n};
+    P[0] = {b->from[0], b->from[1], b->from[2]};
+    for (int i = 1; i <= n; i++) P[i] = {P[i - 1].x + step.x, P[i - 1].y + step.y, P[i - 1].z + step.z};
+    const float J = sqrtf(step.x * step.x + step.y * step.y + step.z * step.z) * b->jitter * 1.4f;
+    for (int i = 1; i < n; i++) {
+        Vec3 o;
+        o.x = Jitter(J, b->flags);
+        o.y = Jitter(J, b->flags);
+        o.z = Jitter(J, b->flags);
+        // The points next to the ends move half as far.
+        const float k = (i == 1 || i == n - 1) ? 0.5f : 1.0f;
+        P[i].x += o.x * k, P[i].y += o.y * k, P[i].z += o.z * k;
+    }
+    for (int i = 0; i <= n; i++) {
+        float w;
+        if (b->flags & 0x1)
+            w = (float)i * 5.0f / (float)n + 3.0f;
+        else if (b->flags & 0x2)
+            w = (float)(i < n / 2 ? i : n - i) * 10.0f / (float)n + 3.0f;
+        else
+            w = 8.0f;
+        w *= b->width;
+        const Vec3 side = {w, 0.0f, 0.0f};
+        Vec3 turned;
+        VecRotateY(&turned, &side, yaw);
+        Q[i] = {P[i].x + turned.x, P[i].y + turned.y, P[i].z + turned.z};
+    }
+}
+
+void DrawBolt(const BoltDraw* b, float yaw, uint32_t texture) {
+    Vec3 P[14], Q[14];
+    BoltStrip(b, yaw, P, Q);
+    const int n = b->segments < 1 ? 1 : b->segments > 13 ? 13 : b->segments;
+    QuadVertex view[4];
+    D3DTLVERTEX screen[4];
+    for (int i = 1; i <= n; i++) {
+        const QuadVertex q[4] = {{P[i].x, P[i].y, P[i].z, 1.0f, 1.0f, {}},
+                                 {P[i - 1].x, P[i - 1].y, P[i - 1].z, 1.0f, 0.0f, {}},
+                                 {Q[i - 1].x, Q[i - 1].y, Q[i - 1].z, 0.0f, 0.0f, {}},
+                                 {Q[i].x, Q[i].y, Q[i].z, 0.0f, 1.0f, {}}};
+        DrawQuad3D(q, view, screen, gViewMatrix, b->r, b->g, b->b, 255, texture);
+    }
+}
+
+void DrawBolts() {
+    const RenderSnapshot& R = gRenderSnapshot;
+    if (!R.boltCount) return;
+    SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    for (uint32_t i = 0; i < R.boltCount; i++) DrawBolt(&R.bolts[i], R.cameraYaw, R.boltTexture);
+    SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+}

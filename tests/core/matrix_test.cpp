@@ -132,17 +132,17 @@ TEST(ViewMatrix, CameraUpTurnsWithTheYaw) {
     gViewCamera = {{0, 0, -50}, {3, 1, 0}, 0.0f};
     for (float yaw : {0.0f, 1.0f, 2.5f}) {
         gViewCamera.yaw = yaw;
-        gCameraUp = {0, 1, 0};
+        gViewCamera.up = {0, 1, 0};
         SetViewFromCamera();
         ExpectMatrixEq(gViewMatrix, MakeViewMatrix(0, 0, -50, 3, 1, 0, 0, 1, 0, 0));
     }
     float r = 0.2f, a = 0.9f;
-    gCameraUp = {sinf(r), cosf(r), 0};
+    gViewCamera.up = {sinf(r), cosf(r), 0};
     gViewCamera.yaw = a;
     SetViewFromCamera();
     Vec3 up = {(float)(sinf(r) * cos(a)), cosf(r), (float)(-sinf(r) * sin(a))};
     ExpectMatrixEq(gViewMatrix, MakeViewMatrix(0, 0, -50, 3, 1, 0, up.x, up.y, up.z, 0), 1e-6f);
-    gCameraUp = {0, 1, 0};
+    gViewCamera.up = {0, 1, 0};
     SetViewIdentity();
     ExpectMatrixEq(gViewMatrix, MakeIdentityMatrix());
 }
