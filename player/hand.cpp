@@ -9,6 +9,7 @@ int8_t gBallLossTimer = 0;
 void SetHandState(int32_t) {}
 void LockPlayerControl(int32_t) {}
 bool HandHoldingBall() { return false; }
+void HurtHand(int32_t, int32_t) {}
 void DropBall() {}
 void PlayerCameraControl() {}
 void UpdatePlayerLinks() {}
