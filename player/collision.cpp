@@ -12,6 +12,7 @@
 #include "core/view.h"
 #include "player/hand.h"
 #include "player/movement.h"
+#include "player/water.h"
 #include "world/actorlist.h"
 #include "world/actors.h"
 #include "world/platforms.h"
@@ -306,6 +307,7 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
             bool applies = !(resting || wasContact || q > -0.3f || (q > -0.8f && (bounce <= 0.0f || c->onGround)));
             const float* surface = gSurfaceTable[t->surface < kSurfaceKinds ? t->surface : 0];
             if (applies) {
+                if (t->surface == kSurfaceWater) WaterEntrySplash(foot.y + 2.0f, a, &n, 1);
                 if (t->surface == kSurfaceRings) result |= kCollideRinging;
                 if (beh && beh->squashMax != 0.0f && !(a->flags & kActNoSquash))
                     SquashActor(a, &n, -Dot(&a->velocity, &n) / 25.0f, beh->squashMax);
@@ -319,6 +321,7 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
                 }
             }
             if (!applies || bounce <= 0.0f) {
+                if (t->surface == kSurfaceWater) SpawnRipple(&foot, &a->velocity, foot.y + 2.0f, gWc.entryH, &n);
                 if (t->surface == kSurfaceRings && Dot(&a->velocity, &n) < -0.5f) result |= kCollideRinging;
                 if (n.y > 0.3f || (a->flags & kActSticky)) c->platformNow = p;
             }

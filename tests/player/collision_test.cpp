@@ -210,3 +210,45 @@ TEST_F(WorldContacts, ASphereThatPassedRightThroughIsNotCaught) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box of the given half size whose top is at y 0: the floor of a ledge with its walls.
+std::vector<Tri> Ledge(float h) {
+    std::vector<Tri> t = FloorSquare(0, 0, 0, h);
+    Vec3 a = {h, 0, -h}, b = {h, 0, h}, c = {h, -100, h}, d = {h, -100, -h};
+    t.push_back({a, b, c});
+    t.push_back({a, c, d});
+    return t;
+}
+
+TEST_F(WorldContacts, ABallDroppedOnALedgesEdgeCatchesOnItAndRollsOff) {
+    AddSolid(Ledge(50));
+    Actor* ball = AddMover(gActBehTable[1], {53, 40, 0}, kBallPhysics);
+    bool edge = false;
+    for (int i = 0; i < 40; i++) {
+        UpdateActor(ball);
+        edge |= (ball->col->contactFlags & (kContactEdgeAbove | kContactEdgeSide)) != 0;
+        // Never inside the ledge: the centre keeps its radius from the ledge's corner block.
+        float dx = fmaxf(ball->position.x - 50.0f, 0.0f), dy = fmaxf(ball->position.y, 0.0f);
+        ASSERT_GE(sqrtf(dx * dx + dy * dy), 9.0f - 0.05f) << i;
+    }
+    EXPECT_TRUE(edge);
+    EXPECT_GT(ball->position.x, 55.0f);  // it rolled off the outside, not onto the top
+}
+
+TEST_F(WorldContacts, TheBallInsideItsHolderIsPushedBackIn) {
+    Actor* ball = AddMover(gActBehTable[0], {18, 0, 0}, 0);
+    ball->velocity = {2, 1, 0};
+    const Vec3 centre = {0, 0, 0};
+    PushOutOfSphere(ball, &centre, 20.0f);
+    EXPECT_FLOAT_EQ(ball->position.x, 11.0f);    // 18 + 9 pokes 7 out of 20
+    EXPECT_FLOAT_EQ(ball->velocity.x, -7.0f);   // the outward part gone, the push back added
+    EXPECT_FLOAT_EQ(ball->velocity.y, 1.0f);
+    const Vec3 wide = {0, 0, 0};
+    ball->velocity = {0, 0, 0};
+    PushOutOfSphere(ball, &wide, 40.0f);
+    EXPECT_FLOAT_EQ(ball->position.x, 11.0f);
+}
+
+}  // namespace
