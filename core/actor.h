@@ -66,6 +66,7 @@ struct Actor {
     ActCol* col;
     AnimState* anim;
     CollisionTriangle* planes;  // scenery collision triangles ("Obj_Planes")
+    uint8_t surface;            // the surface kind the level file gives its triangles
 };
 
 inline Actor* ActorOfActiveLink(ActorLink* l) { return reinterpret_cast<Actor*>(reinterpret_cast<char*>(l) - offsetof(Actor, activeLink)); }

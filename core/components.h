@@ -49,15 +49,26 @@ struct ColSphere {
 
 constexpr uint16_t kSphereWorldPosition = 0x10;
 
+constexpr int kMaxContacts = 4;
+
+// Contact flags of a tick.
+constexpr uint8_t kContactFace = 1;
+constexpr uint8_t kContactEdgeAbove = 2;
+constexpr uint8_t kContactEdgeSide = 4;
+constexpr uint8_t kContactActor = 8;
+
 struct ActCol {
-    CollisionTriangle* contactTriangle[4];
-    Vec3 contactPoint[4];
-    int32_t contactSphere[4];
-    int32_t contactWord[4];
-    int32_t contactKind[4];
+    CollisionTriangle* contactTriangle[kMaxContacts];
+    Vec3 contactPoint[kMaxContacts];
+    int32_t contactSphere[kMaxContacts];
+    uint8_t contactResting[kMaxContacts];  // 1: an upward face that did not bounce
+    int16_t contactAge[kMaxContacts];      // ticks the triangle has been touched (the first: ticks in the air)
+    float contactDist[kMaxContacts];       // the camera eye's distances from the planes it met
     ColSphere spheres[kColSpheres];
-    Platform* platformNow;
-    Platform* platformBefore;
+    Platform* platformNow;     // the floor platform
+    Platform* platformBefore;  // the floor platform of the last tick
+    Platform* touchedNow;
+    Platform* touchedBefore;
     uint8_t onGround;
     uint8_t onGroundBefore;
     uint8_t contactFlags;

@@ -16,6 +16,7 @@ uint32_t gCheatMask = 0;
 char gErrorText[128];
 uint8_t gTipOpen = 0;
 uint8_t gCameoRunning = 0;
+float gGravity = 1.2f;
 std::atomic<int16_t> gFadeLevel{0};
 std::atomic<int16_t> gFadeTarget{0};
 std::atomic<int16_t> gFade2Level{0};

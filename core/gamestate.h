@@ -62,6 +62,7 @@ extern uint32_t gCheatMask;
 extern char gErrorText[128];  // the error screen's message
 extern uint8_t gTipOpen;       // a hint text is open
 extern uint8_t gCameoRunning;  // a camera sequence runs
+extern float gGravity;         // the fall gained per tick, 1.2 unless the level sets it
 
 // The screen fade (0 clear, 255 and above covered, 300 where a fade-out aims) and the second
 // fade (0..600). The game thread starts fades and the render thread steps them; each word is

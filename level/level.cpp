@@ -22,6 +22,8 @@
 #include "world/actorlist.h"
 #include "player/camera.h"
 #include "player/hand.h"
+#include "player/forcezones.h"
+#include "player/movement.h"
 #include "enemies/projectiles.h"
 #include "player/decals.h"
 #include "render/backdrops.h"
@@ -82,9 +84,11 @@ void ResetWorld() {
     ResetBlurs();
     InitAmbientSounds();
     InitBackdropList();
+    ResetForceZones();
 }
 
 void InitLevel(uint8_t level) {
+    InitBallPhysics(0.05f);
     InitCamera();
     DebugPrintf("IMP:level:%d\n", level);
     gDrawDistance = 1000.0f;

@@ -35,6 +35,8 @@
 #include "core/components.h"
 #include "level/level.h"
 #include "world/platforms.h"
+#include "player/forcezones.h"
+#include "world/collisiontri.h"
 
 Platform* gCurrentPlatform = nullptr;
 Actor* gCurrentScenery = nullptr;
@@ -55,7 +57,6 @@ Vec3 gHandStart;
 Vec3 gBallStart;
 int16_t gBallMode = 0;
 uint8_t gBallReturnsToHand = 1;
-float gGravity = 1.2f;
 LevelFog gFog;
 LevelFog gLevelFog;
 
@@ -94,6 +95,18 @@ static void InitSceneryActor(Actor* actor, uint32_t hash, const Vec3& at, uint8_
     actor->prevPosition = at;
     actor->rotation = {0.0f, 0.0f, 0.0f, 1.0f};
     if (!model->root || !model->root->mesh || model->root->mesh->triCount < 1) actor->flags |= kActorNoCollisionList;
+}
+
+// The scenery's collision triangles where it stands; water keeps only its reach.
+static void BuildSceneryPolys(Actor* actor) {
+    const Mesh* mesh = actor->model->root->mesh;
+    Jfree(&actor->planes);
+    actor->planes = static_cast<CollisionTriangle*>(Jalloc(mesh->triCount * (int32_t)sizeof(CollisionTriangle), 1, "Obj_Planes"));
+    if (!actor->planes) return;
+    int prepare = actor->type == kActorScenery && !(actor->flags & kActorNoCollisionList);
+    actor->radius = BuildMeshPolys(mesh, &actor->position, actor->planes, &actor->scale, &actor->rotation, prepare);
+    if (actor->type == kActorScenery) SetObjectSurface(actor, actor->surface);
+    else Jfree(&actor->planes);
 }
 
 // A node of the latest scenery actor's model drives the camera: kind 0 the eye (and the
@@ -295,7 +308,20 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
         case kTagBackdrop:
             NewBackdrop(p);
             return true;
-        case kTagWind: case kTagWater: case kTagTip:
+        case kTagWind: {
+            ForceZone* zone = static_cast<ForceZone*>(Jalloc(sizeof(ForceZone), 1, "Wind"));
+            if (!zone) return true;
+            zone->boxMin = V3(p);
+            zone->boxSize = V3(p + 12);
+            zone->direction = V3(p + 24);
+            zone->strength = GetLEF32(p + 36);
+            zone->falloff = GetLEF32(p + 40);
+            zone->kind = (int32_t)GetLE32(p + 44);
+            zone->id = GetLE32(p + 48);
+            AddForceZone(zone);
+            return true;
+        }
+        case kTagWater: case kTagTip:
             Skipped(tag, bytes);
             return true;
         default:
@@ -387,6 +413,12 @@ static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
         case kTagPlatformNoModel:
             NewPlatform(tag, p);
             return;
+        case kTagSurface:
+            if (gLastObjectKind == kTagPlatform) break;  // the platform's own surface
+            // A scenery actor's surface reaches its triangles once they are built, after the records.
+            if (gCurrentScenery) gCurrentScenery->surface = (uint8_t)GetLEI16(p);
+            else DebugPrintf("WARNING!! Cannot have a SURFACE without an actor\n");
+            return;
         default:
             break;
     }
@@ -463,7 +495,9 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
             DebugPrintf("WARNING - zero poly object %.8s\n\n", root ? root->name : "");
             if (actor == gCurrentScenery) gCurrentScenery = nullptr;
             DeleteActor(actor);
+            continue;
         }
+        BuildSceneryPolys(actor);
     }
 }
 

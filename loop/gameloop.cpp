@@ -77,6 +77,7 @@ void InitGame() {
     if (!gPoolMemory) ErrorBox("Could not allocate the 32 MiB memory pool.", 0);
     JallocInit(gPoolMemory, kPoolBytes);
     InitNameHash();
+    CheckActBehTable();
     ResetWorld();
     InitMatrixStacks();
     InitCamera();

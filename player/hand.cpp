@@ -9,9 +9,9 @@ int8_t gBallLossTimer = 0;
 void SetHandState(int32_t) {}
 void LockPlayerControl(int32_t) {}
 bool HandHoldingBall() { return false; }
+void HurtHand(int32_t, int32_t) {}
 void DropBall() {}
 int16_t gHandInvulnerable = 0;
-void HurtHand(int32_t, int32_t) {}
 void KnockOutHand(int32_t) {}
 void PopBall() {}
 void PlayerCameraControl() {}

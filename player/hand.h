@@ -14,12 +14,13 @@ void SetHandState(int32_t state);
 // Holds the player's controls for at least that many ticks in a level.
 void LockPlayerControl(int32_t ticks);
 bool HandHoldingBall();
+// Hurts the hand: kind 0 touched, 1 a deadly platform, 3 crushed; damage -1 takes all its energy.
+void HurtHand(int32_t kind, int32_t damage);
 // The hand lets go of the ball.
 void DropBall();
 // While not 0 the hand cannot be hurt or targeted.
 extern int16_t gHandInvulnerable;
-// The entries through which anything damages the hand; and the ball bursting.
-void HurtHand(int32_t kind, int32_t damage);
+// Knocking the hand out, and the ball bursting.
 void KnockOutHand(int32_t kind);
 void PopBall();
 void PlayerCameraControl();

@@ -1,4 +1,4 @@
-// The platforms' tick and their lookup; none are kept yet, so none is found.
+// The platforms' tick, their lookup and their walk; none are kept yet, so none is found.
 #include "world/platforms.h"
 
 #include "core/snapshot.h"
@@ -6,6 +6,10 @@
 void UpdatePlatforms() {}
 Platform* FindPlatform(int16_t) { return nullptr; }
 Actor* PlatformActor(Platform*) { return nullptr; }
+Platform* NextPlatform(Platform*) { return nullptr; }
+void RefreshPlatformPolys(Platform*) {}
+PlatFan* PlatformFan(Platform*) { return nullptr; }
+Vec3 PlatformSpinChange(Platform*) { return {0.0f, 0.0f, 0.0f}; }
 
 void ApplyPlatformNodes(const RenderHandover* h) {
     for (uint32_t i = 0; i < h->platformCount; i++) {

@@ -188,7 +188,8 @@ def bank_generic():
     ms = [hand("lopalvo.ndo", glove, "glove.bmp", shine=("GShinL", "GShinR")), hand("lopalvosw.ndo", glove, shine=("swGShin",)),
           hand("lowest.ndo", glove, "glove.bmp", detail=False, shine=("loGShin",)), robot(),
           single("hoop.ndo", cylinder(1.5, 0.2, (0.9, 0.7, 0.2), seg=12)),
-          ball("gball.ndo", (0.9, 0.2, 0.2), tex="ballrub.bmp"),
+          # Drawn at the hand's scale (0.05) the ball is as big as its collision sphere of 9.
+          ball("gball.ndo", (0.9, 0.2, 0.2), r=180.0, tex="ballrub.bmp"),
           M("spriteball.ndo", N("spriteball", None, sprite=dict(texture="ballspr.bmp", size=[90, 86]))),
           ball("crystalball.ndo", (0.7, 0.9, 1.0), flags=SMOOTH | TRANSPARENT), ]
     bits = [("ballbit.ndo", wedge(0.4, 0.3, 0.4, (0.9, 0.2, 0.2))), ("snowbit.ndo", box(0.3, 0.3, 0.3, (0.95, 0.95, 1.0))),

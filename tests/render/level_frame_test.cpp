@@ -24,3 +24,21 @@ TEST_F(LevelFrame, TheAssaultCourseAfterItsFadeIn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LevelFrame, TheBallSettledAtTheFootOfTheRamp) {
+    stnewlevel(9);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    FakeClock clock;
+    ASSERT_EQ(RunLockstep(&clock, 160), 160);
+    // Nothing moves the camera yet: look at where the ball came to rest from beside the run.
+    gCameraEye.position = {0.0f, 45.0f, 20.0f};
+    gCameraLookAt.position = gBall.position;
+    ASSERT_EQ(RunLockstep(&clock, 2), 2);
+    PresentedFrame frame;
+    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
+    ExpectGolden("level9_ball_settled", frame.width, frame.height, frame.rgb);
+}
+
+}  // namespace

@@ -49,6 +49,7 @@ const std::vector<Row>& Rows() {
         {kTagFog, {F("enable", kFieldU8), F("r", kFieldU8), F("g", kFieldU8), F("b", kFieldU8), F("start", kFieldI16),
                    F("distance", kFieldI16)}},
         {kTagGravity, {F("gravity", kFieldF32)}},
+        {kTagSurface, {F("value", kFieldI16)}},
         {kTagTip, {F("pos", kFieldVec3), F("kind", kFieldI16)}},
         {kTagAnimatedActor, {F("model", kFieldModel), F("pos", kFieldVec3)}},
         {kTagAmbientSound, {F("sample", kFieldI16), F("volume", kFieldI16), F("pan", kFieldI16)}},
