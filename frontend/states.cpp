@@ -426,7 +426,7 @@ void StartBossExit(Platform* p) {
     }
     gCameraWantedEye = gCameraEye.position;
     gCameraWantedEyeOn = 1;
-    if (p->path) p->path->counter = 30;
+    if (p->path) p->path->wait = 30;
     gExitCountdown = 60;
     VictoryCall();
     PlaySfxAt(334, &gHand.position, 100, 130);
@@ -532,6 +532,17 @@ void RequestState(int code, int freeze, int completed) {
 // from start-up in every program that links the front end.
 [[maybe_unused]] const bool gRequestStateHookInstalled = [] {
     gRequestStateHook = RequestState;
+    return true;
+}();
+
+// Exit posts run their step from the platform tick, and a freed exit is no longer celebrated.
+[[maybe_unused]] const bool gExitHooksInstalled = [] {
+    gPlatformExitHook = UpdateExitPortal;
+    gBonusUnlockedHook = IsBonusUnlocked;
+    AddPlatformForgetHook([](const Platform* p) {
+        if (gExitPlatform == p) gExitPlatform = nullptr;
+        if (gRefusedExit == p) gRefusedExit = nullptr;
+    });
     return true;
 }();
 

@@ -13,6 +13,8 @@ void stnewlevel(uint8_t level);
 void loadlevel(uint8_t level);
 void FreeLevel();
 void InitLevel(uint8_t level);
+// The front end answers whether the bonus level is open; the way room's fourth door asks.
+extern bool (*gBonusUnlockedHook)();
 
 // The textures the level start looks up by name, for the effects that draw with them.
 enum LevelTexture {

@@ -33,6 +33,7 @@
 #include "world/banks.h"
 #include "core/components.h"
 #include "level/level.h"
+#include "level/platrecords.h"
 #include "world/platforms.h"
 
 Platform* gCurrentPlatform = nullptr;
@@ -346,49 +347,11 @@ static void NewBackdrop(const uint8_t* p) {
     AddBackdrop(backdrop);
 }
 
-// A platform with a model, or one without (the no-model record).
-static void NewPlatform(int16_t tag, const uint8_t* p) {
-    Platform* platform = static_cast<Platform*>(Jalloc(sizeof(Platform), 1, "Platform"));
-    if (!platform) return;
-    gCurrentPlatform = platform;
-    Actor* actor = &platform->actor;
-    actor->rotation = {0.0f, 0.0f, 0.0f, 1.0f};
-    actor->scale = {1.0f, 1.0f, 1.0f};
-    actor->type = kActorPlatform;
-    actor->groundDrag = 1.0f;
-    if (tag == kTagPlatformNoModel) {
-        platform->flags |= 0x80;
-        return;
-    }
-    gPlacementOption = 0;
-    gLastObjectKind = kTagPlatform;
-    uint32_t hash = ModelRef(p);
-    ObjectModel* model = nullptr;
-    FindObject(&model, hash, gObjectName, 1);
-    actor->model = model;
-    if (!model) return;
-    if (hash == NameHash("exitpost.ndo")) {
-        actor->radius = 20.0f;
-        ActorAddComponents(actor, kCompAnim);
-        PlayAnim(actor, 0, 1, 0, 1.0f);
-        actor->scale = {1.5f, 2.0f, 1.5f};
-    }
-    actor->flags = 0x10004;
-    AddActor(actor);
-}
-
 // One record whose payload is framed in p (bytes long).
 static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     gLevelRecordsRead++;
     if (ParseWorldRecord(tag, p, bytes)) return;
-    switch (tag) {
-        case kTagPlatform:
-        case kTagPlatformNoModel:
-            NewPlatform(tag, p);
-            return;
-        default:
-            break;
-    }
+    if (ParsePlatformRecord(tag, p, bytes)) return;
     // Records after a platform need one; the rest belong to puzzles, camera sequences,
     // collectibles, enemies, vents and the platforms' motions and features.
     if (tag >= kTagMoveSpinLinkX && tag <= kTagSpike && tag != kTagPlatformNoModel && tag != kTagPlatform && !gCurrentPlatform) {
@@ -464,11 +427,11 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
             DeleteActor(actor);
         }
     }
+    MarkStaticPlatforms();
 }
 
 void ParseLandscape(uint8_t level) {
-    gNextShapedTag = 10000;
-    gRopeCount = 0;
+    StartPlatformRecords();
     gRestartPointCount = 0;
     gBallMode = 0;
     if (level == 42 && gBallLeftLevel >= 42) gBallLeftLevel = 42;
