@@ -54,6 +54,7 @@ extern uint8_t gWorld;
 extern int8_t gFieldsPerFrame;  // 60 Hz fields a tick: 2 in menus, 3 in levels
 extern uint32_t gFrameCount;    // ticks since the level or screen started
 extern uint32_t gTotalFrames;
+extern float gGravity;  // the fall added per tick, set by the level
 extern uint8_t gPaused;
 extern std::atomic<uint8_t> gPauseMenuOpen;
 extern uint32_t gRenderMode;  // 0 the 3D device; 1..3 the software modes (low byte counts)

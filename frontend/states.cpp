@@ -429,7 +429,7 @@ void StartBossExit(Platform* p) {
     }
     gCameraWantedEye = gCameraEye.position;
     gCameraWantedEyeOn = 1;
-    if (p->path) p->path->counter = 30;
+    if (p->path) p->path->wait = 30;
     gExitCountdown = 60;
     VictoryCall();
     PlaySfxAt(334, &gHand.position, 100, 130);
@@ -538,6 +538,17 @@ void RequestState(int code, int freeze, int completed) {
     // The weather's rain and snow are the front end's screen particles.
     gAddScreenParticle = AddScreenDebris;
     gSetScreenParticle = SetWeatherParticle;
+    return true;
+}();
+
+// Exit posts run their step from the platform tick, and a freed exit is no longer celebrated.
+[[maybe_unused]] const bool gExitHooksInstalled = [] {
+    gPlatformExitHook = UpdateExitPortal;
+    gBonusUnlockedHook = IsBonusUnlocked;
+    AddPlatformForgetHook([](const Platform* p) {
+        if (gExitPlatform == p) gExitPlatform = nullptr;
+        if (gRefusedExit == p) gRefusedExit = nullptr;
+    });
     return true;
 }();
 

@@ -38,6 +38,7 @@
 #include "core/config.h"
 #include "world/anim.h"
 #include "world/banks.h"
+#include "world/platforms.h"
 #include "level/cameos.h"
 #include "level/levelfile.h"
 #include "level/standardmodels.h"
@@ -82,6 +83,7 @@ void ResetWorld() {
     gProjectileList.next = gProjectileList.prev = &gProjectileList;
     gProjectileCount = 0;
     ResetBlurs();
+    InitPlatformList();
     InitAmbientSounds();
     InitBackdropList();
     ResetForceZones();
@@ -94,6 +96,16 @@ void InitLevel(uint8_t level) {
     gDrawDistance = 1000.0f;
     ParseLandscape(level);
     if (gGameState == GS_ERROR) return;
+    if (level == kLevelCave) {
+        // The cave's doors to the hub parts not reached yet stay out of the way.
+        for (int tag = CurrentSlot()->hubLevel + 1; tag <= 7; tag++) {
+            for (Platform* p = FindPlatform(tag); p; p = FindNextPlatform(p, tag)) {
+                p->actor.alpha = 0;
+                p->actor.position.y = -5000.0f;
+                p->flags &= ~kPlatStatic;
+            }
+        }
+    }
     if (level != kLevelSpaceBoss2 && gHand.anim) PlayAnim(&gHand, 42, 1, 0, 1.0f);
     if (gBall.anim) PlayAnim(&gBall, 42, 1, 0, 1.0f);
     FindTexture(&gBlurTextures[0], NameHash("restart.bmp"), 0);
@@ -160,6 +172,25 @@ void loadlevel(uint8_t level) {
     if (gDemoMode != 2 || level == kLevelWayroom || level == kLevelSpaceBetween) SetMusicTrack(gLevelTable[level].song);
 }
 
+bool (*gBonusUnlockedHook)() = nullptr;
+
+// A door of the way room opens for a world whose levels it leads to are done, or by the cheat.
+static void OpenWayroomDoors() {
+    const uint32_t done = CurrentSlot()->completed;
+    for (int tag = 1; tag <= 4; tag++) {
+        bool open = (gCheatMask & 1u << 25) != 0;
+        if (tag < 4) {
+            int n = gWorld * 5 - 5 + tag;
+            if (n - 1 >= 0 && n - 1 < 32 && (done & 1u << (n - 1))) open = true;
+            if (n >= 0 && n < 32 && (done & 1u << n)) open = true;
+        } else if (gBonusUnlockedHook && gBonusUnlockedHook()) {
+            open = true;
+        }
+        if (!open) continue;
+        for (Platform* p = FindPlatform(tag); p; p = FindNextPlatform(p, tag)) p->actor.position.y = -5000.0f;
+    }
+}
+
 void stnewlevel(uint8_t level) {
     if (level >= kLevelCount) {
         DebugPrintf("Naht A level boyyo\n");
@@ -182,6 +213,7 @@ void stnewlevel(uint8_t level) {
     if (gDemoMode == 2) LoadRecording(LevelFileName(level));
     JallocBlockList();
     loadlevel(level);
+    if (level == kLevelWayroom) OpenWayroomDoors();
     gFadeLevel = kFadeOut;
     gTransitionFlags &= (uint8_t)~3u;
     WeatherOff();
@@ -231,6 +263,7 @@ static void freelevel2() {
     gFrameCount = 0;
     DebugPrintf("\n\nLevel Cleared\n");
     ClearLevelTexts();
+    while (gPlatformList.count > 0) FreePlatform(gPlatformList.head.next, false);
     FreeLevelActors();
     EffectsFree();
     FreeTextureBanks();

@@ -15,6 +15,8 @@ void FreeLevel();
 void InitLevel(uint8_t level);
 // Points the world floor's effects, shake and blast at the records of the floors above.
 void InstallWorldFxHooks();
+// The front end answers whether the bonus level is open; the way room's fourth door asks.
+extern bool (*gBonusUnlockedHook)();
 
 // The textures the level start looks up by name, for the effects that draw with them.
 enum LevelTexture {

@@ -34,6 +34,7 @@
 #include "world/banks.h"
 #include "core/components.h"
 #include "level/level.h"
+#include "level/platrecords.h"
 #include "world/platforms.h"
 #include "player/forcezones.h"
 #include "world/collisiontri.h"
@@ -373,54 +374,20 @@ static void NewBackdrop(const uint8_t* p) {
     AddBackdrop(backdrop);
 }
 
-// A platform with a model, or one without (the no-model record).
-static void NewPlatform(int16_t tag, const uint8_t* p) {
-    Platform* platform = static_cast<Platform*>(Jalloc(sizeof(Platform), 1, "Platform"));
-    if (!platform) return;
-    gCurrentPlatform = platform;
-    Actor* actor = &platform->actor;
-    actor->rotation = {0.0f, 0.0f, 0.0f, 1.0f};
-    actor->scale = {1.0f, 1.0f, 1.0f};
-    actor->type = kActorPlatform;
-    actor->groundDrag = 1.0f;
-    if (tag == kTagPlatformNoModel) {
-        platform->flags |= 0x80;
-        return;
-    }
-    gPlacementOption = 0;
-    gLastObjectKind = kTagPlatform;
-    uint32_t hash = ModelRef(p);
-    ObjectModel* model = nullptr;
-    FindObject(&model, hash, gObjectName, 1);
-    actor->model = model;
-    if (!model) return;
-    if (hash == NameHash("exitpost.ndo")) {
-        actor->radius = 20.0f;
-        ActorAddComponents(actor, kCompAnim);
-        PlayAnim(actor, 0, 1, 0, 1.0f);
-        actor->scale = {1.5f, 2.0f, 1.5f};
-    }
-    actor->flags = 0x10004;
-    AddActor(actor);
-}
-
 // One record whose payload is framed in p (bytes long).
 static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     gLevelRecordsRead++;
     if (ParseWorldRecord(tag, p, bytes)) return;
-    switch (tag) {
-        case kTagPlatform:
-        case kTagPlatformNoModel:
-            NewPlatform(tag, p);
-            return;
-        case kTagSurface:
-            if (gLastObjectKind == kTagPlatform) break;  // the platform's own surface
-            // A scenery actor's surface reaches its triangles once they are built, after the records.
-            if (gCurrentScenery) gCurrentScenery->surface = (uint8_t)GetLEI16(p);
-            else DebugPrintf("WARNING!! Cannot have a SURFACE without an actor\n");
-            return;
-        default:
-            break;
+    if (ParsePlatformRecord(tag, p, bytes)) {
+        if (tag == kTagPlatform || tag == kTagPlatformNoModel) gLastObjectKind = kTagPlatform;
+        return;
+    }
+    // A scenery actor's surface reaches its triangles once they are built, after the records;
+    // after a platform the record is the platform's own.
+    if (tag == kTagSurface && gLastObjectKind != kTagPlatform) {
+        if (gCurrentScenery) gCurrentScenery->surface = (uint8_t)GetLEI16(p);
+        else DebugPrintf("WARNING!! Cannot have a SURFACE without an actor\n");
+        return;
     }
     // Records after a platform need one; the rest belong to puzzles, camera sequences,
     // collectibles, enemies, vents and the platforms' motions and features.
@@ -499,12 +466,12 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
         }
         BuildSceneryPolys(actor);
     }
+    MarkStaticPlatforms();
 }
 
 void ParseLandscape(uint8_t level) {
     EffectsLoadTextures();
-    gNextShapedTag = 10000;
-    gRopeCount = 0;
+    StartPlatformRecords();
     gRestartPointCount = 0;
     gBallMode = 0;
     if (level == 42 && gBallLeftLevel >= 42) gBallLeftLevel = 42;

@@ -112,7 +112,7 @@ void UpdateForceZones() {
     }
 }
 
-void UpdateFanForce(PlatFan* fan, const Vec3* apex, const Vec3* spinChange) {
+void UpdateFanForce(Plat_Fan* fan, const Vec3* apex, const Vec3* spinChange) {
     if (spinChange) {
         Vec3 turned;
         if (spinChange->y != 0.0f) VecRotateAxis(&turned, &fan->axis, spinChange->y, 1);
@@ -150,7 +150,7 @@ void UpdateFanForce(PlatFan* fan, const Vec3* apex, const Vec3* spinChange) {
 }
 
 void UpdatePlatformForceZone(Platform* p) {
-    PlatFan* fan = p ? PlatformFan(p) : nullptr;
+    Plat_Fan* fan = p ? PlatformFan(p) : nullptr;
     if (!fan) return;
     Vec3 change = PlatformSpinChange(p);
     UpdateFanForce(fan, &p->actor.position, &change);

@@ -33,5 +33,5 @@ void AddForceZone(ForceZone* zone);
 ForceZone* FindForceZone(ForceZone* after, uint32_t id);
 void UpdateForceZones();
 // The push of one fan or magnet on the actors in its cone; the turn follows the platform's spin.
-void UpdateFanForce(PlatFan* fan, const Vec3* apex, const Vec3* spinChange);
+void UpdateFanForce(Plat_Fan* fan, const Vec3* apex, const Vec3* spinChange);
 void UpdatePlatformForceZone(Platform* platform);

@@ -1,24 +1,169 @@
-// Platforms: the moving parts of a level, each an actor on a path, some of them level exits.
+// Platforms: every level object that moves, turns, grows, crumbles, explodes or stands for an
+// exit, with its optional motion components, the platform list and its per-tick driver.
 #pragma once
 #include <cstdint>
 
+#include "audio/sound.h"
 #include "core/actor.h"
 
-// A platform's path: its 16-bit counter (-101 not started, 1 or more running, -3 stopped).
-struct PlatPath {
-    int16_t counter;
+constexpr int kPathPoints = 20;
+
+// Platform flags.
+constexpr uint32_t kPlatExplode = 0x2;
+constexpr uint32_t kPlatHidden = 0x4;  // neither drawn nor solid
+constexpr uint32_t kPlatUnsafe = 0x8;
+constexpr uint32_t kPlatTurnstile = 0x10;
+constexpr uint32_t kPlatPingPong = 0x20;
+constexpr uint32_t kPlatSpinWithParent = 0x40;
+constexpr uint32_t kPlatNoModel = 0x80;
+constexpr uint32_t kPlatBreakable = 0x100;
+constexpr uint32_t kPlatConveyor = 0x200;
+constexpr uint32_t kPlatLookAtHand = 0x400;
+constexpr uint32_t kPlatLookAtBall = 0x800;
+constexpr uint32_t kPlatLookAtPoint = 0x1000;
+constexpr uint32_t kPlatGoForwards = 0x2000;
+constexpr uint32_t kPlatDeadly = 0x4000;
+constexpr uint32_t kPlatSelfRight = 0x10000;
+constexpr uint32_t kPlatStatic = 0x20000;
+constexpr uint32_t kPlatBowlingBreaks = 0x40000;
+constexpr uint32_t kPlatQuietBreak = 0x80000;
+
+// Platform actor flags.
+constexpr uint32_t kPlatActorGravity = 0x1;
+constexpr uint32_t kPlatActorTilt = 0x4000;
+constexpr uint32_t kPlatActorFloats = 0x200000;
+
+// Stop flags of paths, spins and orbits.
+constexpr int16_t kStopAtFirst = 1;
+constexpr int16_t kStopAtNext = 2;
+constexpr int16_t kStopped = 0x800;
+
+// A component's looping sound with the volume, pitch and sample it starts with (sample 0 silent).
+struct PlatLoopSound {
+    LoopSfx handle;
+    int32_t volume;
+    uint16_t pitch;
+    uint16_t sample;
 };
 
-struct Platform {
-    uint32_t flags;
-    int16_t tag;
-    uint32_t exitCode;  // non-zero: a level exit requesting that transition
-    Actor actor;        // position, and radius: the exit's trigger radius
-    PlatPath* path;
+struct PlatOneShot {
+    uint32_t volume;
+    uint16_t pitch;
+    uint16_t sample;
 };
 
+struct Path_Point {
+    Vec3 position;  // relative to the parent when there is one
+    uint16_t wait;       // ticks, or a wait code
+    PlatOneShot sound;  // played on arrival
+};
+
+struct Plat_Path {
+    Path_Point* points[kPathPoints];
+    int16_t wait;  // ticks left at the current point, 0 moving, negative a code
+    int8_t direction;
+    uint8_t count;
+    uint8_t current;
+    uint8_t lastReached;
+    float acceleration;
+};
+
+struct Plat_Spin {
+    float speed;
+    uint8_t axes[3];
+    int16_t notches;
+    uint16_t pause;
+    uint8_t stops;
+    uint8_t stopIndex;
+    int16_t countdown;  // negative: codes (a short run, or waiting for the path)
+    uint32_t limitFlags;  // 1 upper, 2 lower limit from the limit field
+    float flipAngle;
+    float swingDivisor;
+    float turnRate;
+    uint32_t pushAge;
+    float span;
+    float limit;
+    float maxAngularVelocity;
+    float baseAngle;
+    float rollFactor;
+    Vec3 angles;
+    Vec3 prevAngles;
+    Vec3 angularVelocity;
+    Vec3 targetAngles;
+    int8_t seek[3];
+    float damping;
+    float inertia;
+    PlatLoopSound sound;  // while it turns
+    PlatOneShot stop;     // at a stop, a flip or a limit
+};
+
+struct Plat_Orbit {
+    float speed;
+    uint8_t axes[3];
+    int16_t pause;
+    int16_t countdown;
+    uint8_t stops;
+    uint8_t stopIndex;
+    float flipAngle;
+    float startAngle;
+    Vec3 centre;  // relative to the parent when there is one
+    float angle;
+    PlatLoopSound sound;  // while it turns
+    PlatOneShot stop;     // at a stop, a flip or a limit
+};
+
+// A looping scale between two sizes.
+struct Plat_Str {
+    Vec3 minimum;
+    Vec3 maximum;
+    int16_t steps;  // 0 disables
+    int16_t state;  // 1 growing, -1 shrinking, above 1 or below -1 resting
+    int16_t pause;
+};
+
+struct Plat_Crumb {
+    int16_t counter;  // 0 intact
+    int16_t delay;
+    int16_t fallTime;
+    float fallFactor;
+    Vec3 home;
+    PlatLoopSound sound;
+};
+
+struct Plat_Conf {
+    Vec3 minimum;  // relative to the parent when there is one
+    Vec3 size;     // a negative axis is not confined
+};
+
+// Couplings that drive other platforms from this one's spin or path velocity.
+struct Plat_MvSpn {
+    Vec3 direction;
+    uint16_t word;
+    float spinToVelocityFactor;
+    int16_t spinToVelocityTag;
+    float spinToSpinFactor;
+    int16_t spinToSpinTag;
+    float velocityToSpinFactor;
+    int16_t velocityToSpinTag;
+    Vec3 weights;
+    Vec3 ownDirection;
+};
+
+struct Plat_Push {
+    uint8_t axes[3];
+    float factor;
+};
+
+struct Plat_Dest {
+    int32_t fragments;
+    uint32_t word;
+    ObjectModel* model;
+    PlatOneShot sound;  // of the break
+};
+
+// Components owned by the force zones, teleport pads, catapult, restart points and blur trails.
 // A fan (positive strength, blowable actors) or magnet (negative, magnetic actors) on a platform.
-struct PlatFan {
+struct Plat_Fan {
     Vec3 axis;     // turns with the platform's spin
     int16_t mode;  // 1 on
     float strength;
@@ -26,20 +171,114 @@ struct PlatFan {
     float blend;   // how far the push turns from the axis toward the actor
     float apexOffset;
 };
+struct Plat_Tele;
+struct Plat_Cat;
+struct Plat_Rest;
+struct Blur;
 
+struct Platform {
+    Platform* next;
+    Platform* prev;
+    Vec3 halfExtents;
+    uint32_t flags;
+    uint32_t exitCode;  // non-zero: an exit post requesting that transition
+    float pathSpeed;
+    Platform* parent;
+    Plat_Dest* destruction;
+    Plat_Orbit* orbit;
+    Plat_Spin* spin;
+    Plat_Str* scaleAnim;
+    Plat_MvSpn* coupling;
+    Plat_Path* path;
+    Plat_Crumb* crumble;
+    Plat_Push* push;
+    Plat_Conf* confine;
+    Plat_Fan* fan;  // a fan or a magnet
+    Plat_Tele* teleport;
+    Plat_Cat* catapult;
+    Plat_Rest* restart;
+    Blur* blur;
+    Vec3 conveyorDirection;
+    float conveyorSpeed;
+    int16_t tag;
+    uint16_t lastRefreshTick;
+    float bounceBoost;
+    uint8_t bounceAxes[3];
+    int16_t pathStopFlags;
+    int16_t spinStopFlags;
+    int16_t orbitStopFlags;
+    Actor actor;     // type 59; prevPosition is where following the parent left it
+    Vec3 tickStart;  // the position at the start of the tick
+    uint8_t refreshEveryTick;
+    PlatLoopSound sound;  // while it moves
+};
+
+struct PlatformList {
+    Platform head;  // the anchor: its next and prev only
+    int32_t count;
+};
+extern PlatformList gPlatformList;
+
+void InitPlatformList();
+void AddPlatform(Platform* p);
+void RemovePlatform(Platform* p);
+int FreePlatform(Platform* p, bool recursive);
 void UpdatePlatforms();
-// The first platform with the level file's tag, or null.
-Platform* FindPlatform(int16_t tag);
+void UpdatePlatform(Platform* p);
+// The first platform with the tag (sign-extended), or null; FindPlatform(0) finds the first untagged.
+Platform* FindPlatform(int32_t tag);
+// The next platform after start (a platform, or &gPlatformList.head to begin) with the tag.
+Platform* FindNextPlatform(Platform* start, int32_t tag);
 // The platform after this one in the platform list (the first for null), null past the last.
 Platform* NextPlatform(Platform* after);
 // Brings the platform's world collision triangles up to this tick's position when stale.
 void RefreshPlatformPolys(Platform* platform);
 // The platform's fan or magnet, or null.
-PlatFan* PlatformFan(Platform* platform);
+Plat_Fan* PlatformFan(Platform* platform);
 // How far the platform's spin turned its angles this tick (pitch, yaw, roll); zero without a spin.
 Vec3 PlatformSpinChange(Platform* platform);
 // The platform's embedded actor (its position and rotation).
 Actor* PlatformActor(Platform* platform);
+void SetPlatformPosition(Platform* p, const Vec3* position, uint32_t option);
+void AddPathPoint(Platform* p, float x, float y, float z, int16_t wait);
+// The half extents and radius of the platform's scaled model; its collision triangles are the physics code's.
+void BuildPlatformCollision(Platform* p, uint32_t option);
+// The number of the platform in list order, from 1, as the level's warnings give it.
+int32_t PlatformNumber(const Platform* p);
+
+// Motion components, run by UpdatePlatform in this order.
+void PlatCrumble(Platform* p);
+void PlatScale(Platform* p);
+void PlatFollowParent(Platform* p, Vec3* target);
+void PlatPath(Platform* p, const Vec3* target);
+void PlatSpin(Platform* p);
+void PlatOrbit(Platform* p);
+void PlatMove(Platform* p);
+void PlatLookAt(Platform* p);
+// Every spin axis and stop of a new or cleared spin; damping 1.0.
+Plat_Spin* NewPlatformSpin(Platform* p);
+
+// Hooks installed by the floors above: the exit post's step, the floor probe under a falling
+// platform (the drop below the point or -1), water for floating ones, a restart sequence running.
+extern void (*gPlatformExitHook)(Platform* p);
+extern float (*gPlatformFloorProbe)(const Vec3* point);
+extern void (*gPlatformInRegionsHook)(Platform* p);
+extern bool (*gRestartRunningHook)();
+// Holders of platform pointers above this floor drop a freed platform through these.
+constexpr int kPlatformForgetHooks = 8;
+extern void (*gPlatformForgetHooks[kPlatformForgetHooks])(const Platform* p);
+void AddPlatformForgetHook(void (*hook)(const Platform* p));
+
 struct RenderHandover;
 // Game thread: the positions and rotations drawing gave platforms tied to model nodes.
 void ApplyPlatformNodes(const RenderHandover* handover);
+
+// The rope bridges of the level: their plank tags and stiffness, read by the rope step.
+constexpr int kRopes = 10;
+struct RopeEntry {
+    int32_t firstTag;
+    int32_t lastTag;
+    float stiffness;
+    uint32_t flags;  // 1: every plank has the same limit
+};
+extern RopeEntry gRopeTable[kRopes];

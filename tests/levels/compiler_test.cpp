@@ -13,7 +13,8 @@ TEST(LevelCompiler, TextAndBinaryGoBothWays) {
         "NORMAL kind=3 a=1,2,3 b=4,5,6 flags=0x40\n"
         "CAMERA_STEP kind=2 subject=-2 target=0,10,0 speed=0.5 duration=-1 start=-1\n"
         "BACKDROP texture=sky.bmp repeats=4\n"
-        "PUSH data=0102030405060708090a0b0c0d0e\n"
+        "PUSH axes=5 factor=0.5 drag=0.9 maxspeed=4\n"
+        "RESTART_POINT data=010203040506\n"
         "TAG tag=55\n"
         "END\n";
     std::vector<uint8_t> binary;

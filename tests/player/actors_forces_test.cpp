@@ -133,7 +133,7 @@ TEST_F(Wind, ZonesAreLinkedOnceAndFoundByTheirId) {
 }
 
 TEST_F(Wind, AFanBlowsBlowableActorsAndAMagnetPullsMagneticOnes) {
-    PlatFan fan{{0, 1, 0}, 1, 2.0f, 0.5f, 0.0f, 0.0f};
+    Plat_Fan fan{{0, 1, 0}, 1, 2.0f, 0.5f, 0.0f, 0.0f};
     const Vec3 apex = {0, 0, 0};
     Actor* blown = AddMover(Massive(10), {0, 10, 0}, kActBlown, 1.0f);
     Actor* rim = AddMover(Massive(10), {5, 10, 0}, kActBlown, 1.0f);
@@ -144,11 +144,11 @@ TEST_F(Wind, AFanBlowsBlowableActorsAndAMagnetPullsMagneticOnes) {
     EXPECT_GT(rim->velocity.y, 0.0f);
     EXPECT_EQ(far->velocity.y, 0.0f);  // the push falls with the square of the distance
     EXPECT_EQ(steel->velocity.y, 0.0f);
-    PlatFan magnet = fan;
+    Plat_Fan magnet = fan;
     magnet.strength = -2.0f;
     UpdateFanForce(&magnet, &apex, nullptr);
     EXPECT_LT(steel->velocity.y, 0.0f);
-    PlatFan strong = fan;
+    Plat_Fan strong = fan;
     strong.strength = 1e6f;
     UpdateFanForce(&strong, &apex, nullptr);
     EXPECT_FLOAT_EQ(blown->velocity.y, 15.0f);
