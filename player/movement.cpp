@@ -542,11 +542,14 @@ int32_t ApplyGravityAndCollide(Actor* a) {
         if (a->flags & kActHitsActors) CollideActors(a);
     }
     if (a->flags & kActRolls) {
-        if (a->type == kActorBall) {
-            if (c && c->contactTriangle[0]) RollObject(a, 0.0f, 0.0f);
-            else if (c && c->contactFlags) RollObject(a, a->velocity.x, a->velocity.z);
-        } else {
+        const int16_t handState = HandStateOf(&gHand);
+        // While the hand bounces or dribbles the ball, the hand turns it.
+        const bool handTurnsBall = handState == 11 || handState == 20;
+        if (a->type != kActorBall) {
             RollLooseObject(a);
+        } else if (!handTurnsBall && c) {
+            if (c->contactTriangle[0]) RollObject(a, 0.0f, 0.0f);
+            else if (c->contactFlags) RollObject(a, a->velocity.x, a->velocity.z);
         }
     }
     if (!(a->flags & kActGravity)) return 0;

@@ -1,5 +1,6 @@
 // Tests of the landscape parser: every record keeps the stream in step, bad headers and orphan
 // records, and what scenery, starts, fog, lights, platforms and backdrops become.
+#include <cmath>
 #include <cstring>
 
 #include "level_fixture.h"
@@ -11,6 +12,8 @@
 #include "core/components.h"
 #include "core/model.h"
 #include "world/platforms.h"
+#include "player/collision.h"
+#include "world/collisiontri.h"
 
 namespace {
 
@@ -361,6 +364,56 @@ TEST_F(LevelTest, BackdropsAndTheirLinks) {
     EXPECT_EQ(linked, 1);  // link 1 found a backdrop; link 5 is beyond the list
     EXPECT_TRUE(first);
     EXPECT_TRUE(log.Contains("WARNING!! Backdrop link 5"));
+}
+
+}  // namespace
+
+namespace {
+
+// After the records, landscape pieces stand as prepared triangles with their surface; the
+// background keeps unplaced corners only, and a surface without an actor is refused.
+TEST_F(LevelTest, SceneryGetsItsCollisionTrianglesAfterTheRecords) {
+    LoadCourseBanks();
+    LevelWriter w("SOLIDS");
+    w.Tag(kTagSurface);
+    w.I16(3);
+    w.Tag(kTagLandscapeActor);
+    w.Model("tvpada.ndo");  // a box 4 x 1 x 2
+    w.Vec3(10, 20, 30);
+    w.Tag(kTagActorScale);
+    w.Vec3(2, 3, 4);
+    w.Tag(kTagSurface);
+    w.I16(9);
+    w.Tag(kTagBackgroundActor);
+    w.Model("tvpadb.ndo");
+    w.Vec3(-50, 0, 0);
+    w.End();
+    Parse(w.bytes);
+    EXPECT_TRUE(log.Contains("WARNING!! Cannot have a SURFACE without an actor"));
+    Actor* land = nullptr;
+    Actor* back = nullptr;
+    for (ActorLink* l = gActorList.head.next; l != &gActorList.head; l = l->next) {
+        Actor* a = ActorOfActiveLink(l);
+        (a->flags & kActorNoCollisionList ? back : land) = a;
+    }
+    ASSERT_TRUE(land && back && land->planes && back->planes);
+    EXPECT_NEAR(land->radius, sqrtf(16.0f + 2.25f + 16.0f), 1e-4f);
+    int32_t n = ActorPolyCount(land);
+    ASSERT_EQ(n, 12);
+    for (int32_t i = 0; i < n; i++) {
+        const CollisionTriangle& t = land->planes[i];
+        EXPECT_EQ(t.surface, 9);
+        for (const Vec3& v : t.vertices) EXPECT_NEAR(t.normal.x * v.x + t.normal.y * v.y + t.normal.z * v.z + t.d, 0.0f, 1e-3f);
+        int ignored = 0;
+        for (float len : t.edgeLen) ignored += len == kIgnoredEdge;
+        EXPECT_EQ(ignored, 1) << i;  // each face's diagonal, shared with its other half
+    }
+    CollisionTriangle* floor = nullptr;
+    Platform* platform = nullptr;
+    const Vec3 above = {10.0f, 40.0f, 30.0f};
+    EXPECT_NEAR(FindFloor(&above, &floor, &platform, nullptr), 40.0f - 21.5f, 1e-4f);
+    // Not a collision object: its corners stay about its own origin.
+    EXPECT_LT(fabsf(back->planes[0].vertices[0].x), 10.0f);
 }
 
 }  // namespace
