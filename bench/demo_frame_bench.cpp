@@ -30,7 +30,7 @@ namespace {
 constexpr double kBudgetMs = 3.0;
 
 // Arguments: the ticks run before the frame is timed (2: the fade-in covers the course; 25: it
-// has cleared), and 1 to draw with the device's plain spans, for comparison.
+// has cleared), 1 to draw with the device's plain spans, for comparison, and the band threads.
 void BM_DemoLevelFrame(benchmark::State& state) {
     static std::vector<uint8_t> pool(16u << 20);
     JallocInit(pool.data(), (uint32_t)pool.size());
@@ -56,6 +56,8 @@ void BM_DemoLevelFrame(benchmark::State& state) {
         state.SkipWithError("the assault course did not start");
     } else {
         gD3DReferenceSpans = state.range(1) != 0;
+        const int threadsWere = gD3DBandThreads;
+        gD3DBandThreads = (int)state.range(2);
         gD3DPixelsDrawn = 0;
         auto start = std::chrono::steady_clock::now();
         for (auto _ : state) {
@@ -72,6 +74,7 @@ void BM_DemoLevelFrame(benchmark::State& state) {
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
                     (double)state.iterations();
         gD3DReferenceSpans = false;
+        gD3DBandThreads = threadsWere;
         state.counters["pixels/frame"] = double(gD3DPixelsDrawn) / (double)state.iterations();
         state.SetLabel(ms < kBudgetMs ? "under 3 ms" : "over 3 ms");
     }
@@ -84,6 +87,9 @@ void BM_DemoLevelFrame(benchmark::State& state) {
     gInstallDir[0] = 0;
     PlatFlushPathCache();
 }
-BENCHMARK(BM_DemoLevelFrame)->Args({2, 0})->Args({2, 1})->Args({25, 0})->Args({25, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoLevelFrame)
+    ->Args({2, 0, 1})->Args({2, 0, 4})->Args({2, 1, 1})
+    ->Args({25, 0, 1})->Args({25, 0, 4})->Args({25, 1, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
