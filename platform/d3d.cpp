@@ -693,6 +693,22 @@ void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, cons
     // Screen y points down, so a positive area is a clockwise triangle.
     if (cull == D3DCULL_CW && area > 0.0f) return;
     if (cull == D3DCULL_CCW && area < 0.0f) return;
+    // Sort by y for the scan.
+    const D3DTLVERTEX* t = v0;
+    const D3DTLVERTEX* m = v1;
+    const D3DTLVERTEX* b = v2;
+    if (m->sy < t->sy) std::swap(t, m);
+    if (b->sy < t->sy) std::swap(t, b);
+    if (b->sy < m->sy) std::swap(m, b);
+    int y0 = FirstCentre(t->sy, s.clipY0, s.clipY1);
+    int y1 = FirstCentre(b->sy, s.clipY0, s.clipY1);
+    if (y0 >= y1) return;
+    // A triangle on no strip of this band needs no set-up here.
+    if (bands > 1) {
+        int first = y0 / kBandRows, last = (y1 - 1) / kBandRows;
+        int ahead = ((band - first) % bands + bands) % bands;
+        if (first + ahead > last) return;
+    }
     float A0[kAttrCount], A1[kAttrCount], A2[kAttrCount], dx[kAttrCount], dy[kAttrCount];
     Attributes(*v0, s.perspective, A0);
     Attributes(*v1, s.perspective, A1);
@@ -707,18 +723,9 @@ void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, cons
                         uint32_t(A0[kB]), uint32_t(A0[kFog])};
     SpanChoice choice{};
     if (fast) choice = ChooseSpan(*fast, dx, A0, A1, A2);
-    // Sort by y for the scan.
-    const D3DTLVERTEX* t = v0;
-    const D3DTLVERTEX* m = v1;
-    const D3DTLVERTEX* b = v2;
-    if (m->sy < t->sy) std::swap(t, m);
-    if (b->sy < t->sy) std::swap(t, b);
-    if (b->sy < m->sy) std::swap(m, b);
     // Which side the long edge (top to bottom) lies on.
     float side = (m->sx - t->sx) * (b->sy - t->sy) - (b->sx - t->sx) * (m->sy - t->sy);
     bool longLeft = side > 0.0f;
-    int y0 = FirstCentre(t->sy, s.clipY0, s.clipY1);
-    int y1 = FirstCentre(b->sy, s.clipY0, s.clipY1);
     for (int y = y0; y < y1; y++) {
         if (bands > 1) {
             int strip = y / kBandRows, ahead = ((band - strip) % bands + bands) % bands;
