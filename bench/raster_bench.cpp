@@ -7,10 +7,12 @@
 
 namespace {
 
-// Argument 1 draws with the device's plain spans, for comparison.
+// Arguments: 1 draws with the device's plain spans, for comparison; then the band threads.
 void RunFrame(benchmark::State& state, bool bilinear) {
     BenchScene scene;
     gD3DReferenceSpans = state.range(0) != 0;
+    const int threadsWere = gD3DBandThreads;
+    gD3DBandThreads = (int)state.range(1);
     D3DSetRenderState(scene.device, D3DRENDERSTATE_TEXTUREMAG, bilinear ? D3DFILTER_LINEAR : D3DFILTER_NEAREST);
     uint64_t triangles = 0;
     gD3DPixelsDrawn = 0;
@@ -21,12 +23,13 @@ void RunFrame(benchmark::State& state, bool bilinear) {
     state.counters["triangles/s"] = benchmark::Counter(double(triangles), benchmark::Counter::kIsRate);
     state.counters["pixels/s"] = benchmark::Counter(double(gD3DPixelsDrawn), benchmark::Counter::kIsRate);
     gD3DReferenceSpans = false;
+    gD3DBandThreads = threadsWere;
 }
 
 void BM_FrameNearest(benchmark::State& state) { RunFrame(state, false); }
 void BM_FrameBilinear(benchmark::State& state) { RunFrame(state, true); }
-BENCHMARK(BM_FrameNearest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameBilinear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameNearest)->Args({0, 1})->Args({0, 2})->Args({0, 4})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameBilinear)->Args({0, 1})->Args({0, 2})->Args({0, 4})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The fade: one tinted, half-covering quad over the whole screen, untextured and without depth,
 // as the frame fade draws it.
@@ -47,6 +50,8 @@ void BM_FullScreenFadeQuad(benchmark::State& state) {
                                  {0, 480, 0.2f, 1, colour, 0xFF000000, 0, 1}};
     const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
     gD3DReferenceSpans = state.range(0) != 0;
+    const int threadsWere = gD3DBandThreads;
+    gD3DBandThreads = (int)state.range(1);
     gD3DPixelsDrawn = 0;
     for (auto _ : state) {
         D3DBeginScene(scene.device);
@@ -56,7 +61,8 @@ void BM_FullScreenFadeQuad(benchmark::State& state) {
     }
     state.counters["pixels/s"] = benchmark::Counter(double(gD3DPixelsDrawn), benchmark::Counter::kIsRate);
     gD3DReferenceSpans = false;
+    gD3DBandThreads = threadsWere;
 }
-BENCHMARK(BM_FullScreenFadeQuad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullScreenFadeQuad)->Args({0, 1})->Args({0, 4})->Args({1, 1})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

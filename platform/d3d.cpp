@@ -4,15 +4,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/plat_log.h"
 
 uint64_t gD3DPixelsDrawn = 0;
 bool gD3DReferenceSpans = false;
+int gD3DBandThreads = int(std::min(std::max(std::thread::hardware_concurrency(), 1u), 4u));
 
 namespace {
+
+// Pixels written by this thread's spans during its band of a draw.
+thread_local uint64_t tBandPixels = 0;
 
 constexpr uint32_t kMaxTextures = 16384;
 DDSurface* gTextureSlots[kMaxTextures];  // handle h names slot h - 1
@@ -225,7 +232,7 @@ void ReferenceSpan(const DrawSetup& s, int y, int x0, int x1, const float* at, c
         }
         row[x] = Pack(s.target->format, cr, cg, cb);
         if (s.zWrite && zrow) zrow[x] = uint16_t(zq);
-        gD3DPixelsDrawn++;
+        tBandPixels++;
     }
 }
 
@@ -447,7 +454,7 @@ void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, cons
         if (zWrite) zrow[x] = uint16_t(zq);
         drawn++;
     }
-    gD3DPixelsDrawn += drawn;
+    tBandPixels += drawn;
 }
 
 template <bool kTex, bool kPersp, bool kBilinearFilter, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
@@ -461,6 +468,38 @@ void FastSpan(const FastSetup& f, int y, int x0, int x1, const float* at, const 
 // (one a channel) hold the whole blend and fog. Built once a span, they pay on long spans.
 constexpr int kToneSpanMin = 96;  // the tables cost about as much as this many pixels
 
+// The tables of the last tone span this thread drew, kept while the colour and blend repeat (every
+// row of a fade quad); forgotten at the start of each list, whose states may differ.
+struct ToneTables {
+    bool valid;
+    uint32_t key[6];
+    uint16_t red[32], green[64], blue[32];
+};
+thread_local ToneTables tTone;
+
+// Tables indexed by the target's raw channel bits, each holding its result bits in place.
+template <bool k565>
+void MakeToneTables(const DrawSetup& s, uint8_t blend, uint32_t ca, uint32_t cr, uint32_t cg, uint32_t cb,
+                    uint32_t fog, ToneTables* t) {
+    if (s.fog) {
+        cr = Div255(cr * fog + s.fogR * (255 - fog));
+        cg = Div255(cg * fog + s.fogG * (255 - fog));
+        cb = Div255(cb * fog + s.fogB * (255 - fog));
+    }
+    uint32_t fs = 255, fd = 0;
+    if (blend != kBlendNone) fs = BlendFactor(s.srcBlend, ca), fd = BlendFactor(s.destBlend, ca);
+    auto mix = [&](uint32_t c, uint32_t t) { return blend == kBlendNone ? c : std::min<uint32_t>(Div255(c * fs + t * fd), 255); };
+    for (uint32_t i = 0; i < 32; i++) {
+        uint32_t e = i << 3 | i >> 2;
+        t->red[i] = k565 ? uint16_t((mix(cr, e) >> 3) << 11) : uint16_t((mix(cr, e) >> 3) << 10);
+        t->blue[i] = uint16_t(mix(cb, e) >> 3);
+    }
+    for (uint32_t i = 0; i < (k565 ? 64u : 32u); i++) {
+        uint32_t e = k565 ? (i << 2 | i >> 4) : (i << 3 | i >> 2);
+        t->green[i] = k565 ? uint16_t((mix(cg, e) >> 2) << 5) : uint16_t((mix(cg, e) >> 3) << 5);
+    }
+}
+
 template <bool k565>
 void ToneSpan(const FastSetup& f, uint8_t blend, int y, int x0, int x1, const float* at, const float* dx,
               const uint32_t* spanColour) {
@@ -470,25 +509,14 @@ void ToneSpan(const FastSetup& f, uint8_t blend, int y, int x0, int x1, const fl
                             : nullptr;
     uint32_t ca = spanColour[0], cr = spanColour[1], cg = spanColour[2], cb = spanColour[3], fog = spanColour[4];
     if (s.alphaTest && !Compare(s.alphaFunc, ca * 257, s.alphaRef)) return;
-    if (s.fog) {
-        cr = Div255(cr * fog + s.fogR * (255 - fog));
-        cg = Div255(cg * fog + s.fogG * (255 - fog));
-        cb = Div255(cb * fog + s.fogB * (255 - fog));
+    ToneTables& t = tTone;
+    const uint32_t key[6] = {ca, cr, cg, cb, fog, uint32_t(blend) | (k565 ? 0x100u : 0u)};
+    if (!t.valid || memcmp(t.key, key, sizeof key) != 0) {
+        memcpy(t.key, key, sizeof key);
+        t.valid = true;
+        MakeToneTables<k565>(s, blend, ca, cr, cg, cb, fog, &t);
     }
-    uint32_t fs = 255, fd = 0;
-    if (blend != kBlendNone) fs = BlendFactor(s.srcBlend, ca), fd = BlendFactor(s.destBlend, ca);
-    auto mix = [&](uint32_t c, uint32_t t) { return blend == kBlendNone ? c : std::min<uint32_t>(Div255(c * fs + t * fd), 255); };
-    // Tables indexed by the target's raw channel bits, each holding its result bits in place.
-    uint16_t red[32], green[64], blue[32];
-    for (uint32_t i = 0; i < 32; i++) {
-        uint32_t e = i << 3 | i >> 2;
-        red[i] = k565 ? uint16_t((mix(cr, e) >> 3) << 11) : uint16_t((mix(cr, e) >> 3) << 10);
-        blue[i] = uint16_t(mix(cb, e) >> 3);
-    }
-    for (uint32_t i = 0; i < (k565 ? 64u : 32u); i++) {
-        uint32_t e = k565 ? (i << 2 | i >> 4) : (i << 3 | i >> 2);
-        green[i] = k565 ? uint16_t((mix(cg, e) >> 2) << 5) : uint16_t((mix(cg, e) >> 3) << 5);
-    }
+    const uint16_t *red = t.red, *green = t.green, *blue = t.blue;
     const bool zTest = f.depth != kDepthNone, zWrite = f.zWrite;
     const uint32_t zFunc = s.zFunc;
     auto tone = [&](uint32_t p) {
@@ -497,7 +525,7 @@ void ToneSpan(const FastSetup& f, uint8_t blend, int y, int x0, int x1, const fl
     };
     if (!zTest && !zWrite) {  // the fades: every pixel of the span
         for (int x = x0; x < x1; x++) row[x] = tone(row[x]);
-        gD3DPixelsDrawn += uint32_t(x1 - x0);
+        tBandPixels += uint32_t(x1 - x0);
         return;
     }
     float z = at[kZ];
@@ -511,7 +539,7 @@ void ToneSpan(const FastSetup& f, uint8_t blend, int y, int x0, int x1, const fl
         if (zWrite) zrow[x] = uint16_t(zq);
         drawn++;
     }
-    gD3DPixelsDrawn += drawn;
+    tBandPixels += drawn;
 }
 
 using FastSpanFn = void (*)(const FastSetup&, int, int, int, const float*, const float*, const uint32_t*);
@@ -652,14 +680,35 @@ inline int FirstCentre(float edge, int lo, int hi) {
     return int(v);
 }
 
-// With fast null the reference spans draw the triangle.
+// A draw's rows are dealt out in strips of kBandRows: strip k belongs to band k % bands, so
+// every pixel has one owner and the picture is the same for any number of bands.
+constexpr int kBandRows = 16;
+constexpr int kMaxBands = 16;
+
+// With fast null the reference spans draw the triangle. Only the rows of the band are drawn.
 void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, const D3DTLVERTEX* v0,
-                  const D3DTLVERTEX* v1, const D3DTLVERTEX* v2) {
+                  const D3DTLVERTEX* v1, const D3DTLVERTEX* v2, int band, int bands) {
     float area = (v1->sx - v0->sx) * (v2->sy - v0->sy) - (v2->sx - v0->sx) * (v1->sy - v0->sy);
     if (area == 0.0f || !std::isfinite(area)) return;
     // Screen y points down, so a positive area is a clockwise triangle.
     if (cull == D3DCULL_CW && area > 0.0f) return;
     if (cull == D3DCULL_CCW && area < 0.0f) return;
+    // Sort by y for the scan.
+    const D3DTLVERTEX* t = v0;
+    const D3DTLVERTEX* m = v1;
+    const D3DTLVERTEX* b = v2;
+    if (m->sy < t->sy) std::swap(t, m);
+    if (b->sy < t->sy) std::swap(t, b);
+    if (b->sy < m->sy) std::swap(m, b);
+    int y0 = FirstCentre(t->sy, s.clipY0, s.clipY1);
+    int y1 = FirstCentre(b->sy, s.clipY0, s.clipY1);
+    if (y0 >= y1) return;
+    // A triangle on no strip of this band needs no set-up here.
+    if (bands > 1) {
+        int first = y0 / kBandRows, last = (y1 - 1) / kBandRows;
+        int ahead = ((band - first) % bands + bands) % bands;
+        if (first + ahead > last) return;
+    }
     float A0[kAttrCount], A1[kAttrCount], A2[kAttrCount], dx[kAttrCount], dy[kAttrCount];
     Attributes(*v0, s.perspective, A0);
     Attributes(*v1, s.perspective, A1);
@@ -674,19 +723,17 @@ void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, cons
                         uint32_t(A0[kB]), uint32_t(A0[kFog])};
     SpanChoice choice{};
     if (fast) choice = ChooseSpan(*fast, dx, A0, A1, A2);
-    // Sort by y for the scan.
-    const D3DTLVERTEX* t = v0;
-    const D3DTLVERTEX* m = v1;
-    const D3DTLVERTEX* b = v2;
-    if (m->sy < t->sy) std::swap(t, m);
-    if (b->sy < t->sy) std::swap(t, b);
-    if (b->sy < m->sy) std::swap(m, b);
     // Which side the long edge (top to bottom) lies on.
     float side = (m->sx - t->sx) * (b->sy - t->sy) - (b->sx - t->sx) * (m->sy - t->sy);
     bool longLeft = side > 0.0f;
-    int y0 = FirstCentre(t->sy, s.clipY0, s.clipY1);
-    int y1 = FirstCentre(b->sy, s.clipY0, s.clipY1);
     for (int y = y0; y < y1; y++) {
+        if (bands > 1) {
+            int strip = y / kBandRows, ahead = ((band - strip) % bands + bands) % bands;
+            if (ahead) {
+                y = (strip + ahead) * kBandRows - 1;
+                continue;
+            }
+        }
         float yc = float(y) + 0.5f;
         float xl = EdgeX(t, b, yc);
         float xs = yc < m->sy ? EdgeX(t, m, yc) : EdgeX(m, b, yc);
@@ -705,6 +752,109 @@ void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, cons
         else if (s.bilinear) ReferenceSpan<true, false, true>(s, y, x0, x1, at, dx, flat);
         else ReferenceSpan<true, false, false>(s, y, x0, x1, at, dx, flat);
     }
+}
+
+// One triangle list, as each band draws it.
+struct BandJob {
+    const DrawSetup* s;
+    const FastSetup* fast;
+    uint32_t cull;
+    const D3DTLVERTEX* vertices;
+    const uint16_t* indices;
+    uint32_t indexCount;
+    int bands;
+    uint64_t pixels[kMaxBands];
+    uint32_t refused;  // counted by band 0
+};
+
+void DrawBand(BandJob* job, int band) {
+    tBandPixels = 0;
+    tTone.valid = false;
+    uint32_t refused = 0;
+    for (uint32_t i = 0; i + 2 < job->indexCount; i += 3) {
+        const D3DTLVERTEX* a = &job->vertices[job->indices[i]];
+        const D3DTLVERTEX* b = &job->vertices[job->indices[i + 1]];
+        const D3DTLVERTEX* c = &job->vertices[job->indices[i + 2]];
+        if (!GoodVertex(*a) || !GoodVertex(*b) || !GoodVertex(*c)) {
+            refused++;
+            continue;
+        }
+        DrawTriangle(*job->s, job->fast, job->cull, a, b, c, band, job->bands);
+    }
+    job->pixels[band] = tBandPixels;
+    if (band == 0) job->refused = refused;
+}
+
+// The band threads: worker i draws band i + 1 of each job while the drawing thread draws band
+// 0. Used only under gD3DTexelMutex, so one draw at a time.
+struct BandPool {
+    std::mutex mutex;
+    std::condition_variable start, done;
+    std::vector<std::thread> workers;
+    BandJob* job = nullptr;
+    uint64_t generation = 0;
+    int pending = 0;
+    bool quit = false;
+
+    // seen: the last job before this worker started.
+    void Work(int band, uint64_t seen) {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            start.wait(lock, [&] { return quit || generation != seen; });
+            if (quit) return;
+            seen = generation;
+            BandJob* j = job;
+            lock.unlock();
+            DrawBand(j, band);
+            lock.lock();
+            if (--pending == 0) done.notify_one();
+        }
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quit = true;
+        }
+        start.notify_all();
+        for (std::thread& t : workers) t.join();
+        workers.clear();
+        quit = false;
+    }
+    void Run(BandJob* j) {
+        if ((int)workers.size() != j->bands - 1) {
+            Stop();
+            for (int band = 1; band < j->bands; band++)
+                workers.emplace_back([this, band, seen = generation] { Work(band, seen); });
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            job = j;
+            generation++;
+            pending = (int)workers.size();
+        }
+        start.notify_all();
+        DrawBand(j, 0);
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [&] { return pending == 0; });
+        job = nullptr;
+    }
+    ~BandPool() { Stop(); }
+};
+BandPool gBandPool;
+
+// Below about this many covered pixels (by bounding boxes) a list is quicker drawn alone than
+// handed to the band threads.
+constexpr float kBandWorkMin = 4096.0f;
+
+float BoxedPixels(const D3DTLVERTEX* vertices, const uint16_t* indices, uint32_t indexCount) {
+    float sum = 0.0f;
+    for (uint32_t i = 0; i + 2 < indexCount && sum < kBandWorkMin; i += 3) {
+        const D3DTLVERTEX &a = vertices[indices[i]], &b = vertices[indices[i + 1]], &c = vertices[indices[i + 2]];
+        float w = std::max({a.sx, b.sx, c.sx}) - std::min({a.sx, b.sx, c.sx});
+        float h = std::max({a.sy, b.sy, c.sy}) - std::min({a.sy, b.sy, c.sy});
+        if (w > 0.0f && h > 0.0f) sum += w * h;  // false for NaN: refused later anyway
+    }
+    return sum;
 }
 
 }  // namespace
@@ -908,17 +1058,16 @@ HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t 
     }
     FastSetup fast;
     MakeFastSetup(s, cache, &fast);
-    uint32_t refused = 0;
-    for (uint32_t i = 0; i + 2 < indexCount; i += 3) {
-        const D3DTLVERTEX* a = &vertices[indices[i]];
-        const D3DTLVERTEX* b = &vertices[indices[i + 1]];
-        const D3DTLVERTEX* c = &vertices[indices[i + 2]];
-        if (!GoodVertex(*a) || !GoodVertex(*b) || !GoodVertex(*c)) {
-            refused++;
-            continue;
-        }
-        DrawTriangle(s, gD3DReferenceSpans ? nullptr : &fast, cull, a, b, c);
+    BandJob job{&s, gD3DReferenceSpans ? nullptr : &fast, cull, vertices, indices, indexCount, 1, {}, 0};
+    int bands = std::clamp(gD3DBandThreads, 1, kMaxBands);
+    if (bands > 1 && BoxedPixels(vertices, indices, indexCount) >= kBandWorkMin) {
+        job.bands = bands;
+        gBandPool.Run(&job);
+    } else {
+        DrawBand(&job, 0);
     }
+    for (int band = 0; band < job.bands; band++) gD3DPixelsDrawn += job.pixels[band];
+    uint32_t refused = job.refused;
     if (refused) PlatLog("%u triangles with unusable vertices were not drawn", refused);
     return DD_OK;
 }

@@ -125,3 +125,6 @@ HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t 
 extern uint64_t gD3DPixelsDrawn;
 // Draws with the plain one-pixel-at-a-time spans that the fast ones must match (tests compare them).
 extern bool gD3DReferenceSpans;
+// Threads that draw a large triangle list together, each owning strips of rows (1 to 16; the
+// picture is the same for any count). Starts as the machine's hardware threads, at most 4.
+extern int gD3DBandThreads;

@@ -43,7 +43,12 @@ bool PlatWriteFileSafely(const char* gamePath, const uint8_t* bytes, size_t leng
         if (err) failed = "write";
         else done += (size_t)n;
     }
-    if (!failed && ((err = Fault(kPlatFileSync, temp)) || (fsync(fd) != 0 && (err = errno)))) failed = "sync";
+    if (!failed) {
+        err = Fault(kPlatFileSync, temp);
+        if (err < 0) err = 0;
+        else if (!err && fsync(fd) != 0) err = errno;
+        if (err) failed = "sync";
+    }
     if (close(fd) != 0 && !failed) {
         err = errno;
         failed = "close";

@@ -6,8 +6,9 @@
 
 // The disk steps of a safe write, in the order they are taken.
 enum PlatFileStep { kPlatFileOpen, kPlatFileWrite, kPlatFileSync, kPlatFileRename, kPlatFileRemove };
-// Asked before every step (tests put faults here); a non-zero result is the errno with which
-// the step fails.
+// Asked before every step (tests put faults here); a positive result is the errno with which
+// the step fails. A negative result on a sync step counts the sync as done without asking the
+// disk (tests that crash a save at every step need the order of the steps, not the syncs).
 using PlatFileFault = int (*)(PlatFileStep step, const char* hostPath);
 
 // Writes length bytes to the game path; false (logged) when any step fails, leaving the old

@@ -22,15 +22,19 @@ constexpr int kWidth = 640, kHeight = 480;
 
 struct Figures {
     double deviceNearest = 0, deviceBilinear = 0, mesaNearest = 0, mesaBilinear = 0;
+    double bandsNearest = 0, bandsBilinear = 0;  // the device with its band threads
 };
 Figures gFigures;
+int gDeviceBands = 1;  // the device's own count, taken at the start of main
 
-// Our device on the frame.
+// Our device on the frame; the second argument 0 draws with the device's band threads, else on one.
 void BM_Device(benchmark::State& state) {
     bool bilinear = state.range(0) != 0;
     BenchScene scene;
     D3DSetRenderState(scene.device, D3DRENDERSTATE_TEXTUREMAG, bilinear ? D3DFILTER_LINEAR : D3DFILTER_NEAREST);
+    gD3DBandThreads = state.range(1) ? 1 : gDeviceBands;
     for (auto _ : state) DrawBenchFrame(&scene);
+    gD3DBandThreads = gDeviceBands;
 }
 
 // llvmpipe on the same frame: the device's screen vertices as clip coordinates (x, y, z times
@@ -104,7 +108,7 @@ void BM_Llvmpipe(benchmark::State& state) {
     for (auto _ : state) gMesa.Draw();
 }
 
-BENCHMARK(BM_Device)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Device)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Llvmpipe)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time per frame for the ratios.
@@ -119,8 +123,10 @@ struct KeepFigures : benchmark::ConsoleReporter {
             if (r.error_occurred || r.iterations == 0) continue;
             double ms = r.GetAdjustedRealTime();
             std::string name = r.benchmark_name();
-            if (name == "BM_Device/0") gFigures.deviceNearest = ms;
-            if (name == "BM_Device/1") gFigures.deviceBilinear = ms;
+            if (name == "BM_Device/0/1/real_time") gFigures.deviceNearest = ms;
+            if (name == "BM_Device/1/1/real_time") gFigures.deviceBilinear = ms;
+            if (name == "BM_Device/0/0/real_time") gFigures.bandsNearest = ms;
+            if (name == "BM_Device/1/0/real_time") gFigures.bandsBilinear = ms;
             if (name == "BM_Llvmpipe/0") gFigures.mesaNearest = ms;
             if (name == "BM_Llvmpipe/1") gFigures.mesaBilinear = ms;
         }
@@ -150,6 +156,7 @@ int main(int argc, char** argv) {
     setenv("LP_NUM_THREADS", "0", 0);
     setenv("GALLIUM_DRIVER", "llvmpipe", 0);
     gMesaReady = gMesa.Init();
+    gDeviceBands = gD3DBandThreads;
     int n = int(args.size());
     benchmark::Initialize(&n, args.data());
     KeepFigures reporter;
@@ -165,9 +172,13 @@ int main(int argc, char** argv) {
     auto ratio = [](double mesa, double ours) { return ours > 0 && mesa > 0 ? mesa / ours : 0.0; };
     printf("\nllvmpipe time / device time (above 1: the device is faster)\n");
     printf("  point-sampled: one thread %.2f", ratio(gFigures.mesaNearest, gFigures.deviceNearest));
-    if (all) printf(", %u threads %.2f (%.2f ms)", threads, ratio(allNearest, gFigures.deviceNearest), allNearest);
+    if (all)
+        printf(", %u threads against %d bands %.2f (%.2f ms)", threads, gDeviceBands,
+               ratio(allNearest, gFigures.bandsNearest), allNearest);
     printf("\n  bilinear:      one thread %.2f", ratio(gFigures.mesaBilinear, gFigures.deviceBilinear));
-    if (all) printf(", %u threads %.2f (%.2f ms)", threads, ratio(allBilinear, gFigures.deviceBilinear), allBilinear);
+    if (all)
+        printf(", %u threads against %d bands %.2f (%.2f ms)", threads, gDeviceBands,
+               ratio(allBilinear, gFigures.bandsBilinear), allBilinear);
     printf("\n");
     benchmark::Shutdown();
     return 0;

@@ -333,10 +333,13 @@ struct Fault {
 };
 Fault gFault;
 
+// A sync that does not fail is taken as done without the disk: what a crash leaves depends on
+// the order of the steps, and the syncs themselves are the platform's tests' concern.
 int FaultHook(SaveStep step, const char*) {
-    if (gFault.writesOnly) return step == kSaveStepWrite ? gFault.error : 0;
+    const int pass = step == kSaveStepSync ? -1 : 0;
+    if (gFault.writesOnly) return step == kSaveStepWrite ? gFault.error : pass;
     int n = gFault.steps++;
-    return gFault.at >= 0 && n >= gFault.at ? gFault.error : 0;
+    return gFault.at >= 0 && n >= gFault.at ? gFault.error : pass;
 }
 
 // Simulates a crash at each step of a save, then of a second save after the restart: every
@@ -348,8 +351,8 @@ TEST_F(SaveFiles, CrashBetweenAnyTwoDiskStepsLosesNothingSavedBefore) {
         gHiScores[5].score = 60000 + gen;
     };
     // Count the steps of one whole save over a good generation.
-    SaveAll();
     gSaveFaultHook = FaultHook;
+    SaveAll();
     gFault = Fault{};
     SaveAll();
     const int steps = gFault.steps;

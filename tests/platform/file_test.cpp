@@ -54,6 +54,18 @@ TEST(SafeWrite, ReplacesTheFileThroughEveryStep) {
                                                       kPlatFileRename, kPlatFileSync}));
 }
 
+TEST(SafeWrite, ASyncTakenAsDoneByTheHookStillReplacesTheFile) {
+    TempDir dir;
+    const std::string path = dir / "table.001";
+    ASSERT_TRUE(Write(path, "old", nullptr));
+    struct NoSync {
+        static int Pass(PlatFileStep step, const char*) { return step == kPlatFileSync ? -1 : 0; }
+    };
+    EXPECT_TRUE(Write(path, "new", NoSync::Pass));
+    EXPECT_EQ(Read(path), "new");
+    EXPECT_FALSE(Exists(path + ".tmp"));
+}
+
 TEST(SafeWrite, AFailingStepKeepsTheOldFile) {
     struct Case {
         PlatFileStep step;
