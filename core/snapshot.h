@@ -150,6 +150,9 @@ struct RenderSnapshot {
     // The frame end: a screenshot asked for (F1 with the log on) and the software picture's size.
     uint8_t screenshotKey;
     double displayScaleSetting;
+    // The software modes' panorama: the camera's heading, and whether the level has one.
+    float cameraYaw;
+    uint8_t swPanoramaOn;
 
     uint32_t actorCount;
     ActorRenderRecord actors[kSnapActors];

@@ -38,6 +38,7 @@
 #include "world/banks.h"
 #include "level/cameos.h"
 #include "level/levelfile.h"
+#include "swrender/swframe.h"
 #include "level/standardmodels.h"
 
 
@@ -221,5 +222,5 @@ void FreeLevel() {
     freelevel2();
     LoadObjectBank(0);
     DebugPrintf("FreeLevel");
-    gSwPanorama = 0;
+    gSwPanoramaOn = 0;
 }
