@@ -64,6 +64,23 @@ bool PlacedInside(const D3DTLVERTEX& v, bool full) {
 
 }  // namespace
 
+void SwPlaceVertex(const D3DTLVERTEX& v, double s, D3DTLVERTEX* p) {
+    const float a = float(320.0 * s), b = float(240.0 * s);
+    const bool full = s > 0.5;
+    if (full) {
+        p->sx = float(double(v.sx) * s + (320.0 - double(a)) - 1.0);
+    } else {
+        p->sx = float(double(v.sx) * s + (160.0 - double(a)) - 1.0);
+        // The half-size view's right half sits two columns further left.
+        if (p->sx > 160.0f) p->sx = p->sx - 2.0f;
+    }
+    p->sy = float(double(v.sy) * s + ((full ? 240.0 : 120.0) - double(b)));
+    p->sz = p->rhw = v.rhw;
+    p->color = p->specular = 0;
+    p->tu = float((double(v.tu) + 1.0) * double(v.rhw));
+    p->tv = float((double(v.tv) + 1.0) * double(v.rhw));
+}
+
 void SwDrawIndexedTriangles(uint32_t, uint32_t, const D3DTLVERTEX* vertices, uint32_t vertexCount,
                             const uint16_t* indices, uint32_t indexCount, uint32_t) {
     if (vertexCount < 3 || indexCount == 0 || !gSwTexture.texels || !gSwMeshDraw || gSwTexture.width != 64)
@@ -82,27 +99,14 @@ void SwDrawIndexedTriangles(uint32_t, uint32_t, const D3DTLVERTEX* vertices, uin
     gSwDestPitch = desc.pitch;
     const double s = gSwDisplayScale;
     const bool full = s > 0.5;
-    const float a = float(320.0 * s), b = float(240.0 * s);
     const Filler fill = ChooseFiller(full);
     D3DTLVERTEX placed[3];
     static bool sReported = false;
     for (uint32_t i = 0; i + 2 < indexCount; i += 3) {
         bool inside = true;
         for (int c = 0; c < 3; c++) {
-            const D3DTLVERTEX& v = vertices[indices[i + c]];
-            D3DTLVERTEX& p = placed[c];
-            if (full) {
-                p.sx = float(double(v.sx) * s + (320.0 - double(a)) - 1.0);
-            } else {
-                p.sx = float(double(v.sx) * s + (160.0 - double(a)) - 1.0);
-                if (p.sx > 160.0f) p.sx = p.sx - 2.0f;
-            }
-            p.sy = float(double(v.sy) * s + ((full ? 240.0 : 120.0) - double(b)));
-            p.sz = p.rhw = v.rhw;
-            p.color = p.specular = 0;
-            p.tu = float((double(v.tu) + 1.0) * double(v.rhw));
-            p.tv = float((double(v.tv) + 1.0) * double(v.rhw));
-            inside = inside && PlacedInside(p, full);
+            SwPlaceVertex(vertices[indices[i + c]], s, &placed[c]);
+            inside = inside && PlacedInside(placed[c], full);
         }
         // The mesh pipeline clips to the screen; a corner past it would write outside the buffers.
         if (!inside) {

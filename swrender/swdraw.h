@@ -48,6 +48,9 @@ extern int32_t gSwClipLeft, gSwClipRight, gSwClipTop, gSwClipBottom;
 void SwDrawIndexedTriangles(uint32_t primitive, uint32_t vertexType, const D3DTLVERTEX* vertices,
                             uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                             uint32_t flags);
+// One corner placed into the frame buffer at the scale: position in the view, rhw in sz and rhw,
+// (tu + 1) x rhw and (tv + 1) x rhw.
+void SwPlaceVertex(const D3DTLVERTEX& in, double scale, D3DTLVERTEX* out);
 // A square image of size x size texels, placed on the 640 x 480 screen at (x, y) with size
 // (w, h) and scaled into the view, with one depth for all of it.
 void SwDrawImage(const uint8_t* pixels, uint32_t size, int16_t x, int16_t y, int16_t w, int16_t h,
