@@ -78,14 +78,14 @@ void SwDrawImage(const uint8_t* pixels, uint32_t size, int16_t x, int16_t y, int
     const int32_t left = SwTruncLinear(s, cx - 1, -319, 1), top = SwTruncLinear(s, cy, -239, 1);
     const int32_t right = SwTruncLinear(s, cx - 1, 320, 1), bottom = SwTruncLinear(s, cy, 240, 1);
     const int32_t W = gSwImageW, H = gSwImageH;
-    if (int16_t(X) > right) return;
+    if (X > right) return;
     if (X + W > right) gSwClipRight = X + W - right;
     if (X + W < left) return;
-    if (int16_t(X) < left) gSwClipLeft = left - X, X = left;
-    if (int16_t(Y) > bottom) return;
+    if (X < left) gSwClipLeft = left - X, X = left;
+    if (Y > bottom) return;
     if (Y + H > bottom) gSwClipBottom = Y + H - bottom;
     if (Y + H < top) return;
-    if (int16_t(Y) < top) gSwClipTop = top - Y, Y = top;
+    if (Y < top) gSwClipTop = top - Y, Y = top;
     gSwImageX = X, gSwImageY = Y;
     gSwImageDepth = depth;
     const bool cut = gSwClipLeft || gSwClipRight || gSwClipTop || gSwClipBottom;

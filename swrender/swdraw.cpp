@@ -55,11 +55,11 @@ Filler ChooseFiller(bool full) {
     return full ? SwTriA : SwTriAHalf;
 }
 
-// The placed corner must lie where every filler's spans stay inside both buffers.
-bool PlacedInside(const D3DTLVERTEX& v, bool full) {
-    const float w = full ? 639.0f : 319.0f, h = full ? 479.0f : 239.0f;
-    return v.sx >= 0.0f && v.sx < w && v.sy >= 0.0f && v.sy < h && v.rhw > 0.0f && std::isfinite(v.tu) &&
-           std::isfinite(v.tv);
+// The placed corner must lie where every filler's spans stay inside both buffers (the fillers
+// drop columns past the row's end).
+bool PlacedInside(const D3DTLVERTEX& v) {
+    return v.sx >= 0.0f && v.sx < 639.0f && v.sy >= 0.0f && v.sy < 479.0f && v.rhw > 0.0f &&
+           std::isfinite(v.tu) && std::isfinite(v.tv);
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ void SwDrawIndexedTriangles(uint32_t, uint32_t, const D3DTLVERTEX* vertices, uin
         bool inside = true;
         for (int c = 0; c < 3; c++) {
             SwPlaceVertex(vertices[indices[i + c]], s, &placed[c]);
-            inside = inside && PlacedInside(placed[c], full);
+            inside = inside && PlacedInside(placed[c]);
         }
         // The mesh pipeline clips to the screen; a corner past it would write outside the buffers.
         if (!inside) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/gamestate.h"
@@ -311,6 +312,30 @@ TEST_F(SwEntry, DrawsWholeIndexTriplesOfAcceptedTexturesOnly) {
     gSwTexture = {nullptr, 64, 64};
     Draw(kTwo, {0, 1, 2});
     EXPECT_EQ(Written(), 0) << "no texture";
+}
+
+TEST_F(SwEntry, CornersPastTheBuffersDropTheirTriangleOnly) {
+    Use(64, 64);
+    Draw({V(11, 1), V(41, 31), V(11, 31)}, {0, 1, 2});
+    const int alone = Written();
+    SetUp();
+    Use(64, 64);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<D3DTLVERTEX> bad[] = {
+        {V(600, 400), V(700, 470), V(600, 470)},  // past the right edge
+        {V(100, 400), V(150, 500), V(100, 500)},  // past the bottom
+        {V(100, 100), V(150, 150), V(100, 150, 0.0f)},  // no depth
+        {V(100, 100), V(150, 150), V(100, 150, 0.5f, nan, 0)},
+    };
+    for (const auto& b : bad) {
+        std::vector<D3DTLVERTEX> v = b;
+        v.insert(v.end(), {V(11, 1), V(41, 31), V(11, 31)});
+        Draw(v, {0, 1, 2, 3, 4, 5});
+        EXPECT_EQ(Px(20, 25), 7) << "the good triangle after it";
+        EXPECT_EQ(Written(), alone) << "only the good one";
+        SetUp();
+        Use(64, 64);
+    }
 }
 
 TEST_F(SwEntry, PlacesCornersByTheScale) {
