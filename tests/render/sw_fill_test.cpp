@@ -9,6 +9,7 @@
 #include "core/gamestate.h"
 #include "core/timers.h"
 #include "render/raster_fixture.h"
+#include "render/sw_fixture.h"
 #include "swrender/swdraw.h"
 
 namespace {
@@ -32,27 +33,10 @@ std::vector<uint8_t> CodedTexture(bool keyBlocks) {
     return t;
 }
 
-struct SwFill : ::testing::Test {
+struct SwFill : SwBuffers {
     std::vector<uint8_t> texture = std::vector<uint8_t>(64 * 64, 7);
     D3DTLVERTEX placed[3];
 
-    void SetUp() override {
-        memset(gSwFrameBuffer, 0, sizeof gSwFrameBuffer);
-        memset(gSwDepthBuffer, 0, sizeof gSwDepthBuffer);
-        gSwDisplayScale = 1.0;
-        gSwRasterFlags = 0;
-        gSwMeshDraw = 0;
-        gDrawingHandOrBall = 0;
-        gSwQuality = 1;
-    }
-    void TearDown() override {
-        gSwDisplayScale = 0.4875;
-        gSwRasterFlags = 0;
-        gSwMeshDraw = 0;
-        gDrawingHandOrBall = 0;
-        gSwTexture = {nullptr, 0, 0};
-        gSwQuality = 1;
-    }
     void Fill(Filler f, const Corner (&c)[3]) {
         for (int i = 0; i < 3; i++)
             placed[i] = {c[i].x, c[i].y, c[i].rhw, c[i].rhw, 0, 0, c[i].u * c[i].rhw, c[i].v * c[i].rhw};
@@ -62,8 +46,6 @@ struct SwFill : ::testing::Test {
         gSwTriVerts = placed;
         f();
     }
-    static uint8_t Px(int x, int y) { return gSwFrameBuffer[y * kSwWidth + x]; }
-    static float Depth(int x, int y, bool full = true) { return gSwDepthBuffer[y * (full ? 640 : 320) + x]; }
     // The first and last written column of a row, or -1, -1.
     static std::pair<int, int> RowExtent(int y) {
         int first = -1, last = -1;

@@ -8,26 +8,13 @@
 #include "core/gamestate.h"
 #include "core/timers.h"
 #include "render/raster_fixture.h"
+#include "render/sw_fixture.h"
 #include "swrender/swdraw.h"
 #include "swrender/swframe.h"
 
 namespace {
 
-struct SwFrame : ::testing::Test {
-    void SetUp() override {
-        memset(gSwFrameBuffer, 0, sizeof gSwFrameBuffer);
-        memset(gSwDepthBuffer, 0, sizeof gSwDepthBuffer);
-        gSwDisplayScale = 1.0;
-        gSwRasterFlags = 0;
-    }
-    void TearDown() override {
-        gSwDisplayScale = 0.4875;
-        gSwRasterFlags = 0;
-        gSwSmooth = 1;
-        gSwPanoramaOffset = 640;
-    }
-    static uint8_t Px(int x, int y) { return gSwFrameBuffer[y * kSwWidth + x]; }
-    static float Depth(int x, int y) { return gSwDepthBuffer[y * (SwFullSize() ? 640 : 320) + x]; }
+struct SwFrame : SwBuffers {
     // The written box: left, top, right, bottom (inclusive), or all -1.
     static std::vector<int> Box() {
         int l = 9999, t = 9999, r = -1, b = -1;
