@@ -1,6 +1,5 @@
-// The software renderer on the benchmark frame's 3000 triangles (held inside the screen's clip
-// rectangle, as the mesh pipeline hands them over), one run per filler family and size; the
-// device's own figure for the same frame is BM_FrameNearest.
+// The software renderer on the benchmark frame's 3000 triangles kept inside the clip rectangle, one
+// run per filler family and size; the device's figure for the same frame is BM_FrameNearest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

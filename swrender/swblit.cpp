@@ -1,6 +1,5 @@
-// The software modes' image blitters: a square image scaled into the view with integer stepping,
-// cut at the view's edges, one depth for the whole image, texel 255 see-through and, for
-// translucent images, only every other column. Runs on the render thread.
+// The software modes' image blitters: a square image scaled, cut, depth-tested as one and keyed,
+// optionally every other column. Runs on the render thread.
 #include "swrender/swdraw.h"
 #include "swrender/swframe.h"
 

@@ -1,6 +1,5 @@
-// The software modes' 8-bit rasteriser: the frame and depth buffers, the triangle entry with its
-// five fillers, the image blitters, and the values the drawing code hands them. Runs on the render
-// thread (or on the game thread while drawing is stopped).
+// The software modes' 8-bit rasteriser: buffers, triangle entry, fillers, image blitters and the
+// values handed between them. Runs on the render thread (or the game thread while drawing is stopped).
 #pragma once
 #include <cstdint>
 

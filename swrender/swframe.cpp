@@ -1,5 +1,4 @@
-// The software frame's way to the screen: the copy into the back buffer, doubled at half size and
-// smoothed through the second lookup table; the frame buffer's own lock; the panorama copy.
+// The software frame copied into the back buffer (doubled, smoothed), its lock and the panorama copy.
 // Runs on the render thread (or on the game thread while drawing is stopped).
 #include "swrender/swframe.h"
 

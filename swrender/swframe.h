@@ -1,6 +1,5 @@
-// The software frame's way to the screen: the copy into the display's back buffer (doubled at half
-// size, optionally smoothed), the substitute lock of the frame buffer and the panorama copy that
-// starts each in-level frame. Runs on the render thread (or on the game thread while drawing is stopped).
+// The software frame's way to the screen: the back-buffer copy, the frame buffer's lock, the panorama.
+// Runs on the render thread (or on the game thread while drawing is stopped).
 #pragma once
 #include <cstdint>
 

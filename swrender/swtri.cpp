@@ -1,6 +1,5 @@
-// The five triangle fillers of the software modes, each in a full-size and a half-size form: one
-// set-up and edge walk, perspective-correct span ends, and a family's own run across the span.
-// Runs on the render thread.
+// The five triangle fillers of the software modes, full and half size: one set-up and edge walk,
+// perspective-correct span ends, each family's own run across the span. Runs on the render thread.
 #include <cmath>
 
 #include "swrender/swdraw.h"

@@ -1,6 +1,5 @@
-// The assault course in the first software render mode, through the real tick and the real
-// frame, at the two display scales and with the picture smoothed or not. The course is given a
-// panorama (the bank's palette picture), so the picture shows the frame copy's size and smoothing.
+// The assault course in the first software mode through the real tick and frame, at both display
+// scales, smoothed and not, with the bank's palette picture as its panorama.
 #include "core/timers.h"
 #include "levels/demo_world.h"
 #include "render/raster_fixture.h"

@@ -1,6 +1,5 @@
-// Software-mode frames on the render thread while the game thread presses the software renderer's
-// keys every tick: the quality, smoothing and size settings reach drawing without a race.
-// Built with ThreadSanitizer by ./test.sh.
+// Software frames on the render thread while the game thread presses the software renderer's keys
+// every tick: the settings reach drawing without a race (built with ThreadSanitizer by ./test.sh).
 #include <gtest/gtest.h>
 
 #include <atomic>
