@@ -176,6 +176,8 @@ bool TakeSnapshot() {
     R.ballActor = S.ballActor;
     R.screenshotKey = S.screenshotKey;
     R.displayScaleSetting = S.displayScaleSetting;
+    R.cameraYaw = S.cameraYaw;
+    R.swPanoramaOn = S.swPanoramaOn;
     R.scene = S.scene;
     auto copy = [](auto* dst, uint32_t* dstCount, const auto* src, uint32_t count) {
         for (uint32_t i = 0; i < count; i++) dst[i] = src[i];

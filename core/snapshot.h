@@ -160,6 +160,8 @@ struct RenderSnapshot {
     // The frame end: a screenshot asked for (F1 with the log on) and the software picture's size.
     uint8_t screenshotKey;
     double displayScaleSetting;
+    // Whether the level has a panorama for the software modes (which start it at cameraYaw).
+    uint8_t swPanoramaOn;
 
     uint32_t actorCount;
     ActorRenderRecord actors[kSnapActors];

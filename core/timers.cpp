@@ -21,8 +21,8 @@ std::atomic<uint8_t> gTimersShown{0};
 TimerPanel gTimerPanel;
 double gDisplayScaleSetting = 0.4875;
 double gDisplayScale = 1.0;
-uint8_t gSwSmooth = 1;
-uint8_t gSwQuality = 1;
+std::atomic<uint8_t> gSwSmooth{1};
+std::atomic<uint8_t> gSwQuality{1};
 uint8_t gDebugOverlay = 0;
 char gDebugText[kDebugLines][kDebugColumns] = {"BRISKO PC VERSION", " CONSOLE DISPLAY"};
 int gDebugLine = 3;
@@ -170,8 +170,8 @@ void TypeIntoOverlay() {
 
 void DebugKeys() {
     StepDisplayScale();
-    if (gFKeyPressed[6]) gSwSmooth = !gSwSmooth;
-    if (gFKeyPressed[5]) gSwQuality = !gSwQuality;
+    if (gFKeyPressed[6]) gSwSmooth = !gSwSmooth.load();
+    if (gFKeyPressed[5]) gSwQuality = !gSwQuality.load();
     if (gGameState == GS_MENU || gGameState == GS_LEVEL_SELECT || gGameState == GS_TITLE || gGameState == GS_ERROR)
         gDisplayScale = 1.0;
 

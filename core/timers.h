@@ -45,8 +45,9 @@ extern TimerPanel gTimerPanel;             // the panel last built
 
 extern double gDisplayScaleSetting;  // the software picture's size in levels
 extern double gDisplayScale;         // the size in force; 1.0 outside levels
-extern uint8_t gSwSmooth;
-extern uint8_t gSwQuality;
+// Set by the developer keys, read by the software renderer on the render thread.
+extern std::atomic<uint8_t> gSwSmooth;   // F6: the presented picture is smoothed
+extern std::atomic<uint8_t> gSwQuality;  // F5: opaque triangles take the curved filler
 extern uint8_t gDebugOverlay;  // Ctrl+D
 extern char gDebugText[kDebugLines][kDebugColumns];
 extern int gDebugLine;

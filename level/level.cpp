@@ -41,6 +41,7 @@
 #include "world/platforms.h"
 #include "level/cameos.h"
 #include "level/levelfile.h"
+#include "swrender/swframe.h"
 #include "level/standardmodels.h"
 #include "level/blast.h"
 #include "player/movement.h"
@@ -283,5 +284,5 @@ void FreeLevel() {
     freelevel2();
     LoadObjectBank(0);
     DebugPrintf("FreeLevel");
-    gSwPanorama = 0;
+    gSwPanoramaOn = 0;
 }

@@ -22,6 +22,7 @@
 #include "core/install.h"
 #include "core/progress.h"
 #include "platform/plat_path.h"
+#include "swrender/swframe.h"
 #include "world/actorlist.h"
 #include "player/camera.h"
 #include "player/hand.h"
@@ -50,7 +51,6 @@ char gObjectName[kObjectNameBytes + 1];
 uint32_t gLevelRecordsRead = 0;
 uint32_t gLevelRecordsSkipped = 0;
 uint32_t gLevelUnlistedTags = 0;
-uint8_t gSwPanorama = 0;
 ColSphere* gCamColSpheres = nullptr;
 int32_t gCamColSphereCount = 0;
 
@@ -367,7 +367,7 @@ static void NewBackdrop(const uint8_t* p) {
     backdrop->a = 255;
     backdrop->scaleX = backdrop->scaleY = 5120;
     if (gRenderMode != 0) {
-        gSwPanorama = 1;
+        gSwPanoramaOn = 1;
         Jfree(&backdrop);
         return;
     }

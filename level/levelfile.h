@@ -52,7 +52,6 @@ extern uint32_t gLevelRecordsRead;     // records taken in by the latest parse
 extern uint32_t gLevelRecordsSkipped;  // of them, records whose effect is not built yet
 extern uint32_t gLevelUnlistedTags;    // tags read alone
 
-extern uint8_t gSwPanorama;  // the software modes draw the level's panorama
 
 // The level's camera-collision spheres, made by its first camera probe of kind 0.
 constexpr int kCamColSpheres = 10;

@@ -105,7 +105,7 @@ void DrawGraphics() {
             else
                 DrawObjects();
         }
-        if (R.gameState != GS_TIME_TRIAL) PresentSoftwareFrame();
+        if (R.gameState != GS_TIME_TRIAL) PresentSoftwareFrame(gBackBuffer);
     }
     DrawBitmapsBelowText();
     DrawTexts();

@@ -13,11 +13,16 @@
 #include "core/log.h"
 #include "core/snapshot.h"
 #include "core/timers.h"
+#include "core/view.h"
 #include "platform/plat_keys.h"
 #include "platform/plat_path.h"
 #include "render/display.h"
+#include "render/backdrops.h"
 #include "render/lights.h"
+#include "render/mesh.h"
+#include "render/texbank.h"
 #include "swrender/swdraw.h"
+#include "swrender/swframe.h"
 
 uint32_t gBackdropTexture = 0;
 uint32_t gScreenshotNumber = 0;
@@ -90,6 +95,9 @@ void DrawIndexedTriangles(uint32_t primitive, uint32_t vertexType, const D3DTLVE
                                     indices, indexCount, flags) != DD_OK)
             DebugPrintf("DrawPrimitive Failure");
     } else {
+        const TextureNode* node = TextureNodeOfHandle(gCurrentTexture);
+        gSwTexture = node ? SwTexture{static_cast<const uint8_t*>(node->texels), node->width, node->height}
+                          : SwTexture{nullptr, 0, 0};
         SwDrawIndexedTriangles(primitive, vertexType, vertices, vertexCount, indices, indexCount,
                                flags);
     }
@@ -211,7 +219,62 @@ struct FrameEnd {
     uint8_t level;
     uint32_t fogColour;  // the background
     bool screenshot;
+    double scale;                   // the software picture's size from now on
+    float cameraYaw;                // where the panorama starts
+    bool panoramaOn;                // the level has a panorama
+    const TextureRecord* backdrop;  // the first listed backdrop, or null
 };
+
+// A software picture is copied whole only when it has the frame buffer's size; a wrong one is
+// reported once while it stays.
+const uint8_t* FullScreenTexels(const void* texels, uint32_t width, uint32_t height, const char* what) {
+    static const void* sReported = nullptr;
+    if (!texels) return nullptr;
+    if (width == uint32_t(kSwWidth) && height == uint32_t(kSwHeight)) return static_cast<const uint8_t*>(texels);
+    if (sReported != texels) DebugPrintf("%s is %ux%u, not 640x480 - not drawn", what, width, height);
+    sReported = texels;
+    return nullptr;
+}
+
+void SwCopyBackdropPicture(const TextureRecord* backdrop) {
+    const TextureNode* node = TextureNodeOfHandle(backdrop->palette);
+    const uint8_t* texels =
+        node ? FullScreenTexels(node->texels, node->width, node->height, "Backdrop picture") : nullptr;
+    if (!texels) return;
+    DDSurfaceDesc desc{};
+    HRESULT r = LockSoftwareBuffer(nullptr, &desc, DDLOCK_WAIT, nullptr);
+    if (r != DD_OK) {
+        DebugPrintf("%s", DDErrorText(r));
+        return;
+    }
+    for (int y = 0; y < kSwHeight; y++)
+        memcpy(static_cast<uint8_t*>(desc.surface) + y * desc.pitch, texels + y * kSwWidth, kSwWidth);
+}
+
+// The software frame end: the depth buffer emptied and the next frame's picture laid down.
+void PrepareSoftwareFrame(int panorama, const FrameEnd& e) {
+    memset(gSwDepthBuffer, 0, sizeof gSwDepthBuffer);
+    if (e.gameState != 4 && e.backdrop) {
+        SwCopyBackdropPicture(e.backdrop);
+        return;
+    }
+    if (e.gameState != 4 || !panorama) {
+        memset(gSwFrameBuffer, 0, sizeof gSwFrameBuffer);
+        return;
+    }
+    const Picture* picture = gSwPalettePicture;
+    gSwDest = gSwFrameBuffer;
+    gSwTexels = picture ? static_cast<const uint8_t*>(picture->pixels) : nullptr;
+    gSwPanoramaOffset = SwPanoramaOffset(e.cameraYaw);
+    memset(gSwFrameBuffer, (e.level == 10 || e.level == 25) ? 15 : 0, sizeof gSwFrameBuffer);
+    if (!gSwTexels || !e.panoramaOn || e.level == 25) return;
+    gSwTexels = FullScreenTexels(gSwTexels, picture->width, picture->height, "Panorama picture");
+    if (!gSwTexels) return;
+    if (SwFullSize())
+        SwCopyBackdropFull();
+    else
+        SwCopyBackdropHalf();
+}
 
 const char* Flip(int panorama, const FrameEnd& e) {
     // F1 with the log on: the file shows the frame about to be presented.
@@ -225,9 +288,7 @@ const char* Flip(int panorama, const FrameEnd& e) {
     StartTimer(kTimerClear, "CLEAR ZB BB");
     uint16_t background = BackgroundColour(e.fogColour);
     if (gRenderMode != 0) {
-        memset(gSwDepthBuffer, 0, sizeof gSwDepthBuffer);
-        uint8_t index = (e.gameState == 4 && panorama && (e.level == 10 || e.level == 25)) ? 15 : 0;
-        memset(gSwFrameBuffer, index, sizeof gSwFrameBuffer);
+        PrepareSoftwareFrame(panorama, e);
     } else {
         ColourFill(gZBuffer, DDBLT_DEPTHFILL, 0);
         ColourFill(gBackBuffer, DDBLT_COLORFILL, background);
@@ -241,6 +302,7 @@ const char* Flip(int panorama, const FrameEnd& e) {
 void PublishFrameEnd(RenderSnapshot* stage) {
     stage->screenshotKey = gLogEnabled && gFKeyPressed[1] ? 1 : 0;
     stage->displayScaleSetting = gDisplayScaleSetting;
+    stage->swPanoramaOn = gSwPanoramaOn;
 }
 
 void ApplyDisplayScale(const RenderHandover* handover) {
@@ -250,12 +312,18 @@ void ApplyDisplayScale(const RenderHandover* handover) {
 const char* FlipAndClear(int panorama) {
     if (gFlipEnabled.load() == 0) return nullptr;
     const RenderSnapshot& R = gRenderSnapshot;
-    HandoverDisplayScale(R.gameState == 4 ? R.displayScaleSetting : 1.0);
-    return Flip(panorama, {R.gameState, R.level, R.scene.fogColour, R.screenshotKey != 0});
+    const double scale = R.gameState == 4 ? R.displayScaleSetting : 1.0;
+    HandoverDisplayScale(scale);
+    gSwDisplayScale = scale;
+    return Flip(panorama, {R.gameState, R.level, R.scene.fogColour, R.screenshotKey != 0, scale, R.cameraYaw,
+                           R.swPanoramaOn != 0, R.backdropCount ? R.backdrops[0].texture : nullptr});
 }
 
 const char* FlipPicture() {
     if (gFlipEnabled.load() == 0) return nullptr;
     gDisplayScale = gGameState == 4 ? gDisplayScaleSetting : 1.0;
-    return Flip(0, {gGameState, gLevel, gFogColour, gLogEnabled && gFKeyPressed[1]});
+    gSwDisplayScale = gDisplayScale;
+    const TextureRecord* backdrop = gBackdrops.count ? gBackdrops.head.next->texture : nullptr;
+    return Flip(0, {gGameState, gLevel, gFogColour, gLogEnabled && gFKeyPressed[1], gDisplayScale, gCameraYaw,
+                    gSwPanoramaOn != 0, backdrop});
 }

@@ -31,9 +31,7 @@ uint32_t gMeshLighting = 6;
 uint8_t gSmoothShading = 1;
 uint32_t gTextureOverride = 0;
 uint8_t gNoDepthTest = 0;
-uint8_t gInMeshDraw = 0;
 uint32_t gCurrentTexture = 0;
-uint8_t gSwRasterFlags = 0;
 
 namespace {
 
@@ -403,10 +401,10 @@ void SubmitRuns(uint32_t overrideTexture, uint32_t flags) {
         else
             SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE, overrideTexture);
         gCurrentTexture = overrideTexture;
-        gInMeshDraw = 1;
+        gSwMeshDraw = 1;
         DrawIndexedTriangles(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, gOutVerts, gOutVertCount, gOutIndices,
                              gOutIndexCount, flags);
-        gInMeshDraw = 0;
+        gSwMeshDraw = 0;
         return;
     }
     for (uint32_t start = 0; start < gOutTriCount;) {
@@ -417,10 +415,10 @@ void SubmitRuns(uint32_t overrideTexture, uint32_t flags) {
         else
             SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE, handle);
         gCurrentTexture = handle;
-        gInMeshDraw = 1;
+        gSwMeshDraw = 1;
         DrawIndexedTriangles(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, gOutVerts, gOutVertCount, gOutIndices + 3 * start,
                              3 * (end - start), flags);
-        gInMeshDraw = 0;
+        gSwMeshDraw = 0;
         start = end;
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/d3d.h"
 #include "core/snapshot.h"
 #include "render/lights.h"
+#include "swrender/swdraw.h"
 
 struct Mesh;
 
@@ -52,9 +53,7 @@ extern uint32_t gMeshLighting;  // 0 unlit: corner colours
 extern uint8_t gSmoothShading;  // lit: 1 per-vertex normals, 0 face normals
 extern uint32_t gTextureOverride;
 extern uint8_t gNoDepthTest;
-extern uint8_t gInMeshDraw;
 extern uint32_t gCurrentTexture;
-extern uint8_t gSwRasterFlags;  // software modes: bit 0 texel 255 see-through, bit 1 stipple
 
 // Draws a node's mesh: view-model matrix to view space, normal matrix for its normals,
 // alpha 0..255 (low byte used).

@@ -28,7 +28,6 @@
 
 uint32_t gObjectsDrawn = 0;
 uint32_t gMeshDrawCalls = 0;
-uint8_t gDrawingHandOrBall = 0;
 uint8_t gOverlayPass = 0;
 uint64_t gObjectPassTicks = 0;
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/actor.h"
+#include "swrender/swdraw.h"
 
 struct ActorRenderRecord;
 struct ModelNode;
@@ -12,7 +13,6 @@ struct Mesh;
 // Per-frame mesh counters, from flip to flip; the frame end clears them.
 extern uint32_t gObjectsDrawn;
 extern uint32_t gMeshDrawCalls;
-extern uint8_t gDrawingHandOrBall;  // read by the software rasteriser
 extern uint8_t gOverlayPass;
 extern uint64_t gObjectPassTicks;  // counter ticks the last world pass took
 

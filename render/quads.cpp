@@ -65,9 +65,9 @@ void Quad(const QuadVertex vertices[4], QuadVertex view[4], D3DTLVERTEX screen[4
     gCurrentTexture = texture;
     SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
     SetFogStates(gRenderScene.scene.fogEnable != 0);
-    gInMeshDraw = 1;
+    gSwMeshDraw = 1;
     DrawIndexedTriangles(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, verts, vertCount, indices, indexCount, flags);
-    gInMeshDraw = 0;
+    gSwMeshDraw = 0;
     SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
     SetRenderState(D3DRENDERSTATE_FOGENABLE, 0);
     if (gRenderMode == 0) D3DEndScene(gD3DDevice);

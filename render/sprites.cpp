@@ -2,6 +2,7 @@
 // drawing hands back, and the drawing of the snapshot's sprites (render thread).
 #include "render/sprites.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/config.h"
@@ -200,6 +201,25 @@ void ApplySpriteSizes(const RenderHandover* h) {
     }
 }
 
+namespace {
+
+int16_t ScreenWord(float v) {
+    const float t = std::trunc(v);
+    return int16_t(t < -32768.0f ? -32768.0f : t > 32767.0f ? 32767.0f : t);
+}
+
+// The software modes copy the sprite's square image, scaled and depth-tested by the blitter.
+void DrawSoftwareSprite(const SpriteDraw* r, float x, float y, float w, float h, float rhw) {
+    const TextureNode* node = TextureNodeOfHandle(r->texture->palette);
+    // The blitters read width x width texels.
+    if (!node || !node->texels || node->height < node->width) return;
+    if (r->flags & 0x4) gSwRasterFlags |= kSwRasterKey;
+    SwDrawImage(static_cast<const uint8_t*>(node->texels), node->width, ScreenWord(x), ScreenWord(y),
+                ScreenWord(w), ScreenWord(h), rhw);
+}
+
+}  // namespace
+
 void DrawSprite(const SpriteDraw* r, bool opaque) {
     if (!r || !r->texture || r->width == 0 || r->height == 0) return;
     float view[3];
@@ -222,8 +242,10 @@ void DrawSprite(const SpriteDraw* r, bool opaque) {
     D3DTLVERTEX v[4];
     if (!ClipScreenQuad(v, sx - hw, sy - hh, 2 * hw, 2 * hh, colour)) return;
     for (D3DTLVERTEX& p : v) p.sz = sz, p.rhw = rhw, p.specular = specular;
-    // The software modes' scaled image copy is not built yet: they draw no sprites.
-    if (gRenderMode != 0) return;
+    if (gRenderMode != 0) {
+        DrawSoftwareSprite(r, sx - hw, sy - hh, 2 * hw, 2 * hh, rhw);
+        return;
+    }
     if (gD3DDevice && D3DBeginScene(gD3DDevice) != DD_OK) return;
     SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE, r->texture->palette);
     if (gRenderSnapshot.scene.fogEnable) {

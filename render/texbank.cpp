@@ -34,7 +34,6 @@ int32_t gCyclingTextureCount = 0;
 Picture* gSwPalettePicture = nullptr;
 DDPalette* gSwPalette = nullptr;
 const uint8_t* gSwPaletteColours = nullptr;
-uint8_t gSwLookupTables[kSwLookupBytes];
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "render/pictures.h"
+#include "swrender/swdraw.h"
 
 constexpr uint32_t kTextureBanks = 19;
 constexpr uint32_t kFontTextureBank = 10;
@@ -15,7 +16,6 @@ constexpr uint16_t kTextureCycled = 0x4;
 constexpr int kMaxCyclingTextures = 20;
 constexpr int kMaxTextureNodes = 4096;
 constexpr int kBallKinds = 7;
-constexpr uint32_t kSwLookupBytes = 262144;
 
 // The 36-byte record header as it lies in the bank block, swapped to native order at load.
 // Byte-aligned, since a record may start anywhere its predecessor's length puts it.
@@ -78,7 +78,6 @@ extern int32_t gCyclingTextureCount;
 extern Picture* gSwPalettePicture;
 extern DDPalette* gSwPalette;
 extern const uint8_t* gSwPaletteColours;  // RGB triplets of the current bank's picture
-extern uint8_t gSwLookupTables[kSwLookupBytes];
 
 const char* TextureBankFile(uint32_t id);
 const char* TextureBankLogName(uint32_t id);

@@ -85,12 +85,12 @@ TEST_F(DevKeys, RendererTogglesAndScaleOutsideLevels) {
     gFKeyPressed[6] = 1;
     DebugKeys();
     gFKeyPressed[6] = 0;
-    EXPECT_NE(gSwSmooth, smooth);
-    EXPECT_EQ(gSwQuality, quality);
+    EXPECT_NE(gSwSmooth.load(), smooth);
+    EXPECT_EQ(gSwQuality.load(), quality);
     gFKeyPressed[5] = 1;
     DebugKeys();
     gFKeyPressed[5] = 0;
-    EXPECT_NE(gSwQuality, quality);
+    EXPECT_NE(gSwQuality.load(), quality);
     gSwSmooth = smooth, gSwQuality = quality;
     for (int state : {1, 2, 3, 13}) {
         gDisplayScale = 0.6;

@@ -15,8 +15,10 @@
 struct DemoLevelWorld : RenderWorld {
     std::vector<uint8_t> pool = std::vector<uint8_t>(16u << 20);
     bool display = false;  // a real display and textures, for pictures
+    uint32_t renderMode = 0;
     void SetUp() override {
         RenderWorld::SetUp();
+        gRenderMode = renderMode;
         JallocInit(pool.data(), (uint32_t)pool.size());
         snprintf(gInstallDir, sizeof gInstallDir, "%s/", BRISKO_DEMO_DIR);
         PlatFlushPathCache();
@@ -37,6 +39,8 @@ struct DemoLevelWorld : RenderWorld {
             FreeTextureBanks();
             ReleaseDisplay();
         }
+        gRenderMode = 0;
+        gScreenBpp = 16;
         ResetWorld();
         gInstallDir[0] = 0;
         PlatFlushPathCache();

@@ -34,3 +34,26 @@ void ExpectGolden(const std::string& name, int w, int h, const std::vector<uint3
                       << "); wrote " << actual;
     }
 }
+
+// One channel: the palette index of each pixel.
+void ExpectGoldenIndex(const std::string& name, int w, int h, const std::vector<uint8_t>& indices) {
+    std::string dir = std::string(BRISKO_TEST_DIR) + "/render/golden/";
+    std::string golden = dir + name + ".png";
+    const char* update = getenv("BRISKO_UPDATE_GOLDEN");
+    if (update && *update == '1') {
+        ASSERT_TRUE(stbi_write_png(golden.c_str(), w, h, 1, indices.data(), w));
+        return;
+    }
+    int gw = 0, gh = 0, n = 0;
+    uint8_t* g = stbi_load(golden.c_str(), &gw, &gh, &n, 1);
+    bool same = g && gw == w && gh == h && int(indices.size()) == w * h;
+    int firstBad = -1;
+    for (int i = 0; same && i < w * h; i++)
+        if (g[i] != indices[i]) same = false, firstBad = i;
+    if (g) stbi_image_free(g);
+    if (!same) {
+        std::string actual = dir + name + ".actual.png";
+        stbi_write_png(actual.c_str(), w, h, 1, indices.data(), w);
+        ADD_FAILURE() << name << " differs from its golden (first pixel " << firstBad << "); wrote " << actual;
+    }
+}

@@ -116,11 +116,12 @@ bool WriteBank(const Bank& b, const std::string& out, std::string* error) {
     if (!emit(path, b.textures)) return *error = "cannot write " + path, false;
     if (!b.sw) return true;
     if (!emit(path + ".sw", b.software)) return *error = "cannot write " + path + ".sw", false;
-    // The palette picture shows its 256 colours as a 16 x 16 grid.
-    std::vector<uint8_t> pal = SoftwarePalette(), pixels(64 * 64);
-    for (int y = 0; y < 64; y++)
-        for (int x = 0; x < 64; x++) pixels[size_t(y) * 64 + x] = uint8_t((y / 4) * 16 + x / 4);
-    if (!WriteFile(path + ".sw.bmp", WriteBmp(64, 64, 8, pixels, pal)) ||
+    // The palette picture is also the level's panorama in the software modes: a full screen
+    // showing its 256 colours as a 16 x 16 grid.
+    std::vector<uint8_t> pal = SoftwarePalette(), pixels(640 * 480);
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) pixels[size_t(y) * 640 + x] = uint8_t((y / 30) * 16 + x / 40);
+    if (!WriteFile(path + ".sw.bmp", WriteBmp(640, 480, 8, pixels, pal)) ||
         !WriteFile(path + ".sw.bmp.tab", SoftwareTables(pal)))
         return *error = "cannot write the palette of " + path, false;
     return true;
