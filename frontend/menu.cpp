@@ -50,13 +50,13 @@ void BuildPages(MenuPage* p) {
     p[kPageSlots] = {{SaveSlotEnter, nullptr, nullptr, SaveSlotRun, nullptr, nullptr, SaveSlotLeave}, 0, 4, 0,
                      {Item(95, 60, kNoPage, 0, MenuNoAction), Item(80, 120, kPageContinue), Item(80, 149, kPageName),
                       Item(78, 184, kNoPage, kItemLast, SlotCopyToggle)}};
-    p[kPageAudio] = {{}, 0, 4, 0,
+    p[kPageAudio] = {{nullptr, AudioOptionsEnter, AudioOptionsStart, AudioOptionsRun, nullptr, nullptr, AudioOptionsLeave}, 0, 4, 0,
                      {Item(116, 65, kNoPage, 0, MenuNoAction), Item(116, 100, kNoPage, 0, MenuNoAction),
                       Item(96, 161, kPageCredits, 0, MenuNoAction), Item(82, 199, kPageRecords, kItemLast)}};
-    p[kPageRecords] = {{}, 0, 1, 0, {Item(160, 200, kPageAudio, kItemLast)}};
+    p[kPageRecords] = {{RecordsEnter, RecordsRun, nullptr, RecordsLeave}, 0, 1, 0, {Item(160, 200, kPageAudio, kItemLast)}};
     p[kPageName] = {{NameEntryEnter, NameEntryRun, NameEntryLeave}, 0, 2, 0,
                     {Item(100, 100, kPageContinue), Item(100, 130, kPageContinue, kItemLast)}};
-    p[kPageCredits] = {{}, 0, 1, 0, {Item(100, 300, kPageTitle, kItemLast)}};
+    p[kPageCredits] = {{CreditsEnter, CreditsRun, CreditsLeave}, 0, 1, 0, {Item(100, 300, kPageTitle, kItemLast)}};
     p[kPageAttract] = {{nullptr, nullptr, nullptr, StartAttractDemo}, 0, 1, 0, {Item(100, 100, kPageTitle, kItemLast)}};
     p[kPageContinue] = {{nullptr, nullptr, nullptr, ContinueStart}, 0, 1, 0, {Item(100, 300, kPageTitle, kItemLast)}};
     p[kPageLevelSelect] = {{nullptr, nullptr, nullptr, LevelSelectStart}, 0, 1, 0,
@@ -66,12 +66,6 @@ void BuildPages(MenuPage* p) {
     p[kPagePractice] = {{nullptr, nullptr, nullptr, PracticeStart}, 0, 1, 0, {Item(100, 300, kPageTitle, kItemLast)}};
     p[kPageTimeTrial] = {{nullptr, nullptr, nullptr, TimeTrialStart}, 0, 1, 0,
                          {Item(100, 300, kPageTitle, kItemLast)}};
-    // The pages still to come lead back to the title, so a choice of them never strands the menu.
-    for (int id : {kPageAudio, kPageRecords, kPageCredits})
-        if (!p[id].phases[0]) p[id].phases[0] = [](uint32_t*, MenuPage*) {
-            gMenuNextPage = kPageTitle;
-            return true;
-        };
 }
 
 float gOrbitAngle = 0.0f;

@@ -115,6 +115,24 @@ bool DifficultyLeave(uint32_t* input, MenuPage* page);
 bool ContinueStart(uint32_t* input, MenuPage* page);
 bool LevelSelectStart(uint32_t* input, MenuPage* page);
 void StartNewGame();
+bool AudioOptionsEnter(uint32_t* input, MenuPage* page);
+bool AudioOptionsStart(uint32_t* input, MenuPage* page);
+bool AudioOptionsRun(uint32_t* input, MenuPage* page);
+bool AudioOptionsLeave(uint32_t* input, MenuPage* page);
+bool RecordsEnter(uint32_t* input, MenuPage* page);
+bool RecordsRun(uint32_t* input, MenuPage* page);
+bool RecordsLeave(uint32_t* input, MenuPage* page);
+void DrawWorldTimes(const char* name, int32_t first);
+bool CreditsEnter(uint32_t* input, MenuPage* page);
+bool CreditsRun(uint32_t* input, MenuPage* page);
+bool CreditsLeave(uint32_t* input, MenuPage* page);
+// The credits flown in over the last fly-through: reset, then one step a tick.
+struct TextItem;
+void StartFlyInCredits();
+TextItem* UpdateFlyInCredits();
+extern int32_t gCreditsTick;
+extern int32_t gRecordsSheet;
+extern int32_t gFlyCreditRow;
 void setflythru();
 
 // The title's state.

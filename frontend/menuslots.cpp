@@ -109,7 +109,7 @@ bool SaveSlotEnter(uint32_t* input, MenuPage* page) {
         if (!a) continue;
         ActorAddComponents(a, kCompAnim);
         PlayAnim(a, 0, 1, 1, w.speed);
-        a->scale.x *= 1.5f;
+        a->scale.x = 1.5f;
     }
     for (int k = 0; k < kStoredSlots; k++) {
         gSlotPictures[k] = (ScreenBitmap*)Jalloc(sizeof(ScreenBitmap), 1, "SlotPic");
@@ -185,7 +185,9 @@ bool SaveSlotRun(uint32_t* input, MenuPage* page) {
         w->angles.x = gTitleWaveSpin[spinOf[k]];
         w->angles.y = 3.14f + 0.1f * sinf(gMenuTime * speeds[k]);
         w->angles.z = 0.1f * sinf(0.15f * gMenuTime);
-        w->scale.x = gSlotConfirm && k < 2 ? 0.9f * 1.5f : k == 2 && gSlotConfirm ? 0.0f : 3.3f * 1.5f;
+        // A question hides the wave behind the third item.
+        w->scale.x = !gSlotConfirm ? 1.5f : k < 2 ? 0.9f : 0.0f;
+        if (k == 2) w->scale.y = w->scale.z = gSlotConfirm ? 0.0f : 1.0f;
     }
     MenuFGTurnAll();
     if (!gSlotCopyMode) {

@@ -1,6 +1,9 @@
 // The title and its menus through the real tick on the demo install, driven by the keys the
 // pad is bound to: from the title to the first level, the quit, the cursor.
+#include "frontend/credits.h"
 #include "frontend/menu_fixture.h"
+#include "core/jalloc.h"
+#include "render/text.h"
 
 namespace {
 
@@ -110,6 +113,104 @@ TEST_F(Menus, TheTimeTrialItemIsTheTitlesOwn) {
     EXPECT_EQ(gMenuPage, kPageTitle);
     EXPECT_EQ(gMenuPhase, 3u);
     EXPECT_EQ(gMenuNextPage, kNoPage);
+}
+
+}  // namespace
+
+namespace {
+
+bool TextShown(const char* text) {
+    for (TextItem* t = gTextList.head.next; t && t != &gTextList.head; t = t->next)
+        if (strcmp(t->text, text) == 0) return true;
+    return false;
+}
+
+// From the title to the options page: OPTIONS is the third item under START.
+void ToOptions(Menus* m) {
+    m->RunUntilPage(kPageTitle);
+    m->Press(VK_DOWN);
+    m->Run(7);
+    m->Press(VK_DOWN);
+    ASSERT_EQ(m->Title().current, 3);
+    m->Press(VK_SPACE);
+    m->RunUntilPage(kPageAudio);
+}
+
+TEST_F(Menus, TheMusicSliderMovesTwoATickAndStopsAtItsEnds) {
+    ToOptions(this);
+    ASSERT_EQ(gMenuPages[kPageAudio].current, 0) << "the music slider";
+    struct Case {
+        int vk;
+        int32_t start, after10;
+    } cases[] = {{VK_RIGHT, 100, 120}, {VK_RIGHT, 155, 160}, {VK_LEFT, 100, 80}, {VK_LEFT, 7, 0}};
+    for (const Case& c : cases) {
+        gMusicVolume = c.start;
+        // The menu reads the stick a tick late: ten ticks of it, from the second to the eleventh.
+        PlatSetKey(c.vk, true);
+        Run(10);
+        PlatSetKey(c.vk, false);
+        Run(1);
+        EXPECT_EQ(gMusicVolume, c.after10) << c.start;
+    }
+    gMusicVolume = 160;
+}
+
+TEST_F(Menus, TheRecordsShowBestTimesAsMinutesAndSeconds) {
+    gBestTimes[0].seconds = 125;
+    memcpy(gBestTimes[0].initials, "JOE", 3);
+    ToOptions(this);
+    Press(VK_DOWN);
+    Run(7);
+    Press(VK_DOWN);
+    Run(7);
+    Press(VK_DOWN);
+    ASSERT_EQ(gMenuPages[kPageAudio].current, 3) << "HI SCORES";
+    Press(VK_SPACE);
+    RunUntilPage(kPageRecords);
+    EXPECT_EQ(gRecordsSheet, -1) << "the hi-score sheet first";
+    PlatSetKey(VK_RIGHT, true);
+    Run(2);
+    PlatSetKey(VK_RIGHT, false);
+    Run(40);
+    EXPECT_EQ(gRecordsSheet, 0) << "one flip for a held stick";
+    EXPECT_TRUE(TextShown("2:05"));
+    EXPECT_TRUE(TextShown("JOE"));
+    ResetSaveTables();
+}
+
+TEST_F(Menus, TheCreditsRollOneUnitATickAtTwentyTicksASecond) {
+    ToOptions(this);
+    Press(VK_DOWN);
+    Run(7);
+    Press(VK_DOWN);
+    ASSERT_EQ(gMenuPages[kPageAudio].current, 2) << "CREDITS";
+    Press(VK_SPACE);
+    for (int i = 0; i < 200 && gMenuPage != kPageCredits; i++) Run(1);
+    ASSERT_EQ(gMenuPage, kPageCredits);
+    Run(3);
+    EXPECT_EQ(gFieldsPerFrame, 3);
+    const int32_t tick = gCreditsTick;
+    Run(20);
+    EXPECT_EQ(gCreditsTick, tick + 20);
+    // Row 0 starts at 260 and has risen by the ticks since.
+    bool found = false;
+    for (TextItem* t = gTextList.head.next; t && t != &gTextList.head; t = t->next)
+        if (strcmp(t->text, gCredits[0].heading) == 0) found = t->y == 260 - gCreditsTick;
+    EXPECT_TRUE(found);
+}
+
+TEST(FlyInCredits, StopAtTheClosingRow) {
+    std::vector<uint8_t> pool(1u << 20);
+    JallocInit(pool.data(), (uint32_t)pool.size());
+    InitTextList();
+    StartFlyInCredits();
+    for (int i = 0; i < 100000; i++) {
+        TextItem* shown = UpdateFlyInCredits();
+        if (shown) FreeText(shown);
+        ClearTexts();
+    }
+    EXPECT_LT(gFlyCreditRow, kCreditRows) << "never onto the closing row or past it";
+    InitTextList();
 }
 
 }  // namespace
