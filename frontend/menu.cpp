@@ -3,6 +3,7 @@
 #include "frontend/menu.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "audio/sound.h"
@@ -22,7 +23,10 @@
 #include "frontend/fgobjs.h"
 #include "frontend/savefiles.h"
 #include "frontend/states.h"
+#include "core/install.h"
 #include "level/level.h"
+#include "level/levelfile.h"
+#include "platform/plat_path.h"
 #include "player/camera.h"
 #include "render/backdrops.h"
 #include "render/lights.h"
@@ -46,7 +50,7 @@ void BuildPages(MenuPage* p) {
     p[kPageBoot] = {{BootPage}, 0, 1, 0, {Item(100, 100, kPageTitle, kItemLast)}};
     p[kPageTitle] = {{TitleReset, inittitlewait, TitleFirstRun, TitleRun, nullptr, nullptr, donttitleweair}, 0, 5, 0,
                      {Item(50, 230, kPageLevelSelect), Item(145, 36, kPageSlots), Item(118, 86, kPagePractice),
-                      Item(120, 139, kPageAudio), Item(102, 188, kPageHandles, kItemLast)}};
+                      Item(120, 139, kPageAudio), Item(102, 188, kPageTimeTrial, kItemLast)}};
     p[kPageSlots] = {{SaveSlotEnter, nullptr, nullptr, SaveSlotRun, nullptr, nullptr, SaveSlotLeave}, 0, 4, 0,
                      {Item(95, 60, kNoPage, 0, MenuNoAction), Item(80, 120, kPageContinue), Item(80, 149, kPageName),
                       Item(78, 184, kNoPage, kItemLast, SlotCopyToggle)}};
@@ -75,7 +79,6 @@ int32_t gPointerScaleTarget = 1024;
 Backdrop* gMenuBackdrop = nullptr;
 Light gMenuLight;
 
-int8_t MenuPad() { return gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0; }
 bool PadPressed(int button) { return gPads[MenuPad()].pressed[button] != 0; }
 
 void BuildMenuScene() {
@@ -432,13 +435,27 @@ void CheatStart(int8_t state) {
     KillTitle();
     StopDrawing("cheatstart");
     gGameState = state;
-    if (gRenderMode == 0) loadlevel(1);  // the screen's backdrop
-    if (gGameState == GS_ERROR) DebugPrintf("The backdrop level of state %d could not be loaded\n", state);
+    // The screen's backdrop; an install without its level file shows the screen on black.
+    if (gRenderMode == 0) {
+        if (LevelFilePresent(1))
+            loadlevel(1);
+        else
+            DebugPrintf("Backdrop level %s missing: the screen has none\n", LevelFileName(1));
+    }
     gMenuPage = kPageTitle;
     gMenuNextPage = kNoPage;
     gMenuPhase = 0;
     gMenuFrameCount = 0;
     gTitleWaveFreeze = 31;
+}
+
+bool LevelFilePresent(uint8_t level) {
+    const char* name = LevelFileName(level);
+    char relative[96], path[512];
+    snprintf(relative, sizeof relative, "data\\Levels\\%s.lev", name ? name : "");
+    FILE* f = name && InstallPath(path, sizeof path, relative) ? PlatFopen(path, "rb") : nullptr;
+    if (f) fclose(f);
+    return f != nullptr;
 }
 
 bool PracticeStart(uint32_t*, MenuPage*) {
@@ -481,6 +498,13 @@ const char* const kMenuBack[7] = {"\xAE BACK",  "\xB0 RETOUR",     "\xAE ZUR\xDC
                                   "\xAE TERUG", "\xAE RETROCEDER", "\xAE BACKA"};
 
 const char* Lang(const char* const texts[7]) { return texts[gLanguage >= 0 && gLanguage < 7 ? gLanguage : 0]; }
+
+int8_t MenuPad() { return gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0; }
+int8_t MenuByte(int32_t v) { return (int8_t)(uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
+int32_t MenuSlideAlpha() {
+    float s0 = gFGSlide[0];
+    return s0 < 1.0f ? 255 : (int32_t)fmaxf(0.0f, 255.0f * (110.0f - s0) / 110.0f);
+}
 
 int32_t MenuPulse() { return (int32_t)(166.0f + 90.0f * sinf(0.65f * gMenuTime)); }
 

@@ -79,6 +79,8 @@ void ContinueGame();
 void CheatStart(int8_t state);
 bool PracticeStart(uint32_t* input, MenuPage* page);
 bool TimeTrialStart(uint32_t* input, MenuPage* page);
+// Whether the install holds the level's file (a missing one ends the game when loaded).
+bool LevelFilePresent(uint8_t level);
 // The black fade settled at once: the screen stays covered while a page starts a game.
 void SettleBlack();
 // The texts several pages share, by language.
@@ -88,6 +90,11 @@ extern const char* const kMenuSure[7];
 extern const char* const kMenuBack[7];
 // A text of the seven-language tables.
 const char* Lang(const char* const texts[7]);
+// The active pad, pad 0 when none is; a value as a colour or alpha byte of a text.
+int8_t MenuPad();
+int8_t MenuByte(int32_t v);
+// The pages' fade with their objects' slide: 255 near rest, 0 from an offset of 110.
+int32_t MenuSlideAlpha();
 // The pulse of the current item: 76..255.
 int32_t MenuPulse();
 // Back to the menu state of a fresh program (tests restarting the game).
@@ -133,6 +140,13 @@ TextItem* UpdateFlyInCredits();
 extern int32_t gCreditsTick;
 extern int32_t gRecordsSheet;
 extern int32_t gFlyCreditRow;
+// The level-select and time-trial screens.
+extern int32_t gLevelSelCursor;
+extern int32_t gTrialLevels[48];
+extern int32_t gTrialCount;
+extern int32_t gTrialCursor;
+extern uint32_t gTrialConfirm;
+extern uint32_t gTrialResetDone;
 void setflythru();
 
 // The title's state.

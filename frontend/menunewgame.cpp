@@ -46,13 +46,8 @@ const char* const kBonusClosed[7] = {"BONUS LEVELS CLOSED", "FIN NIVEAUX BONUS",
 uint8_t gLetterHeld[kNameKeys];
 uint8_t gBackspaceHeld = 0;
 
-int8_t Byte(int32_t v) { return (int8_t)(uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
 bool KeyIsDown(int vk) { return (PlatGetAsyncKeyState(vk) & 0x8000) != 0; }
 bool TrialSlot() { return CurrentSlot()->difficulty == kTimeTrial; }
-int32_t SlideAlpha() {
-    float s0 = gFGSlide[0];
-    return s0 < 1.0f ? 255 : (int32_t)fmaxf(0.0f, 255.0f * (110.0f - s0) / 110.0f);
-}
 void BackHint() {
     PrintText(260, (int16_t)(227 + gFGSlide[0] / 4), -1, -1, -1, -1, 1.0f, 1.0f, 1, Lang(kMenuBack), true, true);
 }
@@ -102,7 +97,7 @@ bool NameEntryRun(uint32_t* input, MenuPage*) {
     if (!TrialSlot()) BackHint();
     UpdatePauseMenu();
     if (gMenuPointer) gMenuPointer->x = -32.0f;
-    int32_t a = SlideAlpha();
+    int32_t a = MenuSlideAlpha();
     for (int i = 0; i < 2 && i < gFGObjCount; i++) {
         Actor* box = gFGObjs[i];
         if (gRenderMode == 0) {
@@ -125,7 +120,7 @@ bool NameEntryRun(uint32_t* input, MenuPage*) {
         } else if (i == typed) {
             int32_t alpha = (int32_t)(159.0f + 96.0f * SinWave(5.0f, (float)gFrameCount, 0));
             float sy = gFrameCount % 2 == 0 ? 1.5f : 1.0f;
-            PrintText(x, (int16_t)(116 + off), -1, -1, -1, Byte(alpha), 1.0f, sy, 1, "-", false, false);
+            PrintText(x, (int16_t)(116 + off), -1, -1, -1, MenuByte(alpha), 1.0f, sy, 1, "-", false, false);
         } else {
             PrintText(x, (int16_t)(116 + off), -1, -1, -1, -1, 1.0f, 1.0f, 1, "-", false, false);
         }
@@ -199,12 +194,12 @@ bool DifficultyRun(uint32_t* input, MenuPage* page) {
     bool easy = page->current == 0;
     gBonusNoteAlpha = easy ? (gBonusNoteAlpha + 30 > 255 ? 255 : gBonusNoteAlpha + 30)
                            : (gBonusNoteAlpha < 30 ? 0 : gBonusNoteAlpha - 30);
-    PrintText((int16_t)(160 + gFGSlide[0]), 190, -1, -1, -1, Byte(gBonusNoteAlpha), 1.0f, 1.0f, 1, Lang(kBonusClosed), true, true);
+    PrintText((int16_t)(160 + gFGSlide[0]), 190, -1, -1, -1, MenuByte(gBonusNoteAlpha), 1.0f, 1.0f, 1, Lang(kBonusClosed), true, true);
     float hs = gLanguage == 4 || gLanguage == 5 ? 0.6f : 0.8f;
     PrintText(160, (int16_t)(30 - gFGSlide[0]), -1, -1, 55, -1, hs, hs, 1, Lang(kSelectDifficulty), true, false);
-    PrintText((int16_t)(160 + gFGSlide[1]), 102, -1, -1, -1, Byte(easy ? MenuPulse() : 255), easy ? 1.0f : 0.8f,
+    PrintText((int16_t)(160 + gFGSlide[1]), 102, -1, -1, -1, MenuByte(easy ? MenuPulse() : 255), easy ? 1.0f : 0.8f,
               easy ? 1.0f : 0.8f, 1, Lang(kEasyText), true, false);
-    PrintText((int16_t)(160 - gFGSlide[0]), 145, -1, -1, -1, Byte(!easy ? MenuPulse() : 255), !easy ? 1.0f : 0.8f,
+    PrintText((int16_t)(160 - gFGSlide[0]), 145, -1, -1, -1, MenuByte(!easy ? MenuPulse() : 255), !easy ? 1.0f : 0.8f,
               !easy ? 1.0f : 0.8f, 1, Lang(kNormalText), true, false);
     MenuMoveCursor(input, page);
     const float speeds[2] = {0.2f, 0.3f};

@@ -68,10 +68,7 @@ float gHeadingAlpha[2], gHeadingTarget[2];  // hi scores, best times
 float gBoxScale = 1.0f, gBoxScaleTarget = 1.0f;
 float gRecordsTextAlpha = 0.0f;
 
-int8_t Byte(int32_t v) { return (int8_t)(uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
-int8_t OptionsPad() { return gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0; }
 float Off(int i) { return gFGSlide[i]; }
-int32_t SlideAlpha() { return Off(0) < 1.0f ? 255 : (int32_t)fmaxf(0.0f, 255.0f * (110.0f - Off(0)) / 110.0f); }
 void BackHint() { PrintText(260, (int16_t)(227 + Off(0) / 4), -1, -1, -1, -1, 1.0f, 1.0f, 1, Lang(kMenuBack), true, true); }
 
 ScreenBitmap* Picture(const char* name, float x, float y, uint16_t priority) {
@@ -97,13 +94,13 @@ bool Lit(int k, int32_t volume) { return k <= (volume - 5) / 10 && volume >= 5; 
 
 void Item(int16_t x, int16_t y, const char* text, bool current, int32_t a) {
     float s = current ? 1.0f : 0.8f;
-    PrintText(x, y, -1, -1, -1, Byte(current ? MenuPulse() * a / 255 : a), s, s, 1, text, true, false);
+    PrintText(x, y, -1, -1, -1, MenuByte(current ? MenuPulse() * a / 255 : a), s, s, 1, text, true, false);
 }
 
 // One credits row on the roll; y in 320 x 240 units.
 void RollRow(const CreditRow* row, int32_t y, int32_t alpha) {
-    if (row->name[0]) PrintText(55, (int16_t)y, -1, -1, -1, Byte(alpha), 1.0f, 1.0f, 1, row->name, false, true);
-    if (row->heading[0]) PrintText(36, (int16_t)y, -1, -101, -101, Byte(alpha), 1.0f, 1.0f, 1, row->heading, false, true);
+    if (row->name[0]) PrintText(55, (int16_t)y, -1, -1, -1, MenuByte(alpha), 1.0f, 1.0f, 1, row->name, false, true);
+    if (row->heading[0]) PrintText(36, (int16_t)y, -1, -101, -101, MenuByte(alpha), 1.0f, 1.0f, 1, row->heading, false, true);
 }
 }  // namespace
 
@@ -147,7 +144,7 @@ bool AudioOptionsStart(uint32_t*, MenuPage*) {
 
 bool AudioOptionsRun(uint32_t* input, MenuPage* page) {
     const float t = gMenuTime;
-    const int32_t a = SlideAlpha();
+    const int32_t a = MenuSlideAlpha();
     BackHint();
     if (!gTitleWaveFreeze) {
         const int spinOf[4] = {1, 0, 3, 2};
@@ -159,7 +156,7 @@ bool AudioOptionsRun(uint32_t* input, MenuPage* page) {
             w->angles.z = 0.1f * sinf(roll[k] * t);
         }
     }
-    const int32_t stick = gPads[OptionsPad()].stickX;
+    const int32_t stick = gPads[MenuPad()].stickX;
     if (page->current == 0) gMusicVolume += stick / 30;
     if (page->current == 1) {
         gEffectsVolume += stick / 30;
@@ -193,7 +190,7 @@ bool AudioOptionsRun(uint32_t* input, MenuPage* page) {
     if (gNoteSign) gNoteSign->a = (uint8_t)(page->current == 0 ? MenuPulse() * a / 255 : a);
     Item((int16_t)(175 + Off(0)), 167, Lang(kCreditsText), page->current == 2, a);
     Item(175, (int16_t)(203 + Off(1)), Lang(kHiScoresText), page->current == 3, a);
-    PrintText(160, 30, -1, -1, -1, Byte(a), 0.8f, 0.8f, 1, Lang(kOptionsText), true, false);
+    PrintText(160, 30, -1, -1, -1, MenuByte(a), 0.8f, 0.8f, 1, Lang(kOptionsText), true, false);
     TitleCameraDrift();
     MenuMoveCursor(input, page);
     if ((*input == kInUp || *input == kInDown) && page->current >= 0 && page->current < 4) gTitleWaveSpin[page->current] = 6.28f;
@@ -277,7 +274,7 @@ void DrawWorldTimes(const char* name, int32_t first) {
 }
 
 bool RecordsRun(uint32_t* input, MenuPage* page) {
-    const int32_t a = SlideAlpha();
+    const int32_t a = MenuSlideAlpha();
     BackHint();
     gArrowAlphaTarget[0] = gRecordsSheet == -1 ? 0.0f : 255.0f;
     gArrowAlphaTarget[1] = gRecordsSheet == 5 ? 0.0f : 255.0f;
@@ -299,7 +296,7 @@ bool RecordsRun(uint32_t* input, MenuPage* page) {
         gFGObjs[i]->scale.x = 1.6f * gBoxScale;
         gFGObjs[i]->scale.y = 3.5f * gBoxScale;
     }
-    const int32_t stick = gPads[OptionsPad()].stickX;
+    const int32_t stick = gPads[MenuPad()].stickX;
     if (gMenuInputOn && (stick > 20 || stick < -20)) {
         bool left = stick < 0;
         bool can = left ? gRecordsSheet > -1 : gRecordsSheet < 5;
@@ -351,8 +348,8 @@ bool RecordsRun(uint32_t* input, MenuPage* page) {
         gHeadingAlpha[i] = gRenderMode == 0 && gAlphaTextures ? gHeadingAlpha[i] + (gHeadingTarget[i] - gHeadingAlpha[i]) / 5.0f
                                                                : gHeadingTarget[i];
     const int16_t hy = (int16_t)(30 - Off(0) / 4);
-    PrintText(160, hy, -1, -1, -1, Byte((int32_t)gHeadingAlpha[0]), 1.0f, 1.0f, 1, Lang(kHiScoresText), true, false);
-    PrintText(160, hy, -1, -1, -1, Byte((int32_t)gHeadingAlpha[1]), 1.0f, 1.0f, 1, Lang(kBestTimesText), true, false);
+    PrintText(160, hy, -1, -1, -1, MenuByte((int32_t)gHeadingAlpha[0]), 1.0f, 1.0f, 1, Lang(kHiScoresText), true, false);
+    PrintText(160, hy, -1, -1, -1, MenuByte((int32_t)gHeadingAlpha[1]), 1.0f, 1.0f, 1, Lang(kBestTimesText), true, false);
     if (gRecordsSheet >= 0 && gRecordsSheet < 6) {
         DrawWorldTimes(Lang(kWorldNames[gRecordsSheet]), 5 * gRecordsSheet);
     } else {
@@ -487,8 +484,8 @@ TextItem* UpdateFlyInCredits() {
     bool settled = gFlyCreditTime > 50;
     bool moving = (gFlyCreditRow - 1 == gFlyCreditHeading && !settled) || (!next.name[0] && settled);
     if (moving)
-        PrintText((int16_t)(160 + X), 180, -1, -1, 0, Byte(a1), 1.0f, 1.0f, 1, heading.heading, true, true);
+        PrintText((int16_t)(160 + X), 180, -1, -1, 0, MenuByte(a1), 1.0f, 1.0f, 1, heading.heading, true, true);
     else
         PrintText(160, 180, -1, -1, 0, -1, 1.0f, 1.0f, 1, heading.heading, true, true);
-    return PrintText(160, (int16_t)(200 + (int32_t)Y / 3), -1, -1, -1, Byte(a2), 1.0f, 1.0f, 1, gCredits[gFlyCreditRow].name, true, true);
+    return PrintText(160, (int16_t)(200 + (int32_t)Y / 3), -1, -1, -1, MenuByte(a2), 1.0f, 1.0f, 1, gCredits[gFlyCreditRow].name, true, true);
 }

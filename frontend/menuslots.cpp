@@ -45,8 +45,6 @@ const char* const kErase[7] = {"THIS WILL ERASE YOUR SLOT!", "CET ESPACE VA \xEA
 
 ScreenBitmap* gSlotPictures[kStoredSlots];
 
-int8_t Byte(int32_t v) { return (int8_t)(uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
-int8_t SlotPad() { return gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0; }
 float Off(int i) { return gFGSlide[i]; }
 int16_t Slot() { return gCurrentSlot >= 0 && gCurrentSlot < kStoredSlots ? gCurrentSlot : 0; }
 
@@ -78,7 +76,7 @@ void Item(int16_t x, int16_t y, const char* text, bool current) {
     bool copying = gSlotCopyMode != 0;
     float s = current ? 1.0f : 0.8f;
     int32_t a = current ? MenuPulse() / (copying ? 2 : 1) : copying ? 128 : 255;
-    PrintText(x, y, -1, -1, -1, Byte(a), s, s, 1, text, true, false);
+    PrintText(x, y, -1, -1, -1, MenuByte(a), s, s, 1, text, true, false);
 }
 }  // namespace
 
@@ -159,7 +157,7 @@ bool SaveSlotRun(uint32_t* input, MenuPage* page) {
         }
     }
     if (page->current == 0 || gSlotCopyMode) {
-        int32_t x = gPads[SlotPad()].stickX;
+        int32_t x = gPads[MenuPad()].stickX;
         if (on && !gSlotConfirm && gMenuReady && (x > 20 || x < -20) && gSlotRepeat == 0) {
             int16_t to = (int16_t)(slot + (x < 0 ? -1 : 1));
             if (to >= 0 && to < kStoredSlots) {
@@ -231,7 +229,7 @@ bool SaveSlotRun(uint32_t* input, MenuPage* page) {
             }
         }
     }
-    if (on && gPads[SlotPad()].pressed[kButB]) {
+    if (on && gPads[MenuPad()].pressed[kButB]) {
         if (!gSlotCopyMode && gSlotChoosing) {
             gSlotChoosing = 0;
             page->current = (int32_t)gSlotAction;

@@ -49,9 +49,7 @@ const char* const kPressAnyKey[7] = {"PRESS ANY KEY",  "APPUIE SUR UNE TOUCHE", 
 ScreenBitmap* gTitlePicture = nullptr;  // the software modes' stand-in for the 3D title
 
 Actor* Hand() { return gFGObjCount > kHand ? gFGObjs[kHand] : nullptr; }
-int8_t Byte(int32_t v) { return (int8_t)(uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
 bool Cheat(uint32_t bit) { return (gCheatMask >> bit) & 1u; }
-int8_t TitlePad() { return gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0; }
 
 void HandSpeed(float speed) {
     if (Actor* h = Hand(); h && h->anim) h->anim->speed = speed;
@@ -73,7 +71,7 @@ Actor* AddWave(float x, float y, float z, float pitch, float speed) {
 }
 
 void QuitQuestion() {
-    Pad& pad = gPads[TitlePad()];
+    Pad& pad = gPads[MenuPad()];
     if (gQuitConfirm) {
         HandSpeed(0.0f);
         gQuitTextAlpha = gQuitTextAlpha + 20 > 255 ? 255 : gQuitTextAlpha + 20;
@@ -96,7 +94,7 @@ void QuitQuestion() {
         HandSpeed(1.0f);
     }
     if (gQuitTextAlpha) {
-        int8_t a = Byte((int32_t)gQuitTextAlpha);
+        int8_t a = MenuByte((int32_t)gQuitTextAlpha);
         PrintText(160, 120, -1, -1, -1, a, 1.0f, 1.0f, 1, Lang(kMenuSure), true, true);
         bool yes = gQuitConfirm == 1, no = gQuitConfirm == 2;
         PrintText(120, 140, -1, -1, yes ? 0 : -1, a, yes ? 1.2f : 1.0f, yes ? 1.2f : 1.0f, 1, Lang(kMenuYes), true, true);
@@ -109,12 +107,12 @@ void TitleItems(const MenuPage* page) {
     const int16_t ys[4] = {47, 95, 145, 194};
     const float s0 = gFGSlide[0];
     const float xs[4] = {203 + gFGSlide[1], 203 - s0, 203 + gFGSlide[2], 203 + gFGSlide[2]};
-    int32_t base = s0 < 1.0f ? 255 : (int32_t)fmaxf(0.0f, 255.0f * (110.0f - s0) / 110.0f);
+    int32_t base = MenuSlideAlpha();
     for (int i = 0; i < 4; i++) {
         bool current = page->current == i + 1 && gQuitConfirm == 0;
         float scale = current ? 1.0f : 0.8f;
         int32_t alpha = current ? MenuPulse() * base / 255 : base;
-        PrintText((int16_t)xs[i], ys[i], -1, -1, -1, Byte(alpha), scale, scale, 1, texts[i], true, false);
+        PrintText((int16_t)xs[i], ys[i], -1, -1, -1, MenuByte(alpha), scale, scale, 1, texts[i], true, false);
     }
 }
 

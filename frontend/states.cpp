@@ -52,8 +52,6 @@ uint32_t gPracticeMode = 0;
 uint8_t gTitleBanksLoaded = 0;
 uint8_t gFlyThrough = 0;
 
-void levelselect() {}
-void timetrial() {}
 void eolscn() {}
 void eowscn() {}
 void errorscn() {}

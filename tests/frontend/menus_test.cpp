@@ -7,6 +7,12 @@
 
 namespace {
 
+bool TextShown(const char* text) {
+    for (TextItem* t = gTextList.head.next; t && t != &gTextList.head; t = t->next)
+        if (strcmp(t->text, text) == 0) return true;
+    return false;
+}
+
 TEST_F(Menus, ANewPlayerGoesFromTheTitleToTheFirstLevel) {
     RunUntilPage(kPageTitle);
     EXPECT_EQ(gFieldsPerFrame, 2);
@@ -105,25 +111,41 @@ TEST_F(Menus, TheLevelSelectItemIsHiddenWithoutItsCheat) {
     }
 }
 
-TEST_F(Menus, TheTimeTrialItemIsTheTitlesOwn) {
+TEST_F(Menus, TimeTrialListsTheReachedLevelsAndResetsABestTime) {
     RunUntilPage(kPageTitle);
     Title().current = 4;
     Press(VK_SPACE);
-    Run(20);
+    for (int i = 0; i < 200 && gGameState == GS_MENU; i++) Run(1);
+    ASSERT_EQ(gGameState, GS_TIME_TRIAL);
+    gSaveSlots[0].completed = 1u << gLevelTable[kLevelPirates1].progress;
+    Run(2);
+    EXPECT_EQ(CurrentSlot()->difficulty, kTimeTrial) << "the scratch slot, every tick";
+    ASSERT_EQ(gTrialCount, 2) << "level 10 always, and the level a slot completed";
+    EXPECT_EQ(gTrialLevels[0], kLevelAtlantis1);
+    EXPECT_EQ(gTrialLevels[1], kLevelPirates1);
+    BestTime& best = gBestTimes[gLevelTable[kLevelAtlantis1].progress];
+    const BestTime kept = kDefaultBestTimes[gLevelTable[kLevelAtlantis1].progress];
+    best.seconds = 61;
+    Run(2);
+    EXPECT_TRUE(TextShown("1:01"));
+    Press(VK_DELETE);
+    EXPECT_EQ(gTrialConfirm, 1u) << "the first Delete asks";
+    EXPECT_EQ(best.seconds, 61);
+    Press(VK_DELETE);
+    EXPECT_EQ(gTrialConfirm, 0u);
+    EXPECT_EQ(best.seconds, kept.seconds) << "the default from the clean copy";
+    EXPECT_EQ(gTrialResetDone, 1u);
+    Press(VK_ESCAPE);
+    for (int i = 0; i < 100 && gGameState == GS_TIME_TRIAL; i++) Run(1);
+    EXPECT_EQ(gGameState, GS_MENU) << "back leads to the title";
     EXPECT_EQ(gMenuPage, kPageTitle);
-    EXPECT_EQ(gMenuPhase, 3u);
-    EXPECT_EQ(gMenuNextPage, kNoPage);
+    ResetSaveTables();
 }
+
 
 }  // namespace
 
 namespace {
-
-bool TextShown(const char* text) {
-    for (TextItem* t = gTextList.head.next; t && t != &gTextList.head; t = t->next)
-        if (strcmp(t->text, text) == 0) return true;
-    return false;
-}
 
 // From the title to the options page: OPTIONS is the third item under START.
 void ToOptions(Menus* m) {
