@@ -86,6 +86,8 @@ void BuildMenuScene() {
     gGameState = GS_MENU;
     gFieldsPerFrame = 2;
     ResetWorld();
+    // The lists are empty again: the pictures made before are not on them.
+    gMenuPointer = gTitlePicture = nullptr;
     const Vec3 zero = {0.0f, 0.0f, 0.0f};
     gCameraLookAt.position = zero;
     gFogEnable = 0;
@@ -389,7 +391,7 @@ void freescn() {
     FreeTextureBanks();
     FreeObjectBanks();
     ResetWorld();
-    gMenuPointer = nullptr;
+    gMenuPointer = gTitlePicture = nullptr;
     gMenuBackdrop = nullptr;
     JallocReset();
     LoadObjectBank(0);
@@ -405,7 +407,8 @@ void KillTitle() {
     ClearTexts();
     MenuPanelsFree();
     if (gMenuPointer) RemoveScreenBitmap(gMenuPointer);
-    gMenuPointer = nullptr;
+    if (gTitlePicture) RemoveScreenBitmap(gTitlePicture);
+    gMenuPointer = gTitlePicture = nullptr;
     ResetBackdrops();
     SettleBlack();
     MenuFreeFGObjs();
@@ -542,7 +545,7 @@ void ResetMenus() {
     gMenuReady = 1;
     gMenuFadeWithSlide = 0;
     gMenuStickRepeat = 0;
-    gMenuPointer = nullptr;
+    gMenuPointer = gTitlePicture = nullptr;
     gMenuPointerDX = 0.0f;
     gTitleWaveFreeze = 31;
     memset(gTitleWaveSpin, 0, sizeof gTitleWaveSpin);

@@ -47,6 +47,7 @@ extern int32_t gMenuStickRepeat;
 extern int32_t gMenuFirstItem;
 extern int32_t gMenuItemLimit;
 extern ScreenBitmap* gMenuPointer;
+extern ScreenBitmap* gTitlePicture;  // the software modes' stand-in for the 3D title
 extern float gMenuPointerDX;
 extern uint32_t gTitleWaveFreeze;
 extern float gTitleWaveSpin[4];

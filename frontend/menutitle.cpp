@@ -27,6 +27,7 @@
 #include "world/actors.h"
 #include "world/anim.h"
 
+ScreenBitmap* gTitlePicture = nullptr;
 uint32_t gQuitTextAlpha = 0;
 uint32_t gFirstTitle = 1;
 uint32_t gAttractIndex = 0;
@@ -36,6 +37,20 @@ namespace {
 constexpr uint32_t kCheatLevelSelect = 23;
 constexpr int kWaves = 4;
 constexpr int kHand = 4;  // the foreground object after the waves
+constexpr int32_t kAttractAfter = 600;  // ticks without input on the title (20 seconds)
+constexpr int kAttractShows = 5;
+const uint8_t kAttractLevels[kAttractShows] = {kLevelAtlantis1, kLevelPirates1, kLevelFear1, kLevelSpace1, kLevelFlyThrough};
+
+// The next attract show whose level the install holds, from the current index; -1 none.
+int32_t NextAttractShow() {
+    for (uint32_t n = 0; n < kAttractShows; n++) {
+        uint32_t index = (gAttractIndex + n) % kAttractShows;
+        if (gRenderMode != 0 && index == 4) continue;  // no fly-through in the software modes
+        if (LevelFilePresent(kAttractLevels[index])) return (int32_t)index;
+    }
+    return -1;
+}
+bool AttractLevelPresent() { return NextAttractShow() >= 0; }
 
 const char* const kStart[7] = {"START", "COMMENCER", "START", "INIZIO", "STARTEN", "COMENZAR", "START"};
 const char* const kPractice[7] = {"PRACTICE", "ENTRAINEMENT", "\xDC" "BEN", "PRATICA", "OEFENEN", "ENTRENAR", "\xD6VNING"};
@@ -46,7 +61,6 @@ const char* const kPressAnyKey[7] = {"PRESS ANY KEY",  "APPUIE SUR UNE TOUCHE", 
                                      "PREMI UN TASTO", "DRUK OP WILLEKEURIGE TOETS", "PULSA CUALQUIER BOT\xD3N",
                                      "TRYCK P\xC5 EN TANGENT"};
 
-ScreenBitmap* gTitlePicture = nullptr;  // the software modes' stand-in for the 3D title
 
 Actor* Hand() { return gFGObjCount > kHand ? gFGObjs[kHand] : nullptr; }
 bool Cheat(uint32_t bit) { return (gCheatMask >> bit) & 1u; }
@@ -138,6 +152,8 @@ bool BootPage(uint32_t*, MenuPage*) {
 bool TitleReset(uint32_t*, MenuPage*) {
     gDemoMode = 0;
     InitSpriteList();
+    // A title entered again from its pages keeps one pointer.
+    if (gMenuPointer) RemoveScreenBitmap(gMenuPointer);
     gMenuPointer = (ScreenBitmap*)Jalloc(sizeof(ScreenBitmap), 1, "Pointer");
     if (gMenuPointer) {
         CreateScreenBitmap(gMenuPointer, "glob01.bmp", 100, 100, 0, 0);
@@ -193,7 +209,7 @@ bool inittitlewait(uint32_t* input, MenuPage* page) {
     }
     MenuFGEnter(kWaves);
     gMenuPointerDX = 0.0f;
-    gTitleIdle = 600;
+    gTitleIdle = kAttractAfter;
     TitleRun(input, page);
     MenuSlideIn();
     StartDrawing("inittitlewait");
@@ -225,6 +241,16 @@ bool TitleRun(uint32_t* input, MenuPage* page) {
         PlayAnim(hand, 2, 1, 1, 1.0f);
     }
     gMenuFirstItem = 1;
+    // Left alone, the title shows the attract demo.
+    if (*input != kInNone || gQuitConfirm) {
+        gTitleIdle = kAttractAfter;
+    } else if (gTitleIdle > 0 && --gTitleIdle == 0 && gMenuReady && AttractLevelPresent()) {
+        gMenuNextPage = kPageAttract;
+        gMenuFadeWithSlide = 1;
+        MenuSlideOut();
+        MenuFGLeave(kWaves);
+        return true;
+    }
     MenuMoveCursor(input, page);
     if (page->current == 0 && !Cheat(kCheatLevelSelect)) page->current = 1;
     if ((*input == kInUp || *input == kInDown) && page->current > 0) gTitleWaveSpin[page->current - 1] = 6.28f;
@@ -261,6 +287,11 @@ bool donttitleweair(uint32_t* input, MenuPage* page) {
 }
 
 bool StartAttractDemo(uint32_t*, MenuPage*) {
+    if (!AttractLevelPresent()) {
+        DebugPrintf("No attract level in the install: the title again\n");
+        gMenuNextPage = kPageTitle;
+        return true;
+    }
     StopDrawing("dkr");
     KillTitle();
     StopDrawing("dkr");
@@ -270,10 +301,12 @@ bool StartAttractDemo(uint32_t*, MenuPage*) {
     gCheatMask = 0;
     NewGameSlot();
     gDemoMode = 2;
-    if (gRenderMode != 0 && gAttractIndex == 4) gAttractIndex = 0;
-    const uint8_t levels[4] = {kLevelAtlantis1, kLevelPirates1, kLevelFear1, kLevelSpace1};
+    // The rotation skips the shows whose level the install lacks.
+    int32_t show = NextAttractShow();
+    if (show < 0) show = 0;
+    gAttractIndex = (uint32_t)show;
     if (gAttractIndex < 4) {
-        stnewlevel(levels[gAttractIndex]);
+        stnewlevel(kAttractLevels[gAttractIndex]);
     } else {
         gDemoMode = 0;
         setflythru();

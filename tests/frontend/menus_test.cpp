@@ -80,6 +80,15 @@ TEST_F(Menus, StickLeftThenAQuits) {
     EXPECT_EQ(gQuit, 1);
 }
 
+TEST_F(Menus, WithoutAttractLevelsTheIdleTitleStays) {
+    RunUntilPage(kPageTitle);
+    Run(650);  // past the twenty idle seconds
+    EXPECT_EQ(gMenuPage, kPageTitle);
+    EXPECT_EQ(gMenuPhase, 3u);
+    EXPECT_EQ(gGameState, GS_MENU);
+    EXPECT_EQ(gFGObjCount, 5);
+}
+
 TEST_F(Menus, TheHeldStickMovesOnceThenEverySeventhTick) {
     RunUntilPage(kPageTitle);
     PlatSetKey(VK_DOWN, true);
