@@ -156,6 +156,7 @@ extern uint32_t gFirstTitle;
 extern uint32_t gAttractIndex;
 extern int32_t gTitleIdle;  // ticks without input on the title before the attract page
 extern uint32_t gSlotPageInput;
+extern uint32_t gSlotConfirm;  // 1 paste asked, 2 erase asked, 3 erase confirmed
 extern char gNameEntry[4];
 extern uint32_t gNameDone;
 extern uint32_t gDifficultyChosen;

@@ -145,7 +145,10 @@ void SwayWaves() {
 
 bool BootPage(uint32_t*, MenuPage*) {
     gGameState = gRenderMode != 0 ? GS_MENU : GS_LANGUAGE;
+    // The boot scene has no title banks: the title builds its own, from the next tick.
+    gMenuFrameCount = 0;
     gMenuNextPage = kPageTitle;
+    gMenuPhase = kMenuPhases - 1;
     return true;
 }
 

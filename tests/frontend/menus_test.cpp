@@ -3,7 +3,9 @@
 #include "frontend/credits.h"
 #include "frontend/menu_fixture.h"
 #include "core/jalloc.h"
+#include "render/backdrops.h"
 #include "render/text.h"
+#include "audio/sound.h"
 
 namespace {
 
@@ -78,6 +80,74 @@ TEST_F(Menus, StickLeftThenAQuits) {
     EXPECT_EQ(gQuitConfirm, 1u) << "YES highlighted";
     Press(VK_SPACE);
     EXPECT_EQ(gQuit, 1);
+}
+
+TEST_F(Menus, TheBootPageLeadsThroughTheLanguageStateOnlyWithTheDevice) {
+    // With the device through the language state, in the software modes straight on.
+    struct Case {
+        uint32_t renderMode;
+    } cases[] = {{0}, {1}, {3}};
+    for (const Case& c : cases) {
+        gRenderMode = c.renderMode;
+        gGameState = GS_MENU;
+        gMenuPage = kPageBoot;
+        gMenuPhase = 0;
+        gMenuFrameCount = 0;
+        log.Clear();
+        Run(1);
+        EXPECT_EQ(gGameState, GS_MENU) << c.renderMode;
+        EXPECT_EQ(gMenuFrameCount, 0u) << "the title builds its own scene " << c.renderMode;
+        EXPECT_FALSE(log.Contains("TITLE_BANK")) << "the boot page loads no title banks " << c.renderMode;
+        EXPECT_EQ(gMenuPage, kPageTitle) << c.renderMode;
+        EXPECT_EQ(gMenuPhase, 0u) << c.renderMode;
+        Run(1);
+        EXPECT_TRUE(log.Contains("TITLE_BANK")) << "the title's scene has its banks " << c.renderMode;
+        FreeObjectBanks();
+        FreeTextureBanks();
+    }
+    gRenderMode = 0;
+}
+
+TEST_F(Menus, TheFirstMenuTickBuildsTheScene) {
+    gCurrentSong = -1;
+    Run(1);
+    EXPECT_EQ(gFieldsPerFrame, 2) << "30 ticks a second";
+    EXPECT_EQ(gCurrentSong, 60);
+    EXPECT_EQ(gBackdrops.count, 1u);
+    EXPECT_NE(gBackdrops.head.next->texture, nullptr) << "backgr.bmp";
+    EXPECT_TRUE(log.Contains("Stop Drawing Requested from 'domenu'"));
+    EXPECT_TRUE(log.Contains("Start Drawing Requested from 'domenu'"));
+    EXPECT_EQ(gMenuFrameCount, 1u);
+    EXPECT_EQ(gMenuPhase, 1u) << "the title reset ran";
+}
+
+TEST_F(Menus, ANewGameOverAUsedSlotAsksFirst) {
+    gSaveSlots[0].initials[0] = 'A';  // slot 0 used, slot 1 the first empty one
+    RunUntilPage(kPageTitle);
+    Press(VK_SPACE);
+    RunUntilPage(kPageSlots);
+    Press(VK_DOWN);
+    Press(VK_SPACE);  // NEW GAME
+    Run(2);
+    EXPECT_EQ(gCurrentSlot, 1) << "the lowest empty slot";
+    Run(8);  // the slot cursor's repeat
+    PlatSetKey(VK_LEFT, true);
+    Run(2);
+    PlatSetKey(VK_LEFT, false);
+    Run(1);
+    ASSERT_EQ(gCurrentSlot, 0);
+    Press(VK_SPACE);
+    Run(2);
+    EXPECT_EQ(gSlotConfirm, 2u) << "THIS WILL ERASE YOUR SLOT!";
+    EXPECT_TRUE(TextShown("THIS WILL ERASE YOUR SLOT!"));
+    Press(VK_DOWN);  // NO
+    Press(VK_SPACE);
+    Run(2);
+    EXPECT_EQ(gSlotConfirm, 0u);
+    EXPECT_EQ(gMenuPages[kPageSlots].current, 2) << "back on NEW GAME";
+    EXPECT_EQ(gMenuPage, kPageSlots);
+    EXPECT_EQ(gSaveSlots[0].initials[0], 'A');
+    ResetSaveTables();
 }
 
 TEST_F(Menus, WithoutAttractLevelsTheIdleTitleStays) {
