@@ -221,9 +221,9 @@ def grown(model, k):
 
 def bank_title():
     # The menus place these in front of the camera, a few hundred units away.
-    box_col = (0.25, 0.35, 0.8)
-    return [single("titleboxb.ndo", box(60.0, 12.0, 4.0, box_col)),
-            single("titleboxbf.ndo", box(60.0, 12.0, 4.0, box_col), flags=SMOOTH | TRANSPARENT, alpha=128),
+    box_col = (0.1, 0.16, 0.45)
+    return [single("titleboxb.ndo", box(80.0, 34.0, 4.0, box_col), flags=UNLIT | SMOOTH),
+            single("titleboxbf.ndo", box(80.0, 34.0, 4.0, box_col), flags=UNLIT | SMOOTH | TRANSPARENT, alpha=128),
             M("newwave.ndo", N("newwave", plane(240.0, 36.0, [(0.2, 0.5, 1.0), (0.3, 0.8, 1.0), (0.9, 0.9, 1.0)]), flags=UNLIT | SMOOTH,
                                keys=spin_keys(159, 0.25, axis=0)), sixteen()),
             grown(hand("newglove.ndo", (0.97, 0.97, 0.95), "glove.bmp"), 30.0)]
