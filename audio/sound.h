@@ -53,6 +53,9 @@ extern int gCacheSearch;
 extern int16_t gSfxLevel;    // 0..32767, scales every effect
 extern int16_t gMusicLevel;  // 0..32767, the CD line
 extern int32_t gHearingDistance;
+// The option sliders (0..160) the music and effects levels are eased toward.
+extern int32_t gMusicVolume;
+extern int32_t gEffectsVolume;
 
 bool CreateDirectSound(PlatWindow window);
 void ReleaseDirectSound();

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "core/log.h"
+
 void (*gExitHook)(int code) = nullptr;
 void (*gExitStopRenderThread)(int code) = nullptr;
 
@@ -13,4 +15,13 @@ void GameExit(int code) {
     }
     if (gExitStopRenderThread) gExitStopRenderThread(code);
     exit(code);
+}
+
+void (*gQuitHook)() = nullptr;
+
+void RequestQuit() {
+    if (gQuitHook)
+        gQuitHook();
+    else
+        DebugPrintf("Quit asked with no main loop to end\n");
 }

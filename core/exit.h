@@ -12,3 +12,7 @@ extern void (*gExitHook)(int code);
 // Installed by the loop when it starts the render thread: stops it, or parks it when the exit
 // is taken on the render thread itself (then it does not return).
 extern void (*gExitStopRenderThread)(int code);
+// The player's quit: the main loop ends after this tick and the game leaves by its exit path.
+// The loop installs the hook; without it the quit is logged and ignored.
+void RequestQuit();
+extern void (*gQuitHook)();

@@ -52,13 +52,18 @@ uint32_t gPracticeMode = 0;
 uint8_t gTitleBanksLoaded = 0;
 uint8_t gFlyThrough = 0;
 
-void domenu() {}
-void levelselect() {}
-void timetrial() {}
 void eolscn() {}
 void eowscn() {}
 void errorscn() {}
-void sellang() {}
+// The language comes from the configuration: the state opens the title at once.
+void sellang() {
+    gGameState = GS_MENU;
+    gTotalFrames = gFrameCount = gMenuFrameCount = 0;
+    gMenuPage = 1;
+    gMenuPhase = 0;
+    gTitleBanksLoaded = 0;
+    gFlyThrough = 0;
+}
 void RunGameOver() {}
 void SLIDES() { GameExit(kExitQuit); }
 bool CheatTextExists() { return false; }

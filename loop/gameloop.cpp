@@ -66,6 +66,12 @@
 uint8_t gFirstTick = 1;
 uint8_t gQuit = 0;
 
+// The title's quit ends the tick loop.
+[[maybe_unused]] const bool gQuitHookInstalled = [] {
+    gQuitHook = [] { gQuit = 1; };
+    return true;
+}();
+
 namespace {
 void* gPoolMemory = nullptr;
 }  // namespace

@@ -86,7 +86,11 @@ int64_t WindowProc(PlatWindow window, uint32_t message, uint64_t wParam, int64_t
         case WM_CHAR:
             return 1;
         case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_CLOSE) return 0;
+            // Closing the window ends the game the way the title's quit does.
+            if ((wParam & 0xFFF0) == SC_CLOSE) {
+                RequestQuit();
+                return 0;
+            }
             return PlatDefWindowProc(window, message, wParam, lParam);
         case MM_MCINOTIFY:
             if (wParam == MCI_NOTIFY_SUCCESSFUL) PlayCDaudio(-1);

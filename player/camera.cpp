@@ -19,6 +19,10 @@ void InitCamera() {}
 void SetCameraInLevel(uint32_t inLevel) { gCameraBlock.inLevel = inLevel; }
 void UpdateCamera() {}
 void UpdateCameraSteer() {}
+void SetCameraFlyTo(const Vec3* eye, const Vec3* lookAt, const Vec3*, uint32_t) {
+    gCameraEye.position = *eye;
+    gCameraLookAt.position = *lookAt;
+}
 
 void PublishCamera(RenderSnapshot* stage) {
     stage->camera = gCameraEye;

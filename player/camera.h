@@ -29,6 +29,9 @@ extern ColSphere gCameraTargetProbe;
 void InitCamera();
 void SetCameraInLevel(uint32_t inLevel);
 void UpdateCamera();
+// Flies the camera to an eye and a look-at point over some ticks, the followed point moving on
+// with a velocity; for now both are placed at once.
+void SetCameraFlyTo(const Vec3* eye, const Vec3* lookAt, const Vec3* followVelocity, uint32_t ticks);
 void UpdateCameraSteer();
 // Game thread: the eye, the look-at point and the probes into the stage, and the cut-scene pin
 // drawing handed back.

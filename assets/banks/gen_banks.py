@@ -209,13 +209,25 @@ def bank_generic():
         ms.append(single(s + ".ndo", shape))
     return ms
 
+def grown(model, k):
+    """The model k times larger: its shapes and the places of its nodes."""
+    def node(n):
+        if n["shape"]:
+            n["shape"][0] = [(x * k, y * k, z * k) for (x, y, z) in n["shape"][0]]
+        n["t"] = tuple(c * k for c in n["t"])
+        for kid in n["kids"]:
+            node(kid)
+    node(model["root"])
+    return model
+
 def bank_title():
-    box_col = (0.25, 0.35, 0.8)
-    return [single("titleboxb.ndo", box(3.0, 1.0, 0.3, box_col)),
-            single("titleboxbf.ndo", box(3.0, 1.0, 0.3, box_col), flags=SMOOTH | TRANSPARENT, alpha=128),
-            M("newwave.ndo", N("newwave", plane(6.0, 2.0, [(0.2, 0.5, 1.0), (0.3, 0.8, 1.0), (0.9, 0.9, 1.0)]), flags=UNLIT | SMOOTH,
+    # The menus place these in front of the camera, a few hundred units away.
+    box_col = (0.1, 0.16, 0.45)
+    return [single("titleboxb.ndo", box(80.0, 34.0, 4.0, box_col), flags=UNLIT | SMOOTH),
+            single("titleboxbf.ndo", box(80.0, 34.0, 4.0, box_col), flags=UNLIT | SMOOTH | TRANSPARENT, alpha=128),
+            M("newwave.ndo", N("newwave", plane(240.0, 36.0, [(0.2, 0.5, 1.0), (0.3, 0.8, 1.0), (0.9, 0.9, 1.0)]), flags=UNLIT | SMOOTH,
                                keys=spin_keys(159, 0.25, axis=0)), sixteen()),
-            hand("newglove.ndo", (0.97, 0.97, 0.95), "glove.bmp")]
+            grown(hand("newglove.ndo", (0.97, 0.97, 0.95), "glove.bmp"), 30.0)]
 
 def singles(prefix, bases, variants, shape_of):
     ms = []

@@ -1,5 +1,6 @@
 // One tick and the world update, run for real on a small world, read back from what each step
 // leaves behind; and the pacing of the tick loop.
+#include "frontend/menu.h"
 #include "loop/gameloop.h"
 #include "world/fadeobjects.h"
 
@@ -74,6 +75,9 @@ struct Tick : RenderWorld {
     void SetUp() override {
         RenderWorld::SetUp();
         JallocInit(pool.memory.data(), (uint32_t)pool.memory.size());
+        // The pool starts again: nothing of a menu built by an earlier case may stay listed.
+        ResetMenus();
+        ResetWorld();
         PlatResetKeys();
         gKeyEscapeHeld = gKeyEscapePressed = gKeyEnterHeld = gKeyEnterPressed = 0;
         memset(gPads, 0, sizeof gPads);
@@ -248,6 +252,16 @@ TEST_F(Tick, FrameByState) {
         gLevel = kLevelCount;
         const uint32_t serial = gStageSnapshot.serial;
         GameFrame();
+        if (c.state == GS_LANGUAGE) {
+            // The language state opens the title at once, its counters from 0.
+            EXPECT_EQ(gGameState, GS_MENU);
+            EXPECT_EQ(gMenuPage, 1);
+            EXPECT_EQ(gMenuPhase, 0u);
+            EXPECT_EQ(gFrameCount, 0u);
+            EXPECT_EQ(gStageSnapshot.serial, serial + 1);
+            log.Clear();
+            continue;
+        }
         EXPECT_EQ(gFieldOfView != 45, c.levelStep) << int(c.state);
         EXPECT_EQ(gMenuPhase == 0, c.levelStep) << int(c.state);
         EXPECT_EQ(LevelTextShown(), c.levelStep) << int(c.state);
@@ -285,7 +299,7 @@ TEST_F(Tick, FirstTickLoadsSavesAndEntersTheTitle) {
     EXPECT_EQ(st.st_size, (off_t)kHiScoreBytes) << "the short file was read first, then made anew";
     EXPECT_EQ(gGameState, GS_MENU);
     EXPECT_EQ(gCheatMask, 0u);
-    EXPECT_EQ(gMenuFrameCount, 0u);
+    EXPECT_EQ(gMenuFrameCount, 1u) << "the title built its scene on the first tick";
     EXPECT_EQ(gFirstTick, 0);
     EXPECT_EQ(gFrameCount, 1u);
     GameFrame();

@@ -1,5 +1,8 @@
 // The lockstep runner: every published tick drawn once on the calling thread, the same way
 // on every run.
+#include "core/jalloc.h"
+#include "frontend/menu.h"
+#include "level/level.h"
 #include "loop/lockstep.h"
 #include "core/view.h"
 
@@ -33,11 +36,16 @@ void FakeTick() {
 }
 
 struct Lockstep : RenderWorld {
+    std::vector<uint8_t> pool = std::vector<uint8_t>(4u << 20);  // the menu the real tick builds
     void SetUp() override {
         RenderWorld::SetUp();
+        JallocInit(pool.data(), (uint32_t)pool.size());
+        ResetMenus();
         gFieldsPerFrame = 3;
     }
     void TearDown() override {
+        ResetMenus();
+        ResetWorld();
         gFieldsPerFrame = 2;
         gScreenDepth = -660;
         RenderWorld::TearDown();

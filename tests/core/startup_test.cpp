@@ -146,6 +146,14 @@ TEST_F(Pump, DeactivationIsDroppedAndCloseSwallowed) {
     EXPECT_FALSE(PlatPeekMessage(nullptr));  // nothing came of the close
 }
 
+TEST_F(Pump, ClosingTheWindowEndsTheGameLikeTheTitlesQuit) {
+    gQuit = 0;
+    EXPECT_EQ(WindowProc(window, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+    EXPECT_EQ(gQuit, 1) << "the tick loop ends and the game leaves by its exit path";
+    EXPECT_FALSE(PlatPeekMessage(nullptr)) << "no window message of its own";
+    gQuit = 0;
+}
+
 TEST_F(Pump, DestroyPostsQuitAndQuitEndsThePump) {
     EXPECT_EQ(WindowProc(window, WM_DESTROY, 0, 0), 1);
     EXPECT_FALSE(PumpMessages());
