@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "core/config.h"
 #include "core/drawsync.h"
+#include "frontend/video.h"
 #include "core/keyboard.h"
 #include "core/log.h"
 #include "core/maths.h"
@@ -273,6 +274,7 @@ bool LevelSelectStart(uint32_t*, MenuPage*) {
 
 void StartNewGame() {
     StopDrawing("actstng");
+    SmackerPlay("intro.smk");
     KillTitle();
     NewGameSlot();
     SaveSlot* slot = CurrentSlot();

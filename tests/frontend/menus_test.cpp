@@ -44,6 +44,7 @@ TEST_F(Menus, ANewPlayerGoesFromTheTitleToTheFirstLevel) {
     Press(VK_SPACE);
     for (int i = 0; i < 100 && gGameState == GS_MENU; i++) Run(1);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    EXPECT_TRUE(log.Contains("Playing smack file")) << "the intro plays before the first level";
     EXPECT_EQ(gLevel, kLevelAssaultCourse);
     EXPECT_EQ(gCurrentSlot, slot);
     EXPECT_EQ(memcmp(gSaveSlots[slot].initials, "AB ", 3), 0) << "a short name is kept padded";
