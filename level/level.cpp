@@ -15,6 +15,7 @@
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/maths.h"
+#include "core/levels.h"
 #include "core/pads.h"
 #include "core/drawsync.h"
 #include "core/install.h"
@@ -162,7 +163,7 @@ void stnewlevel(uint8_t level) {
     ClearLevelTexts();
     ResetWorld();
     gHearingDistance = (int32_t)gLevelTable[level].hearing;
-    if (gDemoMode == 2) LoadRecording(LevelFileName(level));
+    if (gDemoMode == 2) gDemoBuffer = LoadRecording(gLevelTable[level].name);  // null when it has none
     JallocBlockList();
     loadlevel(level);
     gFadeLevel = kFadeOut;

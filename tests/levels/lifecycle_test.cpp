@@ -8,6 +8,8 @@
 #include "level_fixture.h"
 #include "render/text.h"
 #include "core/model.h"
+#include "core/pads.h"
+#include "tools/lib/moowrite.h"
 
 namespace {
 
@@ -80,6 +82,31 @@ TEST_F(LevelTest, AMissingModelMakesTheLevelUnplayable) {
     EXPECT_STREQ(gErrorText, "LEVEL UNPLAYABLE - nosuch.n MISSING");
     EXPECT_NE(gGravity, 9.0f);  // the parse ended at the missing model
     FreeLevel();
+    UseInstall(BRISKO_DEMO_DIR);
+}
+
+// A demo level start takes the record under the level table's name, its last space an "_".
+TEST_F(LevelTest, ADemoStartKeepsTheRecordOfTheLevelsName) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "data/records");
+    for (const char* sub : {"data/Levels", "data/objects", "data/textures", "data/sound", "data/fonts"})
+        std::filesystem::create_symlink(DemoPath(sub), dir / sub);
+    std::vector<uint8_t> moo = MooFile(MooWords({{12, 0x8000}}));
+    FILE* f = fopen((dir / "data/records/ASSAULT_COURSE.moo").c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(moo.data(), 1, moo.size(), f);
+    fclose(f);
+    UseInstall(dir.path);
+    gDemoMode = 2;
+    stnewlevel(9);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    ASSERT_NE(gDemoBuffer, nullptr) << log.Text();
+    EXPECT_EQ(gDemoWords, 3u);
+    EXPECT_EQ(gDemoBuffer[0], 12);
+    EXPECT_EQ(gDemoBuffer[1], 0x8000);
+    FreeLevel();
+    gDemoBuffer = nullptr;
+    gDemoMode = 0;
     UseInstall(BRISKO_DEMO_DIR);
 }
 
