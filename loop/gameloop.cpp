@@ -149,11 +149,7 @@ void GameFrame() {
         gActivePad = InitPads();
         gMenuFrameCount = 0;
         gCheatMask = 0;
-        LoadSaveGame();
-        LoadHiscores();
-        LoadTimes();
-        LoadCrcs();
-        CheckSaveData();
+        LoadSaveData();
         gGameState = GS_MENU;
         gFirstTick = 0;
     }
