@@ -31,6 +31,7 @@
 #include "render/pictures.h"
 #include "render/screenpass.h"
 #include "render/texbank.h"
+#include "render/texfx.h"
 #include "render/text.h"
 #include "render/sprites.h"
 #include "world/actors.h"
@@ -86,6 +87,10 @@ void InitLevel(uint8_t level) {
     if (gGameState == GS_ERROR) return;
     if (level != kLevelSpaceBoss2 && gHand.anim) PlayAnim(&gHand, 42, 1, 0, 1.0f);
     if (gBall.anim) PlayAnim(&gBall, 42, 1, 0, 1.0f);
+    // The bubbling textures, already blurred when the level first shows.
+    FindTexture(&gBlurTextures[0], NameHash("restart.bmp"), 0);
+    FindTexture(&gBlurTextures[1], NameHash("bubble.bmp"), 0);
+    for (int i = 0; i < 50; i++) AnimateBlurTexture(0);
 }
 
 void loadlevel(uint8_t level) {

@@ -496,6 +496,7 @@ void LoadTextureBank(uint32_t id) {
 }
 
 void FreeTextureBanks() {
+    gBlurTextures[0] = gBlurTextures[1] = nullptr;  // their records go with the banks
     for (TextureNode* n = gTextures; n; n = n->next) {
         if (n->surface) {
             D3DReleaseTexture(n->texture);

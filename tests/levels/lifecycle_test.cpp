@@ -6,6 +6,8 @@
 #include "loop/gameloop.h"
 #include "core/namehash.h"
 #include "level_fixture.h"
+#include "render/texbank.h"
+#include "render/texfx.h"
 #include "render/text.h"
 #include "core/model.h"
 #include "core/pads.h"
@@ -31,6 +33,7 @@ bool BankLoaded(const char* model) {
 }
 
 TEST_F(LevelTest, TheAssaultCourseLoadsFreesAndLoadsAgainTheSame) {
+    LoadTextureBank(18);  // the system textures, as at start-up
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
     EXPECT_EQ(gLevel, 9);
@@ -41,6 +44,10 @@ TEST_F(LevelTest, TheAssaultCourseLoadsFreesAndLoadsAgainTheSame) {
     int32_t collide = gCollisionObjectList.count;
     EXPECT_GE(first.size(), 20u);
     EXPECT_TRUE(log.Contains("Loading Level: ASSAULT COURSE"));
+    TextureRecord* restart = nullptr;
+    FindTexture(&restart, NameHash("restart.bmp"), 0);
+    ASSERT_NE(restart, nullptr);
+    EXPECT_EQ(gBlurTextures[0], restart) << "the restart texture bubbles";
 
     FreeLevel();
     EXPECT_EQ(gActorList.count, 0);
@@ -48,6 +55,7 @@ TEST_F(LevelTest, TheAssaultCourseLoadsFreesAndLoadsAgainTheSame) {
     EXPECT_FALSE(BankLoaded("tvrampa.ndo"));
     EXPECT_TRUE(BankLoaded("fadeplane.ndo"));  // the SYSTEM bank comes back
     EXPECT_TRUE(log.Contains("Level Cleared"));
+    EXPECT_EQ(gBlurTextures[0], nullptr);
 
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
