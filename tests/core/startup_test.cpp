@@ -12,7 +12,10 @@
 
 #include "loop/gameloop.h"
 #include "core/log.h"
+#include "platform/plat_path.h"
+#include "render/fonts.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -73,6 +76,24 @@ TEST_F(Install, AnOverlongFolderIsRefused) {
     char path[260];
     EXPECT_FALSE(InstallPath(path, sizeof path, "data\\textures\\logo.bmp"));
     EXPECT_STREQ(path, "");
+}
+
+// A player without the install sees which file is missing and what to set.
+TEST_F(Install, AMissingInstallNamesTheFileAndTheVariable) {
+    TempDir empty;
+    for (bool set : {true, false}) {
+        snprintf(gInstallDir, sizeof gInstallDir, "%s", set ? (empty.path + "/").c_str() : "");
+        PlatFlushPathCache();
+        const char* text = LoadFontsOrExplain();
+        ASSERT_NE(text, nullptr);
+        std::string t = text;
+        EXPECT_EQ(t.rfind("Could not open the file.\n", 0), 0u) << t;
+        EXPECT_NE(t.find("data\\fonts\\BriskoBig\\"), std::string::npos) << t;
+        EXPECT_NE(t.find("Set BRISKO_DIR to the folder the game is installed in"), std::string::npos) << t;
+        EXPECT_EQ(t.find("(it is not set)") != std::string::npos, !set) << t;
+        FreeFonts();
+    }
+    gInstallDir[0] = 0;
 }
 
 TEST(Log, OffWritesNothing) {
