@@ -22,3 +22,5 @@ void TickLoop(void (*tick)() = GameFrame);
 int64_t PaceTick(uint64_t tickStart, uint64_t tickEnd);
 // The message pump of one tick; returns false when WM_QUIT was taken.
 bool PumpMessages();
+// Waits ms milliseconds pumping messages (which presents the last picture); a quit ends the game.
+void WaitPumping(uint32_t ms);

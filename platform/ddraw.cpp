@@ -539,7 +539,8 @@ void DDPresentToWindow() {
         if (gPresenter.texture) SDL_DestroyTexture(gPresenter.texture);
         if (gPresenter.renderer) SDL_DestroyRenderer(gPresenter.renderer);
         gPresenter = WindowPresenter{nullptr, nullptr, window, gPresenter.shown, gPresenter.rgb};
-        gPresenter.renderer = SDL_CreateRenderer(static_cast<SDL_Window*>(window), -1, 0);
+        gPresenter.renderer = SDL_GetRenderer(static_cast<SDL_Window*>(window));  // made with the window
+        if (!gPresenter.renderer) gPresenter.renderer = SDL_CreateRenderer(static_cast<SDL_Window*>(window), -1, 0);
         if (!gPresenter.renderer) return;
         SDL_RenderSetLogicalSize(gPresenter.renderer, w, h);  // scaled to fit, aspect kept
         gPresenter.texture = SDL_CreateTexture(gPresenter.renderer, SDL_PIXELFORMAT_RGB888,

@@ -12,6 +12,7 @@
 
 #include "loop/gameloop.h"
 #include "core/log.h"
+#include "platform/plat_clock.h"
 #include "platform/plat_path.h"
 #include "render/fonts.h"
 #include "support/log_capture.h"
@@ -172,6 +173,37 @@ TEST_F(Pump, DestroyPostsQuitAndQuitEndsThePump) {
     EXPECT_FALSE(PumpMessages());
     EXPECT_EQ(WindowProc(window, WM_SETCURSOR, 0, 0), 1);
     EXPECT_EQ(WindowProc(window, MM_MCINOTIFY, 4, 0), 1);
+}
+
+// The window's close button: the window goes and the pump ends, so the game quits with 0.
+TEST_F(Pump, ClosingTheWindowEndsThePump) {
+    PlatPostMessage(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(PumpMessages());
+    EXPECT_EQ(gSeen, (std::vector<uint32_t>{WM_CLOSE, WM_DESTROY}));
+}
+
+int gPresents = 0;
+void CountPresent() { gPresents++; }
+
+// The logo's wait keeps pumping, and so presenting, and a close during it quits with 0.
+TEST_F(Pump, WaitsPumpAndPresentAndAQuitEndsTheGame) {
+    FakeClock clock;
+    PlatUseFakeClock(&clock);
+    gPresents = 0;
+    gPlatPresentHook = CountPresent;
+    WaitPumping(5000);
+    EXPECT_GE(gPresents, 100) << "a picture at least every tenth of a second";
+    EXPECT_EQ(clock.sleptTotalMs, 5000u);
+    gPlatPresentHook = nullptr;
+    PlatSetClock(nullptr);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            PlatPostMessage(window, WM_CLOSE, 0, 0);
+            WaitPumping(5000);
+        },
+        testing::ExitedWithCode(kExitQuit), "");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
 }
 
 }  // namespace
