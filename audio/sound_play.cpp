@@ -53,9 +53,9 @@ bool OutOfHearing(const Vec3* position, float range, float* d) {
     if (range != 0.0f) {
         *d = sqrtf(dsq) - range;
         if (*d < 0.0f) *d = 0.0f;
-        return (float)gHearingDistance < *d;
+        return !(*d <= (float)gHearingDistance);  // a NaN distance is heard nowhere
     }
-    if (HearingSq() < dsq) return true;
+    if (!(dsq <= HearingSq())) return true;
     *d = sqrtf(dsq);
     return false;
 }
@@ -86,7 +86,7 @@ IDirectSoundBuffer* PlaySfxAtRange(int16_t sample, const Vec3* position, int16_t
     if (!position) return nullptr;
     float d = sqrtf(EyeDistanceSq(position)) - range;
     if (d < 0.0f) d = 0.0f;
-    if ((float)gHearingDistance < d) return nullptr;
+    if (!(d <= (float)gHearingDistance)) return nullptr;
     return PlayPlaced(sample, d, position, volume, pitch);
 }
 

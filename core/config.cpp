@@ -39,11 +39,8 @@ bool ParseConfig(const uint8_t* b, size_t size, ConfigValues* out) {
         KeyBinding& k = v.bindings[i];
         k.key = r[0];
         k.isJoystick = r[1];
+        // All 16 bytes may be letters: the name is kept as stored, without a terminator.
         memcpy(k.name, r + 2, sizeof k.name);
-        if (!memchr(k.name, 0, sizeof k.name)) {
-            DebugPrintf("config file key name %d is not terminated! using defaults\n", i);
-            return false;
-        }
     }
     *out = v;
     return true;
@@ -58,11 +55,14 @@ bool LoadConfig() {
         return false;
     }
     DebugPrintf("found config file, loading values\n");
-    uint8_t bytes[kConfigBytes + 1];
+    // The whole file's length goes into the size check, not just what fits the buffer.
+    uint8_t bytes[kConfigBytes];
     size_t got = fread(bytes, 1, sizeof bytes, f);
+    long size = (long)got;
+    if (got == sizeof bytes && fseek(f, 0, SEEK_END) == 0) size = ftell(f);
     fclose(f);
     ConfigValues v;
-    if (!ParseConfig(bytes, got, &v)) return false;
+    if (!ParseConfig(bytes, size < 0 ? got : (size_t)size, &v)) return false;
 
     gRenderMode = v.renderMode;
     gLanguage = v.language;

@@ -28,6 +28,13 @@ uint32_t DMAGetSize(const void* image, size_t size) {
             result = 0;
         } else {
             result = GetLE32(static_cast<const uint8_t*>(image) + 4);
+            // Two stream bytes give at most 17 bytes out, so a larger claim is a damaged header.
+            uint64_t most = (uint64_t)(size - kFla2HeaderBytes) * 17 / 2 + 17;
+            if (result > most) {
+                DebugPrintf("Compressed file claims %u bytes, more than its %u bytes can hold",
+                            (unsigned)result, (unsigned)size);
+                result = 0;
+            }
         }
     }
     DebugPrintf("DMAGetSize : %d\n", (int)result);

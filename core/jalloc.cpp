@@ -163,6 +163,16 @@ oom:
     OutOfMemory();
 }
 
+bool JallocCouldHold(uint32_t size) {
+    uint64_t r = ((uint64_t)size + 15u) & ~15ull;
+    if (SpareDescriptor() && (uint64_t)(StaticFrontier() - DynamicFrontier()) >= r) return true;
+    for (int i = 0; i <= P.lastStatic; i++)
+        if (!P.blocks[i].status && P.blocks[i].size >= r) return true;
+    for (int i = P.firstDynamic; i < kJallocBlocks; i++)
+        if (!P.blocks[i].status && P.blocks[i].size >= r) return true;
+    return false;
+}
+
 void* Jalloc(int32_t size, uint32_t clear, const char* tag) {
     if (size == 0) {
         DebugPrintf("ZERO MALLOC!!\n");

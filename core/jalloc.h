@@ -28,6 +28,9 @@ extern JallocPool gJallocBlocks;
 void JallocInit(void* base, uint32_t size);
 void JallocReset();
 void* Jalloc(int32_t size, uint32_t clear, const char* tag);
+// Whether a block of size bytes could be had now; sizes read from files are checked with it
+// so that a file cannot end the game through the pool's out-of-memory exit.
+bool JallocCouldHold(uint32_t size);
 void* JallocStatic(uint32_t size, uint32_t clear, const char* tag);
 void* JallocDynamic(uint32_t size, uint32_t clear, const char* tag);
 void Jfree(void* pointerAddress);  // takes the address of the caller's pointer

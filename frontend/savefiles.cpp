@@ -411,6 +411,14 @@ void LoadCrcs() {
         for (int i = 0; i < kSaveCrcCount; i++) gSaveCrcs[i] = CrcEntry(&gCurrent[kFileCrc], i);
 }
 
+void LoadSaveData() {
+    LoadSaveGame();
+    LoadHiscores();
+    LoadTimes();
+    LoadCrcs();
+    CheckSaveData();
+}
+
 void CheckSaveData() {
     CheckSlots();
     CheckHiscores();

@@ -42,6 +42,8 @@ void LoadHiscores();
 void LoadTimes();
 void LoadCrcs();
 void CheckSaveData();
+// The four files read and checked, as the first tick does.
+void LoadSaveData();
 void SaveSaveGame();
 void SaveHiscores();
 void SaveTimes();

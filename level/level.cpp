@@ -15,6 +15,7 @@
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/maths.h"
+#include "core/levels.h"
 #include "core/pads.h"
 #include "core/drawsync.h"
 #include "core/install.h"
@@ -32,6 +33,7 @@
 #include "render/pictures.h"
 #include "render/screenpass.h"
 #include "render/texbank.h"
+#include "render/texfx.h"
 #include "render/text.h"
 #include "render/sprites.h"
 #include "world/actors.h"
@@ -109,6 +111,7 @@ void InitLevel(uint8_t level) {
     }
     if (level != kLevelSpaceBoss2 && gHand.anim) PlayAnim(&gHand, 42, 1, 0, 1.0f);
     if (gBall.anim) PlayAnim(&gBall, 42, 1, 0, 1.0f);
+    // The bubbling textures, already blurred when the level first shows.
     FindTexture(&gBlurTextures[0], NameHash("restart.bmp"), 0);
     FindTexture(&gBlurTextures[1], NameHash("bubble.bmp"), 0);
     FindTexture(&gLightningTexture, NameHash("lightning.bmp"), 0);
@@ -211,7 +214,7 @@ void stnewlevel(uint8_t level) {
     ClearLevelTexts();
     ResetWorld();
     gHearingDistance = (int32_t)gLevelTable[level].hearing;
-    if (gDemoMode == 2) LoadRecording(LevelFileName(level));
+    if (gDemoMode == 2) gDemoBuffer = LoadRecording(gLevelTable[level].name);  // null when it has none
     JallocBlockList();
     loadlevel(level);
     if (level == kLevelWayroom) OpenWayroomDoors();

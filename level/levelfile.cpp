@@ -77,6 +77,16 @@ uint32_t ModelRef(const uint8_t* p) {
 
 uint8_t gParseLevel = 0;
 
+// Positions, angles, scales and the gravity of a record: a NaN or an infinity refuses the record.
+bool Finite(int16_t tag, const uint8_t* p, int floats) {
+    for (int i = 0; i < floats; i++)
+        if (!std::isfinite(GetLEF32(p + 4 * i))) {
+            DebugPrintf("WARNING!! Level record %d holds a number that is not finite, refused\n", tag);
+            return false;
+        }
+    return true;
+}
+
 void Skipped(int16_t tag, int32_t bytes) {
     gLevelRecordsSkipped++;
     DebugPrintf("Level record %d kept for later (%d bytes)\n", tag, bytes);
@@ -211,10 +221,12 @@ static void NewBackdrop(const uint8_t* p);
 static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     switch (tag) {
         case kTagHandStart:
+            if (!Finite(tag, p, 3)) return true;
             gHandStart = V3(p);
             gHand.position = gHandStart;
             return true;
         case kTagBallStart: {
+            if (!Finite(tag, p + 2, 3)) return true;
             int16_t mode = GetLEI16(p);
             const SaveSlot* slot = CurrentSlot();
             if (gBallLeftLevel == gParseLevel || (mode == 2 && slot->hubLevel != slot->hubProgress)) return true;
@@ -226,12 +238,14 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
             return true;
         }
         case kTagCameraStart:
+            if (!Finite(tag, p, 5)) return true;
             gCameraEye.position = V3(p);
             gCameraEye.angles.x = GetLEF32(p + 12);
             gCameraEye.angles.y = GetLEF32(p + 16);
             gCameraLookAt.position = gHand.position;
             return true;
         case kTagGravity:
+            if (!Finite(tag, p, 1)) return true;
             gGravity = GetLEF32(p);
             return true;
         case kTagFog: {
@@ -256,6 +270,11 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
             SetAmbientLight(&gSceneLighting, ColourByte(GetLEI16(p)), ColourByte(GetLEI16(p + 2)), ColourByte(GetLEI16(p + 4)));
             return true;
         case kTagLight: {
+            if (!Finite(tag, p + 6, 2)) return true;
+            if (gLights.head.next && gLights.count >= kMaxLights) {  // refused before it takes a pool block
+                DebugPrintf("WARNING!! Too many lights: %d already shine, the light record is refused\n", kMaxLights);
+                return true;
+            }
             Light* light = static_cast<Light*>(Jalloc(sizeof(Light), 1, "Light"));
             if (!light) return true;
             uint8_t r = ColourByte(GetLEI16(p)), g = ColourByte(GetLEI16(p + 2)), b = ColourByte(GetLEI16(p + 4));
@@ -269,6 +288,7 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
         case kTagBackgroundActor:
         case kTagLandscapeActor:
         case kTagAnimatedActor: {
+            if (!Finite(tag, p + 12, 3)) return true;
             Actor* actor = static_cast<Actor*>(Jalloc(sizeof(Actor), 1, tag == kTagLandscapeActor ? "Land_Actor" : "Bkg_Actor"));
             if (!actor) return true;
             actor->flags = tag == kTagLandscapeActor ? 0x10000 : 0x10004;
@@ -290,6 +310,7 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
                 DebugPrintf("WARNING!! Cannot have an actor %s without an actor\n", tag == kTagRotation ? "ROTATION" : "SCALE");
                 return true;
             }
+            if (!Finite(tag, p, 3)) return true;
             if (tag == kTagRotation) {
                 const float angles[3] = {GetLEF32(p), GetLEF32(p + 4), GetLEF32(p + 8)};
                 EulerToQuat(&gCurrentScenery->rotation, angles);

@@ -130,11 +130,24 @@ void GameMain() {
     InitGame();
     char logo[300];
     if (InstallPath(logo, sizeof logo, "data\\textures\\logo.bmp")) ShowScreenPicture(logo, sizeof logo, 0);
-    PlatSleep(5000);
+    WaitPumping(5000);
     StartRenderThread();
     TickLoop();
     StopDrawing("end game");
     SLIDES();
+}
+
+void WaitPumping(uint32_t ms) {
+    const uint64_t freq = PlatCounterFrequency();
+    const uint64_t start = PlatQueryCounter();
+    for (;;) {
+        // The window keeps answering and showing its picture, and can be closed meanwhile.
+        if (!PumpMessages()) GameExit(kExitQuit);
+        uint64_t done = freq ? (PlatQueryCounter() - start) * 1000 / freq : ms;
+        if (done >= ms) return;
+        uint64_t left = ms - done;
+        PlatSleep(left < 10 ? (uint32_t)left : 10u);
+    }
 }
 
 void GameFrame() {
@@ -145,11 +158,7 @@ void GameFrame() {
         gActivePad = InitPads();
         gMenuFrameCount = 0;
         gCheatMask = 0;
-        LoadSaveGame();
-        LoadHiscores();
-        LoadTimes();
-        LoadCrcs();
-        CheckSaveData();
+        LoadSaveData();
         gGameState = GS_MENU;
         gFirstTick = 0;
     }

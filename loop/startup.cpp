@@ -64,6 +64,15 @@ void FindInstallFolder() {
     DebugPrintf("Brisko was found... installed to %s.", gInstallDir);
 }
 
+const char* LoadFontsOrExplain() {
+    const char* error = LoadFonts();
+    if (!error) return nullptr;
+    static char text[640];
+    snprintf(text, sizeof text, "%s\n%s\nSet BRISKO_DIR to the folder the game is installed in%s.", error,
+             gFontMissingFile, gInstallDir[0] ? "" : " (it is not set)");
+    return text;
+}
+
 const char* CreateWindowClass() {
     if (!PlatRegisterClass("briskoClass", WindowProc)) return "Could not create window class.";
     return nullptr;
@@ -165,7 +174,7 @@ int BriskoMain(int argc, char** argv) {
     atexit(ReleaseCDaudio);
     if (gRenderMode == 0) ChoosePixelFormatFromPrimary();
     LoadPauseScreen();
-    ErrorBox(LoadFonts(), 0);
+    ErrorBox(LoadFontsOrExplain(), 0);
     InitTimers();
     GameMain();
     return 0;

@@ -14,6 +14,9 @@ bool CommandLineIsLog(const char* commandLine);
 void FindInstallFolder();
 // Reads the configuration file and applies its render mode.
 void ReadConfiguration();
+// The fonts, the first files the game cannot do without: null, or the fatal text naming the file
+// that was missing and the variable that says where the game is installed.
+const char* LoadFontsOrExplain();
 const char* CreateWindowClass();
 const char* CreateMainWindow();
 int64_t WindowProc(PlatWindow window, uint32_t message, uint64_t wParam, int64_t lParam);

@@ -1,6 +1,7 @@
 // Playing a track: the music file decoded whole with FFmpeg to 22050 Hz stereo and fed to the
 // mixer, and the MCI and mixer calls over it.
 #include "platform/cdaudio.h"
+#include "platform/plat_log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@ constexpr uint32_t kCdControlId = 1;
 constexpr uint32_t kVolumeMax = 65535;
 // A longer file is cut: a bad music file must not take all memory.
 constexpr size_t kMaxTrackFrames = (size_t)kPrimaryRate * 60 * 15;
+constexpr int kMinTrackRate = 4000, kMaxTrackRate = 384000;
 const char* const kExtensions[] = {"ogg", "flac", "mp3", "wav"};
 
 struct CdState {
@@ -97,6 +99,8 @@ bool DecodeFile(const char* path, std::vector<int16_t>* out) {
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     auto convert = [&](AVFrame* f) {
         int room = swr_get_out_samples(swr, f ? f->nb_samples : 0);
+        size_t left = kMaxTrackFrames - out->size() / 2;  // never more than the track limit at once
+        if ((size_t)room > left) room = (int)left;
         if (room <= 0) return;
         size_t at = out->size();
         out->resize(at + (size_t)room * 2);
@@ -119,7 +123,11 @@ bool DecodeFile(const char* path, std::vector<int16_t>* out) {
     if (!cc || avcodec_parameters_to_context(cc, fmt->streams[stream]->codecpar) < 0) goto done;
     if (avcodec_open2(cc, codec, nullptr) < 0) goto done;
     if (cc->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&cc->ch_layout, cc->ch_layout.nb_channels);
-    if (cc->sample_rate <= 0 || cc->ch_layout.nb_channels <= 0) goto done;
+    // Rates far outside what music is recorded at would take seconds and gigabytes to convert.
+    if (cc->sample_rate < kMinTrackRate || cc->sample_rate > kMaxTrackRate || cc->ch_layout.nb_channels <= 0) {
+        PlatLog("music file %s: %d Hz, %d channels, refused", path, cc->sample_rate, cc->ch_layout.nb_channels);
+        goto done;
+    }
     if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, kPrimaryRate, &cc->ch_layout, cc->sample_fmt,
                             cc->sample_rate, 0, nullptr) < 0 || swr_init(swr) < 0)
         goto done;

@@ -19,11 +19,12 @@ struct ResultRow {
     const char* text;
 };
 
-// Our own explanation of every code, each ending in a blank as the log has always shown them.
+// An explanation of every code, each ending in a blank as the log has always shown them; the
+// common ones keep the exact sentences players and logs have always shown.
 const ResultRow kResults[] = {
     {DD_OK, "The request completed successfully. "},
     {DDERR_UNSUPPORTED, "The operation is not supported. "},
-    {DDERR_GENERIC, "An error occurred that has no more precise code. "},
+    {DDERR_GENERIC, "There is an undefined error condition. "},
     {DDERR_NOTINITIALIZED, "The object was used before it was initialised. "},
     {DDERR_OUTOFMEMORY, "There is not enough memory for the operation. "},
     {DDERR_INVALIDPARAMS, "One or more parameters were not valid. "},
@@ -41,7 +42,7 @@ const ResultRow kResults[] = {
     {DDERR_INVALIDPIXELFORMAT, "The pixel format is not valid. "},
     {DDERR_INVALIDRECT, "The rectangle is not valid. "},
     {DDERR_LOCKEDSURFACES, "Surfaces are locked and stop the operation. "},
-    {DDERR_NO3D, "There is no 3D hardware or emulation. "},
+    {DDERR_NO3D, "No 3-D hardware or emulation is present. "},
     {DDERR_NOALPHAHW, "There is no alpha hardware or emulation. "},
     {DDERR_NOCLIPLIST, "There is no clip list. "},
     {DDERR_NOCOLORCONVHW, "There is no colour conversion hardware or emulation. "},
@@ -66,7 +67,7 @@ const ResultRow kResults[] = {
     {DDERR_NOZBUFFERHW, "There is no z-buffer hardware or emulation. "},
     {DDERR_NOZOVERLAYHW, "Overlays cannot be ordered in z. "},
     {DDERR_OUTOFCAPS, "The hardware needed is already in use. "},
-    {DDERR_OUTOFVIDEOMEMORY, "There is not enough display memory for the operation. "},
+    {DDERR_OUTOFVIDEOMEMORY, "DirectDraw does not have enough display memory to perform the operation. "},
     {DDERR_OVERLAYCANTCLIP, "The overlay cannot be clipped. "},
     {DDERR_OVERLAYCOLORKEYONLYONEACTIVE, "Only one colour key can be active on an overlay. "},
     {DDERR_PALETTEBUSY, "The palette is locked by another thread. "},
@@ -84,7 +85,7 @@ const ResultRow kResults[] = {
     {DDERR_UNSUPPORTEDFORMAT, "The format asked for is not supported. "},
     {DDERR_UNSUPPORTEDMASK, "The colour masks asked for are not supported. "},
     {DDERR_VERTICALBLANKINPROGRESS, "A vertical blank is in progress. "},
-    {DDERR_WASSTILLDRAWING, "The previous blit to or from this surface has not finished. "},
+    {DDERR_WASSTILLDRAWING, "The previous blit operation that is transferring information to or from this surface is incomplete. "},
     {DDERR_XALIGN, "The rectangle is not horizontally aligned as required. "},
     {DDERR_INVALIDDIRECTDRAWGUID, "The driver identifier is not a known one. "},
     {DDERR_DIRECTDRAWALREADYCREATED, "A DirectDraw object already exists for this process. "},
@@ -115,7 +116,7 @@ const ResultRow kResults[] = {
     {DDERR_WRONGMODE, "The surface was made in another display mode. "},
     {DDERR_IMPLICITLYCREATED, "The surface was made with another and cannot be restored alone. "},
     {DDERR_NOTPALETTIZED, "The surface is not palettised. "},
-    {DDERR_UNSUPPORTEDMODE, "The display is in a mode that is not supported. "},
+    {DDERR_UNSUPPORTEDMODE, "The display is currently in an unsupported mode. "},
     {DDERR_NOMIPMAPHW, "There is no mipmap hardware or emulation. "},
     {DDERR_INVALIDSURFACETYPE, "The surface is of the wrong kind for the operation. "},
     {DDERR_NOOPTIMIZEHW, "Optimised surfaces are not supported. "},
@@ -538,7 +539,8 @@ void DDPresentToWindow() {
         if (gPresenter.texture) SDL_DestroyTexture(gPresenter.texture);
         if (gPresenter.renderer) SDL_DestroyRenderer(gPresenter.renderer);
         gPresenter = WindowPresenter{nullptr, nullptr, window, gPresenter.shown, gPresenter.rgb};
-        gPresenter.renderer = SDL_CreateRenderer(static_cast<SDL_Window*>(window), -1, 0);
+        gPresenter.renderer = SDL_GetRenderer(static_cast<SDL_Window*>(window));  // made with the window
+        if (!gPresenter.renderer) gPresenter.renderer = SDL_CreateRenderer(static_cast<SDL_Window*>(window), -1, 0);
         if (!gPresenter.renderer) return;
         SDL_RenderSetLogicalSize(gPresenter.renderer, w, h);  // scaled to fit, aspect kept
         gPresenter.texture = SDL_CreateTexture(gPresenter.renderer, SDL_PIXELFORMAT_RGB888,

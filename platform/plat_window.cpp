@@ -104,8 +104,9 @@ void PumpSdl() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
-                // Closing the window is the system menu's close, which the game swallows.
-                Post({Handle(), WM_SYSCOMMAND, SC_CLOSE, 0});
+                // The window's close button closes it, and the game quits through WM_DESTROY;
+                // only the system menu's close is swallowed by the game.
+                Post({Handle(), WM_CLOSE, 0, 0});
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
@@ -189,6 +190,10 @@ PlatWindow PlatCreateWindow(const char* className, const char* title, int x, int
             fprintf(stderr, "SDL window: %s\n", SDL_GetError());
             return 0;
         }
+        // The presenter's renderer is made with the window: made at the first picture, it would
+        // have SDL destroy the window and make it again.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!(driver && strcmp(driver, "dummy") == 0)) SDL_CreateRenderer(gWindow.sdl, -1, 0);
     }
     gWindowExists = true;
     return Handle();

@@ -24,7 +24,7 @@ uint32_t LerpBytes(uint32_t p, uint32_t q, float t) {
     for (int s = 0; s < 32; s += 8) {
         float a = float((p >> s) & 255), b = float((q >> s) & 255);
         float v = a + (b - a) * t;
-        uint32_t byte = v <= 0.0f ? 0u : v >= 255.0f ? 255u : uint32_t(v);
+        uint32_t byte = !(v > 0.0f) ? 0u : v >= 255.0f ? 255u : uint32_t(v);  // NaN gives 0
         r |= byte << s;
     }
     return r;
@@ -99,6 +99,10 @@ int ClipTriangle(const ClipCorner in[3], ClipKind kind, uint32_t texture) {
         v.specular = in[c].specular;
         v.tu = in[c].u;
         v.tv = in[c].v;
+        // A damaged model's corner at NaN or infinity has no place on the screen.
+        if (!std::isfinite(v.sx) || !std::isfinite(v.sy) || !std::isfinite(v.rhw) || !std::isfinite(v.tu) ||
+            !std::isfinite(v.tv))
+            return 0;
     }
     bool colours = kind != kClipSoftware, specular = kind == kClipSmooth;
     int n = 3, cur = 0;

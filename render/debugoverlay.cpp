@@ -39,6 +39,28 @@ void DrawDebugPanel() {
     D3DEndScene(gD3DDevice);
 }
 
+// Render thread: the timer panel's bars straight onto the back buffer, then its texts.
+void DrawTimerPanel(const TimerPanel* p) {
+    if (!p || !gD3DDevice || D3DBeginScene(gD3DDevice) != DD_OK) return;
+    SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+    SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE, 0);
+    for (int i = 0; i < p->rectCount; i++) {
+        const PanelRect& r = p->rects[i];
+        D3DTLVERTEX quad[4] = {{r.left, r.top, 0, 1, r.colourTop, 0xFF000000u, 0, 0},
+                               {r.right, r.top, 0, 1, r.colourTop, 0xFF000000u, 1, 0},
+                               {r.right, r.bottom, 0, 1, r.colourBottom, 0xFF000000u, 1, 1},
+                               {r.left, r.bottom, 0, 1, r.colourBottom, 0xFF000000u, 0, 1}};
+        DrawIndexedTriangles(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, quad, 4, kQuadIndices2D, 6,
+                             D3DDP_DONOTCLIP | D3DDP_DONOTUPDATEEXTENTS);
+    }
+    SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
+    D3DEndScene(gD3DDevice);
+    for (int i = 0; i < p->textCount; i++) {
+        const PanelText& t = p->texts[i];
+        DrawString((int32_t)t.x, (int32_t)t.y, t.text, gBackBuffer, gFontFixedSys, 255, t.scaleX, t.scaleY, t.colour);
+    }
+}
+
 void DebugText() {
     const RenderSnapshot& R = gRenderSnapshot;
     int before = gDebugBlinkCount++;

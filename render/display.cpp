@@ -427,8 +427,6 @@ void ChoosePixelFormatFromPrimary() {
     gPixel565 = pf.greenMask == 0x07E0 ? 1 : 0;
 }
 
-void DrawTimerPanel(const TimerPanel*) {}
-
 namespace {
 uint64_t gLastPanelDraw = 0;
 uint64_t gPanelDrawTime = 0;

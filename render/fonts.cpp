@@ -289,6 +289,7 @@ bool MakeGlyphTexture(FontGlyph* g, uint16_t* pixels, uint32_t w, uint32_t h) {
 Font* gFontBig = &gBig;
 Font* gFontSmall = &gSmall;
 Font* gFontFixedSys = &gFixed;
+char gFontMissingFile[300];
 
 const char* LoadFont(Font* font) {
     if (!font) return "Could not open the file.";
@@ -302,6 +303,7 @@ const char* LoadFont(Font* font) {
             if (InstallPath(path, sizeof path, relative)) probe = PlatFopen(path, "rb");
             if (!probe) {
                 DebugPrintf("filename: %s", path);
+                snprintf(gFontMissingFile, sizeof gFontMissingFile, "%s", path);
                 return "Could not open the file.";
             }
             fclose(probe);
@@ -311,6 +313,7 @@ const char* LoadFont(Font* font) {
             if (!pixels || w == 0 || h == 0) {
                 if (pixels) TUVO_Free(pixels);
                 DebugPrintf("filename: %s", path);
+                snprintf(gFontMissingFile, sizeof gFontMissingFile, "%s", path);
                 return "Could not open the file.";
             }
             g->width = (int32_t)w;

@@ -34,6 +34,7 @@ struct Font {
 extern Font* gFontBig;    // "BriskoBig"
 extern Font* gFontSmall;  // "BriskoSmall"
 extern Font* gFontFixedSys;
+extern char gFontMissingFile[300];  // the glyph picture the last failed load could not read
 
 // Loads "BriskoBig" and "BriskoSmall" (fatal on failure) and then the developer font.
 const char* LoadFonts();

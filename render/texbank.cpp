@@ -129,6 +129,10 @@ bool RecordFits(const TextureRecord* r, uint32_t index) {
     uint32_t entries = kind == 4 ? 16 : kind == 8 ? 256 : 0;
     // The software modes draw indices through the display palette.
     if (entries == 0 || (gRenderMode != 0 && r->palette == 0)) return true;
+    // With alpha textures off a replaced record takes the picture's palette in place of its own.
+    if (r->palette == 0 && !gAlphaTextures)
+        for (const auto& rep : kReplacements)
+            if (r->hash == NameHash(rep.name)) return true;
     if (r->palette == 0) {
         DebugPrintf("texture %d (%X): indexed texels without a palette", int(index), r->hash);
         return false;
@@ -376,7 +380,9 @@ void LoadTextureBank(uint32_t id) {
     for (size_t got; (got = fread(chunk, 1, sizeof chunk, f)) > 0;) file.insert(file.end(), chunk, chunk + got);
     fclose(f);
     uint32_t size = DMAGetSize(file.data(), file.size());
-    uint8_t* block = size >= 4 && size <= 0x7FFFFFFF ? static_cast<uint8_t*>(Jalloc(int32_t(size), 0, "TexBank")) : nullptr;
+    bool fits = size >= 4 && size <= 0x7FFFFFFF && JallocCouldHold(size);
+    if (size >= 4 && !fits) DebugPrintf("texture bank %s needs %u bytes, more than the pool has", gTextureBankName, size);
+    uint8_t* block = fits ? static_cast<uint8_t*>(Jalloc(int32_t(size), 0, "TexBank")) : nullptr;
     if (!block) {
         DebugPrintf("Unable to load texture bank %s\n", gTextureBankName);
         CrashReport("TEXTURE");
@@ -489,6 +495,7 @@ void LoadTextureBank(uint32_t id) {
 }
 
 void FreeTextureBanks() {
+    gBlurTextures[0] = gBlurTextures[1] = nullptr;  // their records go with the banks
     for (TextureNode* n = gTextures; n; n = n->next) {
         if (n->surface) {
             D3DReleaseTexture(n->texture);

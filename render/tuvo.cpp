@@ -218,6 +218,15 @@ void* TUVO_LoadBMP(const char* path, void*, void** palette, uint32_t* width, uin
     if (format == TUVO_FILE) write = h->bits == 4 ? TUVO_INDEX4 : h->bits == 8 ? TUVO_INDEX8 : h->bits == 24 ? TUVO_RGB : TUVO_BPP1;
     bool indexed = h->bits <= 8;
 
+    // The rows must be in the file before their room is taken: a header alone cannot ask for a gigabyte.
+    uint32_t fileRow = ((h->bits * w + 31) / 32) * 4;
+    long rowsAt = ftell(f);
+    long fileEnd = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
+    if (rowsAt < 0 || fileEnd < rowsAt || fseek(f, rowsAt, SEEK_SET) != 0 ||
+        uint64_t(fileEnd - rowsAt) < uint64_t(fileRow) * rows) {
+        Say("TUVO: File '%s' ends early\n", path);
+        return fail();
+    }
     // Sides are at most 16384, so none of these sizes can overflow.
     uint32_t destRow = (uint32_t(destBits) * w + 7) / 8;
     uint32_t destSize = destRow * rows;
@@ -228,7 +237,6 @@ void* TUVO_LoadBMP(const char* path, void*, void** palette, uint32_t* width, uin
     }
     // Nothing is left unwritten: the formats that write no pixels hand back zeros.
     memset(dest, 0, destSize);
-    uint32_t fileRow = ((h->bits * w + 31) / 32) * 4;
     uint32_t band = gTuvoConfig.readBufferSize / fileRow;
     if (band < 1) band = 1;
     if (band > rows) band = rows;

@@ -5,6 +5,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
   libsdl2-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev libosmesa6-dev
   gcc-mingw-w64-i686 binutils-mingw-w64-i686 libstb-dev libtinygltf-dev nlohmann-json3-dev
+  clang libclang-rt-14-dev
   python3)
 missing=()
 for p in "${PACKAGES[@]}"; do

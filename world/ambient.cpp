@@ -205,6 +205,11 @@ void ReadAmbientSoundAtRecord(const uint8_t* p, uint32_t size) {
         return;
     }
     Vec3 at{GetLEF32(p + 16), GetLEF32(p + 20), GetLEF32(p + 24)};
+    float range = GetLEF32(p + 28);
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) || !std::isfinite(range)) {
+        DebugPrintf("Placed ambient sound record has a position or range of NaN or infinity, refused\n");
+        return;
+    }
     AddAmbientSoundAt(GetLEI16(p), GetLEI16(p + 2), &at, (uint16_t)GetLEI16(p + 4), GetLEI16(p + 6), GetLEI16(p + 8), (uint16_t)GetLEI16(p + 10),
-                      GetLEI16(p + 12), (uint16_t)GetLEI16(p + 14), GetLEF32(p + 28));
+                      GetLEI16(p + 12), (uint16_t)GetLEI16(p + 14), range);
 }

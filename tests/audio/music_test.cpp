@@ -191,4 +191,24 @@ TEST_F(MusicTest, NoDiscOrBadTracksLeaveTheGameSilent) {
     EXPECT_EQ(MciPlayingTrack(), 3u);
 }
 
+// Rates no music is recorded at are refused at once, not converted for seconds into gigabytes.
+TEST_F(MusicTest, TracksOfImpossibleRatesAreRefused) {
+    std::vector<uint8_t> stereo(kTrackFrames * 4, 0x10);
+    const struct {
+        const char* file;
+        uint32_t rate;
+    } tracks[] = {{"track02.wav", 1}, {"track03.wav", 152000512}, {"track04.wav", 22050}};
+    for (const auto& t : tracks)
+        ASSERT_TRUE(WriteWav((dir / "music" / t.file).c_str(), PcmFormat(t.rate, 2, 16), stereo));
+    PlatFlushPathCache();
+    ASSERT_EQ(InitCDaudio(), 0u);
+    for (int song : {1, 2}) {
+        SetMusicTrack(song);
+        EXPECT_EQ(MciPlayingTrack(), 0u) << song;
+    }
+    EXPECT_NE(Log().find("Hz, 2 channels, refused"), std::string::npos) << Log();
+    SetMusicTrack(3);
+    EXPECT_EQ(MciPlayingTrack(), 4u);
+}
+
 }  // namespace

@@ -70,6 +70,8 @@ TEST_F(PlayTest, PlacedSoundFallsOffAndPansByBearing) {
         {{-500, 0, 0}, true, -50, 10000},  // to the other
         {{0, 0, 1000}, false, 0, 0},       // at the edge: in range, but no volume left
         {{0, 0, 1001}, false, 0, 0},
+        {{NAN, 0, 500}, false, 0, 0},  // a damaged position is heard nowhere
+        {{0, INFINITY, 0}, false, 0, 0},
     };
     for (const Case& c : cases) {
         IDirectSoundBuffer* b = PlaySfxAt(kMalWalk, &c.at, 200, 128);
@@ -89,6 +91,7 @@ TEST_F(PlayTest, PlacedSoundFallsOffAndPansByBearing) {
     Vec3 far{0, 0, 1100};
     EXPECT_EQ(PlaySfxAt(kMalWalk, &far, 200, 128), nullptr);
     EXPECT_NE(PlaySfxAtRange(kMalWalk, &far, 200, 128, 600.0f), nullptr);
+    EXPECT_EQ(PlaySfxAtRange(kMalWalk, &far, 200, 128, NAN), nullptr);
     // No hearing distance at all hears nothing, and divides by nothing.
     gHearingDistance = 0;
     Vec3 here{0, 0, 0};
@@ -235,6 +238,15 @@ TEST_F(PlayTest, AmbienceRecordsAreReadAndShortOnesRefused) {
     ReadAmbientSoundAtRecord(r190, 31);
     ReadAmbientSoundRecord(r189, 5);
     EXPECT_EQ(gAmbientSoundCount, 2);
+    for (int field = 0; field < 4; field++) {  // x, y, z, range
+        uint8_t bad[32];
+        memcpy(bad, r190, sizeof bad);
+        const float nan = NAN;
+        memcpy(bad + 16 + 4 * field, &nan, 4);
+        ReadAmbientSoundAtRecord(bad, sizeof bad);
+    }
+    EXPECT_EQ(gAmbientSoundCount, 2);
+    EXPECT_NE(Log().find("Placed ambient sound record has a position or range of NaN or infinity"), std::string::npos);
     EXPECT_NE(Log().find("Placed ambient sound record is 31 bytes, wanted 32"), std::string::npos);
     EXPECT_NE(Log().find("Ambient sound record is 5 bytes, wanted 6"), std::string::npos);
     gGameState = 15;

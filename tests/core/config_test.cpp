@@ -108,8 +108,6 @@ TEST_F(Config, BadFilesAreRefused) {
         b[at] = value;
         return b;
     };
-    std::vector<uint8_t> unterminated = good;
-    memset(&unterminated[26 + 18 * 3 + 2], 'K', 16);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -118,10 +116,10 @@ TEST_F(Config, BadFilesAreRefused) {
         {"short", std::vector<uint8_t>(good.begin(), good.begin() + 200), "not 242"},
         {"empty", {}, "is 0 bytes"},
         {"long", [&] { auto b = good; b.push_back(0); return b; }(), "is 243 bytes"},
+        {"far too long", [&] { auto b = good; b.resize(1242); return b; }(), "is 1242 bytes"},
         {"language 7", with(24, 7), "language 7"},
         {"negative language", with(25, 0x80), "language -32768"},
         {"render mode 4", with(20, 4), "render mode 4"},
-        {"unterminated key name", unterminated, "key name 3 is not terminated"},
     };
     for (const Case& c : cases) {
         Reset();
@@ -131,6 +129,15 @@ TEST_F(Config, BadFilesAreRefused) {
         EXPECT_TRUE(install.Logged(c.log)) << c.what << "\n" << install.Log();
         ExpectDefaults();
     }
+}
+
+TEST_F(Config, AKeyNameMayFillAllSixteenBytes) {
+    std::vector<uint8_t> b = EncodeConfig(DefaultConfigValues());
+    memcpy(&b[26 + 18 * 3 + 2], "KEYPAD-PLUS-KEYS", 16);
+    WriteCfg(b);
+    ReadConfiguration();
+    EXPECT_EQ(gTextureStaging, 1) << install.Log();
+    EXPECT_EQ(0, memcmp(gKeyBindings[3].name, "KEYPAD-PLUS-KEYS", 16));
 }
 
 TEST_F(Config, WriterMatchesTheLayout) {

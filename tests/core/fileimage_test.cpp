@@ -169,6 +169,16 @@ TEST_F(FileImage, ShortPackedHeaderIsRefused) {
     EXPECT_TRUE(install.Logged("too short for its header"));
 }
 
+TEST_F(FileImage, AHeaderClaimingMoreThanItsStreamCanHoldIsRefused) {
+    Bytes img = Image({0x00, 1, 2, 3, 4, 5, 6, 7, 8}, 256u << 20);
+    EXPECT_EQ(DMAGetSize(img.data(), img.size()), 0u);
+    EXPECT_TRUE(install.Logged("more than its 17 bytes can hold"));
+    // The most a stream can unpack to is still taken at its word.
+    Bytes run(1 << 16, 'a');
+    Bytes packed = Fla2Pack(run.data(), run.size());
+    EXPECT_EQ(DMAGetSize(packed.data(), packed.size()), run.size());
+}
+
 TEST_F(FileImage, PlainImageLargerThanItsDestinationIsRefused) {
     Bytes plain(16, 1);
     uint8_t dest[8] = {};

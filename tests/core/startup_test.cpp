@@ -12,7 +12,11 @@
 
 #include "loop/gameloop.h"
 #include "core/log.h"
+#include "platform/plat_clock.h"
+#include "platform/plat_path.h"
+#include "render/fonts.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -73,6 +77,24 @@ TEST_F(Install, AnOverlongFolderIsRefused) {
     char path[260];
     EXPECT_FALSE(InstallPath(path, sizeof path, "data\\textures\\logo.bmp"));
     EXPECT_STREQ(path, "");
+}
+
+// A player without the install sees which file is missing and what to set.
+TEST_F(Install, AMissingInstallNamesTheFileAndTheVariable) {
+    TempDir empty;
+    for (bool set : {true, false}) {
+        snprintf(gInstallDir, sizeof gInstallDir, "%s", set ? (empty.path + "/").c_str() : "");
+        PlatFlushPathCache();
+        const char* text = LoadFontsOrExplain();
+        ASSERT_NE(text, nullptr);
+        std::string t = text;
+        EXPECT_EQ(t.rfind("Could not open the file.\n", 0), 0u) << t;
+        EXPECT_NE(t.find("data\\fonts\\BriskoBig\\"), std::string::npos) << t;
+        EXPECT_NE(t.find("Set BRISKO_DIR to the folder the game is installed in"), std::string::npos) << t;
+        EXPECT_EQ(t.find("(it is not set)") != std::string::npos, !set) << t;
+        FreeFonts();
+    }
+    gInstallDir[0] = 0;
 }
 
 TEST(Log, OffWritesNothing) {
@@ -159,6 +181,37 @@ TEST_F(Pump, DestroyPostsQuitAndQuitEndsThePump) {
     EXPECT_FALSE(PumpMessages());
     EXPECT_EQ(WindowProc(window, WM_SETCURSOR, 0, 0), 1);
     EXPECT_EQ(WindowProc(window, MM_MCINOTIFY, 4, 0), 1);
+}
+
+// The window's close button: the window goes and the pump ends, so the game quits with 0.
+TEST_F(Pump, ClosingTheWindowEndsThePump) {
+    PlatPostMessage(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(PumpMessages());
+    EXPECT_EQ(gSeen, (std::vector<uint32_t>{WM_CLOSE, WM_DESTROY}));
+}
+
+int gPresents = 0;
+void CountPresent() { gPresents++; }
+
+// The logo's wait keeps pumping, and so presenting, and a close during it quits with 0.
+TEST_F(Pump, WaitsPumpAndPresentAndAQuitEndsTheGame) {
+    FakeClock clock;
+    PlatUseFakeClock(&clock);
+    gPresents = 0;
+    gPlatPresentHook = CountPresent;
+    WaitPumping(5000);
+    EXPECT_GE(gPresents, 100) << "a picture at least every tenth of a second";
+    EXPECT_EQ(clock.sleptTotalMs, 5000u);
+    gPlatPresentHook = nullptr;
+    PlatSetClock(nullptr);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            PlatPostMessage(window, WM_CLOSE, 0, 0);
+            WaitPumping(5000);
+        },
+        testing::ExitedWithCode(kExitQuit), "");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
 }
 
 }  // namespace

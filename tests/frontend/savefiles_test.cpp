@@ -58,11 +58,7 @@ struct SaveFiles : testing::Test {
     // The first tick of a freshly started program.
     void Start() {
         ResetSaveTables();
-        LoadSaveGame();
-        LoadHiscores();
-        LoadTimes();
-        LoadCrcs();
-        CheckSaveData();
+        LoadSaveData();
     }
     std::string Host(const std::string& name) { return dir / ("data/" + name); }
     bool Exists(const std::string& name) {

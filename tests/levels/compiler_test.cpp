@@ -29,6 +29,27 @@ TEST(LevelCompiler, TextAndBinaryGoBothWays) {
     EXPECT_NE(text.find("TAG tag=55"), std::string::npos);
 }
 
+// Names are bytes: spaces, control bytes, zeros inside a model name and the text's own marks
+// all come back from the binary unchanged.
+TEST(LevelCompiler, NameBytesOfEveryKindSurviveTheRoundTrip) {
+    LevelWriter w("A B#C=D%\x01\xFF");
+    w.Tag(kTagLandscapeActor);
+    w.U32(0x12345678);
+    for (uint8_t b : {0x61, 0x00, 0x20, 0x2F, 0x25, 0x7F, 0x80, 0x00}) w.U8(b);  // a, 0, space, /, %, ...
+
+    w.Vec3(0, 0, 0);
+    w.End();
+    std::string text, error;
+    ASSERT_TRUE(LevelBinaryToText(w.bytes, &text, &error)) << error;
+    EXPECT_NE(text.find("LEVEL name=A%20B%23C%3DD%25%01%FF "), std::string::npos) << text;
+    EXPECT_NE(text.find("model=0x12345678/a%00%20%2F%25%7F%80 "), std::string::npos) << text;
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(LevelTextToBinary(text, &again, &error)) << error << "\n" << text;
+    EXPECT_EQ(again, w.bytes);
+    for (const char* bad : {"LEVEL name=A%2\nEND\n", "LEVEL name=%G0\nEND\n", "LEVEL name=A%00B\nEND\n"})
+        EXPECT_FALSE(LevelTextToBinary(bad, &again, &error)) << bad;
+}
+
 TEST(LevelCompiler, BadSourcesNameTheirLine) {
     struct Case {
         const char* source;

@@ -6,8 +6,12 @@
 #include "loop/gameloop.h"
 #include "core/namehash.h"
 #include "level_fixture.h"
+#include "render/texbank.h"
+#include "render/texfx.h"
 #include "render/text.h"
 #include "core/model.h"
+#include "core/pads.h"
+#include "tools/lib/moowrite.h"
 
 namespace {
 
@@ -29,6 +33,7 @@ bool BankLoaded(const char* model) {
 }
 
 TEST_F(LevelTest, TheAssaultCourseLoadsFreesAndLoadsAgainTheSame) {
+    LoadTextureBank(18);  // the system textures, as at start-up
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
     EXPECT_EQ(gLevel, 9);
@@ -39,6 +44,10 @@ TEST_F(LevelTest, TheAssaultCourseLoadsFreesAndLoadsAgainTheSame) {
     int32_t collide = gCollisionObjectList.count;
     EXPECT_GE(first.size(), 20u);
     EXPECT_TRUE(log.Contains("Loading Level: ASSAULT COURSE"));
+    TextureRecord* restart = nullptr;
+    FindTexture(&restart, NameHash("restart.bmp"), 0);
+    ASSERT_NE(restart, nullptr);
+    EXPECT_EQ(gBlurTextures[0], restart) << "the restart texture bubbles";
 
     FreeLevel();
     EXPECT_EQ(gActorList.count, 0);
@@ -46,6 +55,7 @@ TEST_F(LevelTest, TheAssaultCourseLoadsFreesAndLoadsAgainTheSame) {
     EXPECT_FALSE(BankLoaded("tvrampa.ndo"));
     EXPECT_TRUE(BankLoaded("fadeplane.ndo"));  // the SYSTEM bank comes back
     EXPECT_TRUE(log.Contains("Level Cleared"));
+    EXPECT_EQ(gBlurTextures[0], nullptr);
 
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
@@ -80,6 +90,31 @@ TEST_F(LevelTest, AMissingModelMakesTheLevelUnplayable) {
     EXPECT_STREQ(gErrorText, "LEVEL UNPLAYABLE - nosuch.n MISSING");
     EXPECT_NE(gGravity, 9.0f);  // the parse ended at the missing model
     FreeLevel();
+    UseInstall(BRISKO_DEMO_DIR);
+}
+
+// A demo level start takes the record under the level table's name, its last space an "_".
+TEST_F(LevelTest, ADemoStartKeepsTheRecordOfTheLevelsName) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "data/records");
+    for (const char* sub : {"data/Levels", "data/objects", "data/textures", "data/sound", "data/fonts"})
+        std::filesystem::create_symlink(DemoPath(sub), dir / sub);
+    std::vector<uint8_t> moo = MooFile(MooWords({{12, 0x8000}}));
+    FILE* f = fopen((dir / "data/records/ASSAULT_COURSE.moo").c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(moo.data(), 1, moo.size(), f);
+    fclose(f);
+    UseInstall(dir.path);
+    gDemoMode = 2;
+    stnewlevel(9);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    ASSERT_NE(gDemoBuffer, nullptr) << log.Text();
+    EXPECT_EQ(gDemoWords, 3u);
+    EXPECT_EQ(gDemoBuffer[0], 12);
+    EXPECT_EQ(gDemoBuffer[1], 0x8000);
+    FreeLevel();
+    gDemoBuffer = nullptr;
+    gDemoMode = 0;
     UseInstall(BRISKO_DEMO_DIR);
 }
 

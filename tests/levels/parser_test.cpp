@@ -213,7 +213,7 @@ TEST_F(LevelTest, LightsAndTheAmbientColour) {
     LevelWriter w("LIGHTS");
     w.Tag(kTagAmbient);
     for (int16_t v : {10, 300, -4}) w.I16(v);
-    for (int i = 0; i < 8; i++) {
+    for (int i = 0; i < 1300; i++) {  // more than the pool has block descriptors
         w.Tag(kTagLight);
         for (int16_t v : {200, 100, 50}) w.I16(v);
         w.F32(0.5f);
@@ -227,6 +227,40 @@ TEST_F(LevelTest, LightsAndTheAmbientColour) {
     EXPECT_EQ(first->maxStep, 0.2f);
     EXPECT_EQ(first->targetColour[0], 200.0f);
     EXPECT_TRUE(log.Contains("Too many lights"));
+    int lightBlocks = 0;  // the refused ones took no pool block
+    for (const JallocBlock& b : gJallocBlocks.blocks)
+        if (b.status && strncmp(b.tag, "Light", kJallocTagLen) == 0) lightBlocks++;
+    EXPECT_EQ(lightBlocks, kMaxLights);
+}
+
+// A NaN or an infinity in a record's numbers refuses that record and nothing else.
+TEST_F(LevelTest, RecordsWithNumbersThatAreNotFiniteAreRefused) {
+    const float bad[] = {NAN, INFINITY, -INFINITY};
+    for (float v : bad) {
+        gHand.position = {1, 1, 1};
+        gGravity = 1.2f;
+        LevelWriter w("NAN");
+        w.Tag(kTagHandStart);
+        w.Vec3(5, v, 5);
+        w.Tag(kTagGravity);
+        w.F32(v);
+        w.Tag(kTagLight);
+        for (int16_t c : {200, 100, 50}) w.I16(c);
+        w.F32(v);
+        w.F32(0.25f);
+        w.Tag(kTagCameraStart);
+        w.Vec3(0, 0, 0);
+        w.F32(0);
+        w.F32(v);
+        w.End();
+        Parse(w.bytes);
+        EXPECT_EQ(gHand.position.y, 1.0f) << v;
+        EXPECT_EQ(gGravity, 1.2f) << v;
+        EXPECT_EQ(gLights.count, 0) << v;
+        EXPECT_TRUE(log.Contains("Level record 1 holds a number that is not finite, refused"));
+        EXPECT_TRUE(log.Contains("Level record 3 holds a number that is not finite, refused"));
+        EXPECT_TRUE(log.Contains("Level record 169 holds a number that is not finite, refused"));
+    }
 }
 
 TEST_F(LevelTest, TheBallWhereItWasLeftIgnoresTheBallStart) {

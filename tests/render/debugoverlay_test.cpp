@@ -60,4 +60,23 @@ TEST_F(OverlayTest, PanelAndLinesUpToTheOneBeingTyped) {
     EXPECT_EQ(Pixel(620, 470), 0xFFFFFFu) << "off: nothing";
 }
 
+// The profiling panel draws what was laid out for it: shaded bars and their texts.
+TEST_F(OverlayTest, TimerPanelDrawsItsBarsAndTexts) {
+    Start({});
+    TimerPanel panel{};
+    panel.rects[panel.rectCount++] = {100, 52, 300, 65, 0xFF0000FFu, 0xFF0000FFu};
+    panel.rects[panel.rectCount++] = {97, 50, 99, 413, 0xFFB2B2B2u, 0xFFB2B2B2u};
+    panel.texts[panel.textCount] = {570, 10, 1.0f, 1.0f, 0xFFFFFF00u, {}};
+    strcpy(panel.texts[panel.textCount++].text, "60 FPS");
+    Clear(0);
+    DrawTimerPanel(&panel);
+    EXPECT_EQ(Pixel(200, 58), 0x0000FFu) << "the blue bar";
+    for (int shift : {0, 8, 16}) EXPECT_NEAR(int(Pixel(98, 200) >> shift & 0xFF), 0xB2, 4) << "the grey scale line";
+    EXPECT_EQ(Pixel(350, 58), 0u) << "nothing past the bar";
+    bool yellow = false;
+    for (int y = 10; y < 30 && !yellow; y++)
+        for (int x = 570; x < 630 && !yellow; x++) yellow = Pixel(x, y) == 0xFFFF00u;
+    EXPECT_TRUE(yellow) << "the frame rate";
+}
+
 }  // namespace

@@ -152,8 +152,19 @@ TEST_F(DisplayTest, ResultTextsAndBitDepthFlags) {
     EXPECT_STREQ(DDErrorText(DD_OK), "The request completed successfully. ");
     EXPECT_TRUE(log.Contains("The request completed successfully. "));
     log.Clear();
-    EXPECT_STREQ(DDErrorText(DDERR_WASSTILLDRAWING),
-                 "The previous blit to or from this surface has not finished. ");
+    // The rows players quote in reports read word for word.
+    const std::pair<HRESULT, const char*> rows[] = {
+        {DDERR_GENERIC, "There is an undefined error condition. "},
+        {DDERR_NO3D, "No 3-D hardware or emulation is present. "},
+        {DDERR_OUTOFVIDEOMEMORY, "DirectDraw does not have enough display memory to perform the operation. "},
+        {DDERR_WASSTILLDRAWING,
+         "The previous blit operation that is transferring information to or from this surface is incomplete. "},
+        {DDERR_UNSUPPORTEDMODE, "The display is currently in an unsupported mode. "},
+    };
+    for (auto [code, text] : rows) {
+        EXPECT_STREQ(DDErrorText(code), text);
+        EXPECT_TRUE(log.Contains(text)) << text;
+    }
     EXPECT_STREQ(DDErrorText(12345), "Unknown error.");
     EXPECT_FALSE(log.Contains("Unknown error."));
     const std::pair<int, uint32_t> depths[] = {{1, DDBD_1}, {2, DDBD_2},   {4, DDBD_4}, {8, DDBD_8},

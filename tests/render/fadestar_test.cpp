@@ -46,7 +46,9 @@ TEST_F(FadeStar, DistanceAndWhenItIsDrawn) {
         FadeDraw f = Fade(c.level2, c.fov, c.level);
         Actor star{};
         EXPECT_EQ(FadeStarFrame(&f, &star), c.drawn) << c.level2 << " " << c.fov << " " << int(c.level);
-        if (c.drawn) EXPECT_FLOAT_EQ(star.position.z, c.z);
+        if (c.drawn) {
+            EXPECT_FLOAT_EQ(star.position.z, c.z);
+        }
     }
     gFadeStar.model = nullptr;
     FadeDraw f = Fade(600, 45);

@@ -77,6 +77,10 @@ TEST_F(ClipTest, VertexCounts) {
          {C(0, 0, 100, 0, 0), C(-320.0f * 100 / 660, 0, 100, 1, 0), C(0, -10, 100, 0, 1)},
          3},
         {"across the bottom right corner", {C(0, 0, 100, 0, 0), C(-60, -30, 100, 1, 0), C(0, -60, 100, 0, 1)}, 5},
+        {"a NaN corner", {C(0, 0, 100, 0, 0), C(NAN, 0, 100, 1, 0), C(0, -10, 100, 0, 1)}, 0},
+        {"a NaN depth past the right edge", {C(0, 0, 100, 0, 0), C(-60, 0, NAN, 1, 0), C(0, -10, 100, 0, 1)}, 0},
+        {"an infinite corner", {C(0, 0, 100, 0, 0), C(-INFINITY, 0, 100, 1, 0), C(0, -10, 100, 0, 1)}, 0},
+        {"a NaN texture coordinate", {C(0, 0, 100, NAN, 0), C(-60, 0, 100, 1, 0), C(0, -10, 100, 0, 1)}, 0},
     };
     for (const Case& c : cases) {
         ResetOutput();

@@ -213,6 +213,25 @@ TEST_F(TextureTest, MalformedRecordsAreRefusedAndTheRestStillLoads) {
     LoadTextureBank(2);
     EXPECT_TRUE(log.Contains("Unable to load texture bank GENERIC_TEX_BANK"));
     EXPECT_EQ(gTextureBankSlots[0].block, nullptr);
+    // Packed sizes the pool cannot hold are refused before they are asked of it.
+    struct Claim {
+        uint32_t bytes, stream;
+        const char* line;
+    } claims[] = {
+        {256u << 20, 64, "more than its"},                     // more than any stream of 64 bytes unpacks to
+        {16u << 20, (16u << 20) / 8, "more than the pool has"},  // believable, but twice the pool
+    };
+    for (const Claim& claim : claims) {
+        std::vector<uint8_t> big = Fla2Pack(cases[0].bytes.data(), cases[0].bytes.size());
+        big.resize(big.size() + claim.stream, 0);
+        for (int i = 0; i < 4; i++) big[4 + i] = uint8_t(claim.bytes >> (8 * i));
+        WriteRaw("generic.fla", big);
+        log.Clear();
+        LoadTextureBank(2);
+        EXPECT_TRUE(log.Contains(claim.line)) << claim.bytes;
+        EXPECT_TRUE(log.Contains("Unable to load texture bank GENERIC_TEX_BANK"));
+        EXPECT_EQ(gTextureBankSlots[0].block, nullptr);
+    }
 }
 
 TEST_F(TextureTest, PaletteCyclingBySpeed) {
@@ -272,7 +291,9 @@ TEST_F(TextureTest, ReplacementPicturesWithAlphaTexturesOff) {
     TexSource water = Pal8("atwat2.bmp", 8, 8, 1);
     water.palette.clear();
     water.texelSize = 2, water.texels.assign(128, 0);  // direct colour, no palette of its own
-    WriteBank("atlantis.fla", {Pal4("first.bmp", 8, 8, 1), water, glass, Pal4("last.bmp", 8, 8, 1)});
+    TexSource sea = Pal8("atwat1.bmp", 8, 8, 1);
+    sea.palette.clear();  // indexed texels without a palette: the picture brings one
+    WriteBank("atlantis.fla", {Pal4("first.bmp", 8, 8, 1), water, sea, glass, Pal4("last.bmp", 8, 8, 1)});
 
     // Without the pictures the bank stops at the first record that needs one.
     LogCapture log;
@@ -292,8 +313,8 @@ TEST_F(TextureTest, ReplacementPicturesWithAlphaTexturesOff) {
     WriteRaw("water.bmp", WriteBmp(16, 8, 4, idx, rgb));
     WriteRaw("glass.bmp", WriteBmp(16, 8, 4, idx, rgb));
     LoadTextureBank(3);
-    EXPECT_EQ(gTextureBankSlots[0].count, 4);
-    for (const char* name : {"atwat2.bmp", "glass.bmp"}) {
+    EXPECT_EQ(gTextureBankSlots[0].count, 5);
+    for (const char* name : {"atwat2.bmp", "atwat1.bmp", "glass.bmp"}) {
         SCOPED_TRACE(name);
         TextureRecord* r = Find(name);
         ASSERT_TRUE(r);

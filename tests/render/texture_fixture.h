@@ -16,6 +16,7 @@
 #include "support/install_folder.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "support/texture_reset.h"
 #include "tools/lib/fla2pack.h"
 #include "tools/lib/texwrite.h"
 
@@ -38,13 +39,7 @@ struct TextureTest : testing::Test {
         gTexture1555 = 0;
     }
     void TearDown() override {
-        FreeTextureBanks();
-        FreePicture(gSwPalettePicture);
-        gSwPalettePicture = nullptr;
-        gSwPaletteColours = nullptr;
-        gMaxTextureHandle = 0;
-        ReleaseDisplay();
-        if (gSwPalette) DDReleasePalette(gSwPalette), gSwPalette = nullptr;
+        ReleaseTexturesAndDisplay();
         gRenderMode = savedMode;
         gAlphaTextures = savedAlpha, gPixel565 = saved565, gTexture1555 = saved1555;
         gTextureBlitUpload = savedBlit;

@@ -257,4 +257,25 @@ TEST_F(Tuvo, OutOfMemoryAtEachAllocation) {
     }
 }
 
+uint64_t gAskedBytes = 0;
+void* CountingAllocate(uint32_t size, const char*) {
+    gAskedBytes += size;
+    return malloc(size);
+}
+
+// A header that promises the largest picture but brings no rows takes no room for them.
+TEST_F(Tuvo, AHugeHeaderWithoutRowsTakesNoMemory) {
+    std::vector<uint8_t> huge = Bmp(24);
+    const uint8_t side[4] = {0, 0x40, 0, 0};  // 16384
+    memcpy(&huge[18], side, 4);
+    memcpy(&huge[22], side, 4);
+    TUVO_SetMemoryHooks(CountingAllocate, TUVO_Free);
+    gMessages.clear();
+    gAskedBytes = 0;
+    std::string path = Write("huge.bmp", huge);
+    EXPECT_FALSE(Load(path, TUVO_RGB565, 0, 12).ok);
+    EXPECT_NE(gMessages.find("ends early"), std::string::npos) << gMessages;
+    EXPECT_LT(gAskedBytes, 1u << 20);
+}
+
 }  // namespace

@@ -28,6 +28,7 @@ inline const std::string& FontFolder() {
         std::string dir = std::filesystem::temp_directory_path() / ("brisko-fonts-" + std::to_string(getpid()));
         std::string cmd = "python3 " + std::string(BRISKO_TEST_DIR) + "/../tools/fontgen/gen_fonts.py " + dir;
         EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
+        RemoveAtExit(dir);  // when the test program ends
         return dir;
     }();
     return folder;

@@ -3,27 +3,30 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "core/log.h"
+#include "support/temp_dir.h"
 
 struct LogCapture {
     std::string path;
     uint8_t wasEnabled;
     LogCapture() : wasEnabled(gLogEnabled) {
-        char name[] = "/tmp/brisko_log_XXXXXX";
-        int fd = mkstemp(name);
+        std::string name = (std::filesystem::temp_directory_path() / "brisko_log_XXXXXX").string();
+        int fd = mkstemp(name.data());
         if (fd >= 0) close(fd);
         path = name;
+        RemoveAtExit(path);
         SetLogPath(path.c_str());
         gLogEnabled = 1;
     }
     ~LogCapture() {
         gLogEnabled = wasEnabled;
         SetLogPath("c:\\brisko.log");
-        unlink(path.c_str());
+        RemoveNow(path);
     }
     std::string Text() const {
         std::ifstream f(path);

@@ -60,9 +60,15 @@ TEST_F(Actors, ComponentFlagsMakeTheirComponents) {
         EXPECT_EQ(a.scale.z, 1.0f) << f;
         EXPECT_EQ(a.position.y, 2.0f) << f;
         EXPECT_EQ(a.rotation.w, 1.0f) << f;
-        if (a.anim) EXPECT_EQ(TagOf(a.anim), "Act_Anim");
-        if (a.shad) EXPECT_EQ(TagOf(a.shad), "Act_Shad");
-        if (a.stats) EXPECT_EQ(TagOf(a.stats), "Act_Stats");
+        if (a.anim) {
+            EXPECT_EQ(TagOf(a.anim), "Act_Anim");
+        }
+        if (a.shad) {
+            EXPECT_EQ(TagOf(a.shad), "Act_Shad");
+        }
+        if (a.stats) {
+            EXPECT_EQ(TagOf(a.stats), "Act_Stats");
+        }
     }
 }
 

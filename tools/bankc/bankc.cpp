@@ -7,11 +7,7 @@
 // normals, texture coordinates and vertex colours; a primitive's material name is the texture's
 // file name. The side file gives what glTF lacks: the object file names, node draw flags and
 // alpha, sprite attachments and each model's animation table.
-#define TINYGLTF_IMPLEMENTATION
-#define TINYGLTF_NO_STB_IMAGE
-#define TINYGLTF_NO_STB_IMAGE_WRITE
-#define TINYGLTF_NO_EXTERNAL_IMAGE
-#include <tiny_gltf.h>
+#include <tiny_gltf.h>  // its reader is compiled once, in gltf_reader.cpp
 
 #include <cmath>
 #include <cstdio>

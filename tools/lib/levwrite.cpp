@@ -17,6 +17,44 @@ struct Row {
 };
 
 LevelField F(const char* n, LevelFieldType t) { return {n, t, 0}; }
+
+// Name bytes in the text: printable ones as they are, the rest (and the text's own marks) as %XX,
+// so that any bytes a file holds come back the same.
+std::string EscapeName(const uint8_t* p, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; i++) {
+        uint8_t c = p[i];
+        if (c > ' ' && c < 127 && c != '/' && c != '%' && c != '#' && c != '=') {
+            out += (char)c;
+        } else {
+            char b[4];
+            snprintf(b, sizeof b, "%%%02X", c);
+            out += b;
+        }
+    }
+    return out;
+}
+
+bool UnescapeName(const std::string& text, std::string* out) {
+    out->clear();
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] != '%') {
+            *out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return false;
+        int v = 0;
+        for (size_t k = i + 1; k <= i + 2; k++) {
+            char c = text[k];
+            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (d < 0) return false;
+            v = v * 16 + d;
+        }
+        *out += (char)v;
+        i += 2;
+    }
+    return true;
+}
 LevelField Raw(uint8_t n) { return {"data", kFieldData, n}; }
 
 // The records whose fields have names; the rest of the tags with a fixed payload are one data field.
@@ -278,8 +316,8 @@ bool WriteField(LevelWriter* w, const LevelField& f, const std::string& v) {
                 return true;
             }
             if (!ParseInt(v.substr(0, slash), 0, 4294967295LL, &n)) return false;
-            std::string name = v.substr(slash + 1);
-            if (name.size() > 8) return false;
+            std::string name;
+            if (!UnescapeName(v.substr(slash + 1), &name) || name.size() > 8) return false;
             w->U32((uint32_t)n);
             for (size_t i = 0; i < 8; i++) w->U8(i < name.size() ? (uint8_t)name[i] : 0);
             return true;
@@ -314,13 +352,10 @@ std::string FieldText(const LevelField& f, const uint8_t* p) {
         case kFieldF32: return Fmt(GetF(p));
         case kFieldVec3: return Fmt(GetF(p)) + "," + Fmt(GetF(p + 4)) + "," + Fmt(GetF(p + 8));
         case kFieldModel: {
-            std::string name;
-            for (int i = 0; i < 8 && p[4 + i]; i++) {
-                char c = (char)p[4 + i];
-                name += (c > ' ' && c < 127 && c != '/') ? c : '_';
-            }
+            size_t n = 8;  // every byte up to the last that is not zero, zeros inside kept
+            while (n > 0 && p[4 + n - 1] == 0) n--;
             snprintf(b, sizeof b, "0x%08X/", Get32(p));
-            return b + name;
+            return b + EscapeName(p + 4, n);
         }
         case kFieldHash:
             snprintf(b, sizeof b, "0x%08X", Get32(p));
@@ -447,7 +482,10 @@ bool LevelTextToBinary(const std::string& text, std::vector<uint8_t>* out, std::
             if (w) return fail("LEVEL twice");
             long long header = 0;
             if (values.count("header") && !ParseInt(values["header"], 0, 4294967295LL, &header)) return fail("bad header");
-            holder = LevelWriter(values.count("name") ? values["name"].c_str() : "", (uint32_t)header);
+            std::string name;
+            if (values.count("name") && (!UnescapeName(values["name"], &name) || name.find('\0') != std::string::npos))
+                return fail("bad name");
+            holder = LevelWriter(name.c_str(), (uint32_t)header);
             w = &holder;
             continue;
         }
@@ -503,7 +541,7 @@ bool LevelBinaryToText(const std::vector<uint8_t>& image, std::string* out, std:
         *error = "the level's name has no end";
         return false;
     }
-    std::string text = "LEVEL name=" + std::string(reinterpret_cast<const char*>(name), (size_t)(nul - name)) +
+    std::string text = "LEVEL name=" + EscapeName(name, (size_t)(nul - name)) +
                        " header=" + std::to_string(Get32(p)) + "\n";
     for (const uint8_t* at = nul + 1;;) {
         if (end - at < 2) {
