@@ -565,6 +565,35 @@ bool CurrentPlatformRecord(Platform* p, int16_t tag, const uint8_t* b) {
                 p->pathSpeed = F(b + 10);
             }
             return true;
+        case kTagTeleport: {
+            int16_t targetTag = I(b + 2);
+            Platform* target = targetTag ? FindPlatform(targetTag) : nullptr;
+            if (targetTag != 0 && !target) {
+                DebugPrintf("WARNING!! Platform %d cannot TELEPORT - no such target tag %d\n", Count(), targetTag);
+                return true;
+            }
+            if (Plat_Tele* t = Component(&p->teleport, "Plat_Tele")) {
+                t->target = target;
+                t->shrinkTicks = I(b + 4);
+                t->growTicks = I(b + 6);
+                t->destination = V3(b + 8);
+                t->enabled = 1;
+                t->flags = I(b);
+            }
+            return true;
+        }
+        case kTagFan:
+        case kTagMagnet:
+            if (Plat_Fan* f = Component(&p->fan, tag == kTagFan ? "Plat_Fan" : "Plat_Magnet")) {
+                f->mode = I(b);
+                f->direction = V3(b + 2);
+                f->strength = F(b + 14);
+                f->cone = F(b + 18);
+                f->blend = F(b + 22);
+                f->apexOffset = F(b + 26);
+                if (tag == kTagMagnet && f->mode != 0) a->flags |= 0x400;
+            }
+            return true;
         case kTagConfiningBox:
             if (Plat_Conf* c = Component(&p->confine, "Plat_Conf")) c->minimum = V3(b), c->size = V3(b + 12);
             return true;

@@ -39,6 +39,8 @@ constexpr int16_t kStopAtNext = 2;
 constexpr int16_t kStopped = 0x800;
 
 // A component's looping sound with the volume, pitch and sample it starts with (sample 0 silent).
+struct Platform;
+
 struct PlatLoopSound {
     LoopSfx handle;
     int32_t volume;
@@ -161,9 +163,27 @@ struct Plat_Dest {
     PlatOneShot sound;  // of the break
 };
 
-// Components owned by the force zones, teleport pads, catapult, restart points and blur trails.
-struct Plat_Fan;
-struct Plat_Tele;
+// A fan's or a magnet's cone; the force zones act on it.
+struct Plat_Fan {
+    int16_t mode;  // a magnet with a non-zero mode makes its platform magnetic
+    Vec3 direction;
+    float strength;
+    float cone;
+    float blend;
+    float apexOffset;
+};
+
+// A teleport pad's target; the actor movement step sends what touches it.
+struct Plat_Tele {
+    Platform* target;  // null: the destination is a point
+    int16_t shrinkTicks;
+    int16_t growTicks;
+    Vec3 destination;
+    uint8_t enabled;
+    int16_t flags;
+};
+
+// Components owned by the catapult, restart points and blur trails.
 struct Plat_Cat;
 struct Plat_Rest;
 struct Blur;

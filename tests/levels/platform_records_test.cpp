@@ -82,6 +82,7 @@ TEST_F(PlatformRecords, RefusedRecordsSayWhy) {
         {"PLATFORM_NO_MODEL\nSWING_BLUR axis=2 angle=1 divisor=0 settle=10\n",
          "WARNING!! Platform 1 cannot settle a swing without its divisor"},
         {ropes, "WARNING!! Too many ROPES: the level holds 10"},
+        {"PLATFORM_NO_MODEL\nTELEPORT flags=1 target=9 dest=1,2,3\n", "WARNING!! Platform 1 cannot TELEPORT - no such target tag 9"},
     };
     for (const Case& c : cases) {
         Fresh();
@@ -99,7 +100,8 @@ TEST_F(PlatformRecords, OrbitsPathsAndSpinsTakeTheirFields) {
         "PLATFORM_NO_MODEL\nPATH_POINT wait=0 pos=1,2,3\nPATH_POINT_SOUND sample=7 volume=50 pitch=128\nPATH_POINT wait=9 pos=4,5,6\n"
         "START_POINT index=1\nPATH_SPEED speed=3\nPATH_PARAMETER accel=0.25\nPLATFORM_FLAG\n"
         "PLATFORM_NO_MODEL\nOSCILLATING_SPIN axis=2 turnrate=0.1 limit=0.6 span=1.2 maxspin=0.3 damping=0.95 param=4 limitflags=1\n"
-        "LEVEL_EXIT code=3 visible=0\n");
+        "LEVEL_EXIT code=3 visible=0\n"
+        "PLATFORM_NO_MODEL\nTELEPORT flags=2 target=0 shrink=10 grow=12 dest=1,2,3\nMAGNET mode=1 dir=0,1,0 strength=3\n");
     Platform* orbiter = Nth(1);
     ASSERT_TRUE(orbiter && orbiter->orbit);
     EXPECT_NEAR(orbiter->orbit->startAngle, (float)kPi / 2, 1e-6);
@@ -129,6 +131,14 @@ TEST_F(PlatformRecords, OrbitsPathsAndSpinsTakeTheirFields) {
     EXPECT_EQ(limited->exitCode, 3u);
     EXPECT_TRUE(limited->flags & kPlatHidden);
     EXPECT_EQ(limited->actor.alpha, 0);
+    Platform* pad = Nth(5);
+    ASSERT_TRUE(pad->teleport && pad->fan);
+    EXPECT_EQ(pad->teleport->target, nullptr);
+    EXPECT_EQ(pad->teleport->growTicks, 12);
+    EXPECT_EQ(pad->teleport->destination.z, 3.0f);
+    EXPECT_EQ(pad->teleport->enabled, 1);
+    EXPECT_EQ(pad->fan->strength, 3.0f);
+    EXPECT_TRUE(pad->actor.flags & 0x400);
 }
 
 TEST_F(PlatformRecords, PlatformsThatCannotMoveEndTheParseStatic) {
