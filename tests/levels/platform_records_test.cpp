@@ -141,6 +141,31 @@ TEST_F(PlatformRecords, OrbitsPathsAndSpinsTakeTheirFields) {
     EXPECT_TRUE(pad->actor.flags & 0x400);
 }
 
+TEST_F(PlatformRecords, GroupsStartStaggered) {
+    LoadCourseBanks();
+    ParseText(
+        "ORBIT_GROUP axis=89 count=3 settle=0 phase=0 model=tvblocka.ndo start=0,0,0 step=100,0,0 offset=10,0,0 speed=0.1\n"
+        "SWING_GROUP count=3 settle=5 model=tvblocka.ndo start=0,50,0 step=0,0,40 offset=60,0,0 speed=2 accel=0.5\n");
+    ASSERT_EQ(gPlatformList.count, 6);
+    const float orbitX[3] = {0.0f, 110.0f, 200.0f};  // k = 0, 1, 0 times the offset
+    for (int i = 0; i < 3; i++) {
+        Platform* p = Nth(i + 1);
+        ASSERT_TRUE(p->orbit);
+        EXPECT_EQ(p->orbit->axes[1], 1);
+        EXPECT_EQ(p->orbit->centre.y, 100.0f * i) << "the x step serves every axis of the centre";
+        EXPECT_EQ(p->actor.position.x, orbitX[i]);
+    }
+    for (int i = 0; i < 3; i++) {
+        Platform* p = Nth(i + 4);
+        ASSERT_TRUE(p->path);
+        EXPECT_EQ(p->path->count, 2);
+        EXPECT_EQ(p->path->points[1]->position.x, 60.0f);
+        EXPECT_EQ(p->pathSpeed, 2.0f);
+        EXPECT_EQ(p->actor.position.x > 0.0f, i > 0) << i << ": settled 5 x i ticks";
+    }
+    EXPECT_EQ(Nth(4)->tag, 0);
+}
+
 TEST_F(PlatformRecords, PlatformsThatCannotMoveEndTheParseStatic) {
     ParseText(
         "PLATFORM_NO_MODEL\n"                                   // nothing moves it

@@ -309,6 +309,19 @@ TEST_F(Platforms, LookupsByTag) {
     EXPECT_EQ(gPlatformList.count, 4);
 }
 
+int gExitSteps = 0;
+
+TEST_F(Platforms, ExitPostsRunTheirStepEveryTick) {
+    Platform* exit = Make();
+    exit->exitCode = 3;
+    Make();
+    auto kept = gPlatformExitHook;
+    gPlatformExitHook = [](Platform* p) { gExitSteps += p->exitCode == 3; };
+    for (int t = 0; t < 4; t++) UpdatePlatforms();
+    gPlatformExitHook = kept;
+    EXPECT_EQ(gExitSteps, 4);
+}
+
 const Platform* gForgotten = nullptr;
 
 TEST_F(Platforms, FreeingClearsEveryHolder) {
