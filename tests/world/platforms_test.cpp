@@ -8,6 +8,7 @@
 #include "core/maths.h"
 #include "world/actors.h"
 #include "world/ambient.h"
+#include "world/effects.h"
 #include "world/platforms.h"
 #include "world_fixture.h"
 
@@ -338,8 +339,15 @@ TEST_F(Platforms, FreeingClearsEveryHolder) {
     sound.prev = &gAmbientSounds;
     gAmbientSounds.next->prev = &sound;
     gAmbientSounds.next = &sound;
+    Effect& effect = gEffectPool[0];
+    effect.inUse = 1;
+    effect.actor.col = static_cast<ActCol*>(Jalloc(sizeof(ActCol), 1, "Act_Col"));
+    effect.actor.col->platformBefore = p;
     AddPlatformForgetHook([](const Platform* q) { gForgotten = q; });
     FreePlatform(p, false);
+    EXPECT_EQ(effect.actor.col->platformBefore, nullptr);
+    effect.inUse = 0;
+    effect.actor.col = nullptr;
     EXPECT_EQ(standing->col->platformNow, nullptr);
     EXPECT_EQ(standing->col->platformBefore, nullptr);
     EXPECT_EQ(sound.platform, nullptr);
