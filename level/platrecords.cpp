@@ -98,7 +98,11 @@ void Rope(const uint8_t* b) {
         DebugPrintf("WARNING!! Too many ROPES: the level holds %d\n", kRopes);
         return;
     }
-    if (!AxisOk(axis, kTagRope) || count < 1) return;
+    if (!AxisOk(axis, kTagRope)) return;
+    if (count < 1 || count > kRopePlanks) {
+        DebugPrintf("WARNING!! A ROPE of %d planks: it holds 1 to %d\n", count, kRopePlanks);
+        return;
+    }
     const float stiffness = F(b + 18), damping = F(b + 22), turnRate = F(b + 26), baseLimit = F(b + 30), start = F(b + 34),
                 maxAv = F(b + 38), limitStep = F(b + 42);
     const Vec3 origin = V3(b + 46), step = V3(b + 58);

@@ -279,6 +279,7 @@ void ApplyPlatformNodes(const RenderHandover* handover);
 
 // The rope bridges of the level: their plank tags and stiffness, read by the rope step.
 constexpr int kRopes = 10;
+constexpr int kRopePlanks = 128;
 struct RopeEntry {
     int32_t firstTag;
     int32_t lastTag;
@@ -286,3 +287,5 @@ struct RopeEntry {
     uint32_t flags;  // 1: every plank has the same limit
 };
 extern RopeEntry gRopeTable[kRopes];
+// Each plank pulls its neighbours toward its own angles, so a push spreads along the rope.
+void UpdateRopes();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "levels/demo_world.h"
+#include "core/maths.h"
 #include "world/platforms.h"
 
 namespace {
@@ -72,9 +73,25 @@ TEST_F(CoursePlatforms, TheLedgeCrumblesOnceStoodOnAndComesBack) {
     EXPECT_EQ(ledge->actor.alpha, 100);
 }
 
+TEST_F(CoursePlatforms, TheRopeBridgeSwingsBackAfterAPush) {
+    Start();
+    ASSERT_EQ(gRopeCount, 1);
+    Platform* middle = FindPlatform(10002);
+    Platform* end = FindPlatform(10000);
+    ASSERT_TRUE(middle && middle->spin && end);
+    middle->spin->angularVelocity.x = 0.1f;  // a push on the middle plank
+    float reached = 0.0f;
+    for (int t = 0; t < 10; t++) {
+        Tick();
+        reached = std::max(reached, std::fabs(WrapAngle(end->spin->angles.x + 3.14159265f) - 3.14159265f));
+    }
+    EXPECT_GT(reached, 0.0f) << "the push reached the end plank";
+    EXPECT_LE(std::fabs(WrapAngle(middle->spin->angles.x + 3.14159265f) - 3.14159265f), 0.4f + 1e-4f) << "within its limit";
+}
+
 TEST_F(CoursePlatforms, FreeingTheLevelFreesItsPlatforms) {
     Start();
-    EXPECT_EQ(gPlatformList.count, 3);
+    EXPECT_EQ(gPlatformList.count, 8);
     FreeLevel();
     EXPECT_EQ(gPlatformList.count, 0);
 }

@@ -310,6 +310,26 @@ TEST_F(Platforms, LookupsByTag) {
     EXPECT_EQ(gPlatformList.count, 4);
 }
 
+TEST_F(Platforms, APushSpreadsAlongARopeAndAFreedPlankIsSkipped) {
+    Platform* planks[5];
+    for (int i = 0; i < 5; i++) {
+        planks[i] = Make((int16_t)(10000 + i));
+        Plat_Spin* s = NewPlatformSpin(planks[i]);
+        s->axes[0] = 1;
+        s->damping = 0.9f;
+    }
+    gRopeTable[0] = {10000, 10004, 0.3f, 0};
+    planks[2]->spin->angles.x = 0.5f;  // pushed down in the middle
+    planks[2]->spin->pushAge = 0;
+    for (int t = 0; t < 3; t++) UpdatePlatforms();
+    EXPECT_GT(planks[1]->spin->angles.x, 0.0f);
+    EXPECT_GT(planks[3]->spin->angles.x, 0.0f);
+    EXPECT_GT(planks[0]->spin->angles.x, 0.0f) << "it reaches the ends";
+    FreePlatform(planks[1], false);
+    for (int t = 0; t < 3; t++) UpdatePlatforms();
+    gRopeTable[0] = {};
+}
+
 int gExitSteps = 0;
 
 TEST_F(Platforms, ExitPostsRunTheirStepEveryTick) {
