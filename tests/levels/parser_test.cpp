@@ -252,7 +252,7 @@ TEST_F(LevelTest, TheDemoLevelCutAtEveryLength) {
         ASSERT_EQ(log.Contains("WARNING!!"), n < whole.size()) << n << " bytes";
         ASSERT_NE(gGameState, GS_ERROR);
     }
-    EXPECT_EQ(gActorList.count, 28);  // every piece of the course, its three platforms and its rope's five planks
+    EXPECT_EQ(gActorList.count, 29);  // every piece of the course, its platforms, its rope's five planks and its exit
 }
 
 }  // namespace

@@ -89,9 +89,26 @@ TEST_F(CoursePlatforms, TheRopeBridgeSwingsBackAfterAPush) {
     EXPECT_LE(std::fabs(WrapAngle(middle->spin->angles.x + 3.14159265f) - 3.14159265f), 0.4f + 1e-4f) << "within its limit";
 }
 
+TEST_F(CoursePlatforms, TheHandBringingTheBallToTheExitPostCelebrates) {
+    Start();
+    Platform* exit = nullptr;
+    for (Platform* p = gPlatformList.head.next; p != &gPlatformList.head; p = p->next)
+        if (p->exitCode) exit = p;
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->exitCode, 13u);
+    EXPECT_EQ(exit->actor.radius, 20.0f);
+    gBall.holder = &gHand;
+    Tick(5);
+    EXPECT_EQ(gExitPlatform, nullptr) << "the ball starts far from it";
+    gBall.position = exit->actor.position;
+    Tick();
+    EXPECT_EQ(gExitPlatform, exit);
+    EXPECT_EQ(gPendingTransition, 13);
+}
+
 TEST_F(CoursePlatforms, FreeingTheLevelFreesItsPlatforms) {
     Start();
-    EXPECT_EQ(gPlatformList.count, 8);
+    EXPECT_EQ(gPlatformList.count, 9);
     FreeLevel();
     EXPECT_EQ(gPlatformList.count, 0);
 }
