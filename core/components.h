@@ -102,7 +102,7 @@ struct Act_Stats {
     uint8_t surfaced;
     uint8_t keepSpeed;
     uint8_t unsafeGround;
-    int8_t teleportCountdown;
+    int16_t teleportCountdown;  // counts up to tick numbers: wider than a byte
     int16_t handState;
     int16_t prevHandState;
     TeleportPad* teleport;

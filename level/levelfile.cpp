@@ -421,6 +421,7 @@ static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
 
 void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
     gParseLevel = level;
+    StartPlatformRecords();
     gLevelRecordsRead = gLevelRecordsSkipped = gLevelUnlistedTags = 0;
     gCurrentPlatform = nullptr;
     gCurrentScenery = nullptr;
@@ -492,7 +493,6 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
 
 void ParseLandscape(uint8_t level) {
     EffectsLoadTextures();
-    StartPlatformRecords();
     gRestartPointCount = 0;
     gBallMode = 0;
     if (level == 42 && gBallLeftLevel >= 42) gBallLeftLevel = 42;

@@ -98,7 +98,11 @@ void Rope(const uint8_t* b) {
         DebugPrintf("WARNING!! Too many ROPES: the level holds %d\n", kRopes);
         return;
     }
-    if (!AxisOk(axis, kTagRope) || count < 1) return;
+    if (!AxisOk(axis, kTagRope)) return;
+    if (count < 1 || count > kRopePlanks) {
+        DebugPrintf("WARNING!! A ROPE of %d planks: it holds 1 to %d\n", count, kRopePlanks);
+        return;
+    }
     const float stiffness = F(b + 18), damping = F(b + 22), turnRate = F(b + 26), baseLimit = F(b + 30), start = F(b + 34),
                 maxAv = F(b + 38), limitStep = F(b + 42);
     const Vec3 origin = V3(b + 46), step = V3(b + 58);
@@ -563,6 +567,35 @@ bool CurrentPlatformRecord(Platform* p, int16_t tag, const uint8_t* b) {
                 push->factor = F(b + 2);
                 a->groundDrag = F(b + 6);
                 p->pathSpeed = F(b + 10);
+            }
+            return true;
+        case kTagTeleport: {
+            int16_t targetTag = I(b + 2);
+            Platform* target = targetTag ? FindPlatform(targetTag) : nullptr;
+            if (targetTag != 0 && !target) {
+                DebugPrintf("WARNING!! Platform %d cannot TELEPORT - no such target tag %d\n", Count(), targetTag);
+                return true;
+            }
+            if (Plat_Tele* t = Component(&p->teleport, "Plat_Tele")) {
+                t->target = target;
+                t->shrinkTicks = I(b + 4);
+                t->growTicks = I(b + 6);
+                t->destination = V3(b + 8);
+                t->enabled = 1;
+                t->flags = I(b);
+            }
+            return true;
+        }
+        case kTagFan:
+        case kTagMagnet:
+            if (Plat_Fan* f = Component(&p->fan, tag == kTagFan ? "Plat_Fan" : "Plat_Magnet")) {
+                f->mode = I(b);
+                f->axis = V3(b + 2);
+                f->strength = F(b + 14);
+                f->cone = F(b + 18);
+                f->blend = F(b + 22);
+                f->apexOffset = F(b + 26);
+                if (tag == kTagMagnet && f->mode != 0) a->flags |= 0x400;
             }
             return true;
         case kTagConfiningBox:

@@ -4,8 +4,30 @@
 #include <cstring>
 
 #include "core/snapshot.h"
+#include "world/platforms.h"
 
 DecalList gDecalList;  // empty until its init links the head to itself
+
+// A decal riding a freed platform goes with it.
+[[maybe_unused]] const bool gDecalPlatformHookInstalled = [] {
+    AddPlatformForgetHook([](const Platform* p) {
+        Decal* head = &gDecalList.head;
+        for (Decal* d = head->next; d && d != head;) {
+            Decal* next = d->next;
+            if (d->platform == p) {
+                d->prev->next = d->next;
+                d->next->prev = d->prev;
+                d->next = d->prev = nullptr;
+                d->platform = nullptr;
+                d->floor = nullptr;
+                d->alpha = 0;
+                gDecalList.count--;
+            }
+            d = next;
+        }
+    });
+    return true;
+}();
 
 void UpdateDecals() {}
 

@@ -234,6 +234,43 @@ void UpdatePlatforms() {
             EulerToQuat(&p->actor.rotation, angles);
         }
     }
+    UpdateRopes();
+}
+
+void UpdateRopes() {
+    for (const RopeEntry& r : gRopeTable) {
+        if (r.stiffness == 0.0f) break;
+        const int32_t n = r.lastTag - r.firstTag + 1;
+        if (n < 1 || n > kRopePlanks) continue;
+        Plat_Spin* spins[kRopePlanks];
+        Vec3 pull[kRopePlanks] = {};
+        for (int32_t i = 0; i < n; i++) {
+            // A plank freed by an explosion or a script no longer pulls or is pulled.
+            Platform* plank = FindPlatform(r.firstTag + i);
+            spins[i] = plank ? plank->spin : nullptr;
+        }
+        for (int32_t i = 0; i < n; i++) {
+            const Plat_Spin* P = spins[i];
+            if (!P) continue;
+            for (int32_t j : {i - 1, i + 1}) {
+                if (j < 0 || j >= n || !spins[j]) continue;
+                const Plat_Spin* Q = spins[j];
+                pull[j].x += (float)AngleDiff(P->angles.x, Q->angles.x) * r.stiffness;
+                pull[j].y += (float)AngleDiff(P->angles.y, Q->angles.y) * r.stiffness;
+                pull[j].z += (float)AngleDiff(P->angles.z, Q->angles.z) * r.stiffness;
+            }
+        }
+        auto Add = [](Plat_Spin* s, Vec3 v, float k) {
+            s->angularVelocity.x += v.x * k;
+            s->angularVelocity.y += v.y * k;
+            s->angularVelocity.z += v.z * k;
+        };
+        const float ends = (r.flags & 1) ? 0.075f : 1.0f;
+        if (spins[0]) Add(spins[0], pull[0], ends);
+        if (n > 1 && spins[n - 1]) Add(spins[n - 1], pull[n - 1], ends);
+        for (int32_t i = 1; i < n - 1; i++)
+            if (spins[i] && spins[i]->pushAge > 1) Add(spins[i], pull[i], 1.0f);
+    }
 }
 
 Platform* FindNextPlatform(Platform* start, int32_t tag) {

@@ -39,6 +39,8 @@ constexpr int16_t kStopAtNext = 2;
 constexpr int16_t kStopped = 0x800;
 
 // A component's looping sound with the volume, pitch and sample it starts with (sample 0 silent).
+struct Platform;
+
 struct PlatLoopSound {
     LoopSfx handle;
     int32_t volume;
@@ -161,17 +163,27 @@ struct Plat_Dest {
     PlatOneShot sound;  // of the break
 };
 
-// Components owned by the force zones, teleport pads, catapult, restart points and blur trails.
-// A fan (positive strength, blowable actors) or magnet (negative, magnetic actors) on a platform.
+// A fan's or a magnet's cone; the force zones act on it.
 struct Plat_Fan {
+    int16_t mode;  // a magnet with a non-zero mode makes its platform magnetic; 1 on
     Vec3 axis;     // turns with the platform's spin
-    int16_t mode;  // 1 on
     float strength;
-    float cone;    // cosine of the half angle
-    float blend;   // how far the push turns from the axis toward the actor
+    float cone;
+    float blend;
     float apexOffset;
 };
-struct Plat_Tele;
+
+// A teleport pad's target; the actor movement step sends what touches it.
+struct Plat_Tele {
+    Platform* target;  // null: the destination is a point
+    int16_t shrinkTicks;
+    int16_t growTicks;
+    Vec3 destination;
+    uint8_t enabled;
+    int16_t flags;
+};
+
+// Components owned by the catapult, restart points and blur trails.
 struct Plat_Cat;
 struct Plat_Rest;
 struct Blur;
@@ -275,6 +287,7 @@ void ApplyPlatformNodes(const RenderHandover* handover);
 
 // The rope bridges of the level: their plank tags and stiffness, read by the rope step.
 constexpr int kRopes = 10;
+constexpr int kRopePlanks = 128;
 struct RopeEntry {
     int32_t firstTag;
     int32_t lastTag;
@@ -282,3 +295,5 @@ struct RopeEntry {
     uint32_t flags;  // 1: every plank has the same limit
 };
 extern RopeEntry gRopeTable[kRopes];
+// Each plank pulls its neighbours toward its own angles, so a push spreads along the rope.
+void UpdateRopes();

@@ -132,11 +132,12 @@ void PlatScale(Platform* p) {
 void PlatFollowParent(Platform* p, Vec3* target) {
     Actor* a = &p->actor;
     p->tickStart = a->position;
-    for (Platform* q = p->parent; q; q = q->parent) {
+    // A loop of parents left by a script ends after as many steps as there are platforms.
+    int32_t steps = 0;
+    for (Platform* q = p->parent; q && q != p && steps++ < gPlatformList.count; q = q->parent) {
         a->position.x += q->actor.position.x - q->actor.prevPosition.x;
         a->position.y += q->actor.position.y - q->actor.prevPosition.y;
         a->position.z += q->actor.position.z - q->actor.prevPosition.z;
-        if (q->parent == p) break;  // a loop of parents in the data
     }
     a->prevPosition = a->position;
     if (p->spin) p->spin->prevAngles = p->spin->angles;

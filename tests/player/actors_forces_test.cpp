@@ -133,7 +133,7 @@ TEST_F(Wind, ZonesAreLinkedOnceAndFoundByTheirId) {
 }
 
 TEST_F(Wind, AFanBlowsBlowableActorsAndAMagnetPullsMagneticOnes) {
-    Plat_Fan fan{{0, 1, 0}, 1, 2.0f, 0.5f, 0.0f, 0.0f};
+    Plat_Fan fan{1, {0, 1, 0}, 2.0f, 0.5f, 0.0f, 0.0f};
     const Vec3 apex = {0, 0, 0};
     Actor* blown = AddMover(Massive(10), {0, 10, 0}, kActBlown, 1.0f);
     Actor* rim = AddMover(Massive(10), {5, 10, 0}, kActBlown, 1.0f);

@@ -8,6 +8,7 @@
 #include "core/maths.h"
 #include "world/actors.h"
 #include "world/ambient.h"
+#include "world/effects.h"
 #include "world/platforms.h"
 #include "world_fixture.h"
 
@@ -309,6 +310,39 @@ TEST_F(Platforms, LookupsByTag) {
     EXPECT_EQ(gPlatformList.count, 4);
 }
 
+TEST_F(Platforms, APushSpreadsAlongARopeAndAFreedPlankIsSkipped) {
+    Platform* planks[5];
+    for (int i = 0; i < 5; i++) {
+        planks[i] = Make((int16_t)(10000 + i));
+        Plat_Spin* s = NewPlatformSpin(planks[i]);
+        s->axes[0] = 1;
+        s->damping = 0.9f;
+    }
+    gRopeTable[0] = {10000, 10004, 0.3f, 0};
+    planks[2]->spin->angles.x = 0.5f;  // pushed down in the middle
+    planks[2]->spin->pushAge = 0;
+    for (int t = 0; t < 3; t++) UpdatePlatforms();
+    EXPECT_GT(planks[1]->spin->angles.x, 0.0f);
+    EXPECT_GT(planks[3]->spin->angles.x, 0.0f);
+    EXPECT_GT(planks[0]->spin->angles.x, 0.0f) << "it reaches the ends";
+    FreePlatform(planks[1], false);
+    for (int t = 0; t < 3; t++) UpdatePlatforms();
+    gRopeTable[0] = {};
+}
+
+int gExitSteps = 0;
+
+TEST_F(Platforms, ExitPostsRunTheirStepEveryTick) {
+    Platform* exit = Make();
+    exit->exitCode = 3;
+    Make();
+    auto kept = gPlatformExitHook;
+    gPlatformExitHook = [](Platform* p) { gExitSteps += p->exitCode == 3; };
+    for (int t = 0; t < 4; t++) UpdatePlatforms();
+    gPlatformExitHook = kept;
+    EXPECT_EQ(gExitSteps, 4);
+}
+
 const Platform* gForgotten = nullptr;
 
 TEST_F(Platforms, FreeingClearsEveryHolder) {
@@ -325,8 +359,15 @@ TEST_F(Platforms, FreeingClearsEveryHolder) {
     sound.prev = &gAmbientSounds;
     gAmbientSounds.next->prev = &sound;
     gAmbientSounds.next = &sound;
+    Effect& effect = gEffectPool[0];
+    effect.inUse = 1;
+    effect.actor.col = static_cast<ActCol*>(Jalloc(sizeof(ActCol), 1, "Act_Col"));
+    effect.actor.col->platformBefore = p;
     AddPlatformForgetHook([](const Platform* q) { gForgotten = q; });
     FreePlatform(p, false);
+    EXPECT_EQ(effect.actor.col->platformBefore, nullptr);
+    effect.inUse = 0;
+    effect.actor.col = nullptr;
     EXPECT_EQ(standing->col->platformNow, nullptr);
     EXPECT_EQ(standing->col->platformBefore, nullptr);
     EXPECT_EQ(sound.platform, nullptr);
