@@ -104,8 +104,13 @@ void ForgetPlatform(const Platform* p) {
         if (e.inUse) clear(&e.actor);
     for (AmbSnd* s = gAmbientSounds.next; s && s != &gAmbientSounds; s = s->next)
         if (s->platform == p) s->platform = nullptr;
-    for (Platform* q = gPlatformList.head.next; q && q != &gPlatformList.head; q = q->next)
+    for (Platform* q = gPlatformList.head.next; q && q != &gPlatformList.head; q = q->next) {
         if (q->parent == p) q->parent = nullptr;
+        if (q->teleport && q->teleport->target == p) {
+            q->teleport->target = nullptr;
+            q->teleport->enabled = 0;  // its destination was the platform
+        }
+    }
     for (auto hook : gPlatformForgetHooks)
         if (hook) hook(p);
 }

@@ -349,6 +349,10 @@ TEST_F(Platforms, FreeingClearsEveryHolder) {
     Platform* p = Make(1);
     Platform* child = Make(2);
     child->parent = p;
+    Platform* pad = Make(3);
+    pad->teleport = static_cast<Plat_Tele*>(Jalloc(sizeof(Plat_Tele), 1, "Plat_Tele"));
+    pad->teleport->target = p;
+    pad->teleport->enabled = 1;
     Actor* standing = static_cast<Actor*>(Jalloc(sizeof(Actor), 1, "Actor"));
     standing->col = static_cast<ActCol*>(Jalloc(sizeof(ActCol), 1, "Act_Col"));
     standing->col->platformNow = standing->col->platformBefore = p;
@@ -372,8 +376,10 @@ TEST_F(Platforms, FreeingClearsEveryHolder) {
     EXPECT_EQ(standing->col->platformBefore, nullptr);
     EXPECT_EQ(sound.platform, nullptr);
     EXPECT_EQ(child->parent, nullptr);
+    EXPECT_EQ(pad->teleport->target, nullptr);
+    EXPECT_EQ(pad->teleport->enabled, 0);
     EXPECT_EQ(gForgotten, p);
-    EXPECT_EQ(gPlatformList.count, 1);
+    EXPECT_EQ(gPlatformList.count, 2);
     UnlinkAmbientSound(&sound);
     for (auto& h : gPlatformForgetHooks)
         if (h && h != gPlatformForgetHooks[0]) h = nullptr;
