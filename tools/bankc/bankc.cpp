@@ -120,8 +120,9 @@ int EmitMesh(Out* o, const tinygltf::Model& g, const tinygltf::Node& n, uint16_t
             if (int ca = Attr(p, "COLOR_0"); ca >= 0) {
                 int comps = g.accessors.at(ca).type == TINYGLTF_TYPE_VEC4 ? 4 : 3;
                 std::vector<float> c = ReadFloats(g, ca, comps);
+                // A corner colour is stored blue first, then green, then red.
                 for (size_t i = 0; i < verts; i++)
-                    for (int k = 0; k < 3; k++) col.push_back(c[i * comps + k]);
+                    for (int k = 2; k >= 0; k--) col.push_back(c[i * comps + k]);
             } else {
                 col.assign(verts * 3, 1.0f);
             }
