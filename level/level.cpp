@@ -23,6 +23,7 @@
 #include "world/actorlist.h"
 #include "player/camera.h"
 #include "player/hand.h"
+#include "player/collision.h"
 #include "player/forcezones.h"
 #include "player/movement.h"
 #include "enemies/projectiles.h"
@@ -251,6 +252,12 @@ void InstallWorldFxHooks() {
     gShakeLookAt = &gCameraLookAt;
     gCameraFollowPoint = &gHand.position;
     gBlastHook = BlastWorld;
+    gPlatformForceZoneHook = UpdatePlatformForceZone;
+    gPlatformFloorProbe = [](const Vec3* point) {
+        CollisionTriangle* floor;
+        Platform* platform;
+        return FindFloor(point, &floor, &platform, nullptr);
+    };
 }
 
 static void freelevel2() {

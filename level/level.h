@@ -13,7 +13,8 @@ void stnewlevel(uint8_t level);
 void loadlevel(uint8_t level);
 void FreeLevel();
 void InitLevel(uint8_t level);
-// Points the world floor's effects, shake and blast at the records of the floors above.
+// Points the world floor's hooks at the floors above: the effects' movement, the shake and the
+// blast; the platforms' fans and magnets and the floor under a falling platform.
 void InstallWorldFxHooks();
 // The front end answers whether the bonus level is open; the way room's fourth door asks.
 extern bool (*gBonusUnlockedHook)();

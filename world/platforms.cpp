@@ -21,6 +21,7 @@ RopeEntry gRopeTable[kRopes];
 void (*gPlatformExitHook)(Platform* p) = nullptr;
 float (*gPlatformFloorProbe)(const Vec3* point) = nullptr;
 void (*gPlatformInRegionsHook)(Platform* p) = nullptr;
+void (*gPlatformForceZoneHook)(Platform* p) = nullptr;
 bool (*gRestartRunningHook)() = nullptr;
 void (*gPlatformForgetHooks[kPlatformForgetHooks])(const Platform* p) = {};
 
@@ -202,6 +203,7 @@ void UpdatePlatform(Platform* p) {
     if (p->sound.sample) MovementSound(p);
     if (p->exitCode && gPlatformExitHook) gPlatformExitHook(p);
     if ((p->actor.flags & kPlatActorFloats) && gPlatformInRegionsHook) gPlatformInRegionsHook(p);
+    if (gPlatformForceZoneHook) gPlatformForceZoneHook(p);
     PlatCrumble(p);
     PlatScale(p);
     Vec3 target{};

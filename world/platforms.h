@@ -274,6 +274,8 @@ Plat_Spin* NewPlatformSpin(Platform* p);
 // platform (the drop below the point or -1), water for floating ones, a restart sequence running.
 extern void (*gPlatformExitHook)(Platform* p);
 extern float (*gPlatformFloorProbe)(const Vec3* point);
+// The force zones' step of a platform's fan or magnet.
+extern void (*gPlatformForceZoneHook)(Platform* p);
 extern void (*gPlatformInRegionsHook)(Platform* p);
 extern bool (*gRestartRunningHook)();
 // Holders of platform pointers above this floor drop a freed platform through these.

@@ -343,6 +343,19 @@ TEST_F(Platforms, ExitPostsRunTheirStepEveryTick) {
     EXPECT_EQ(gExitSteps, 4);
 }
 
+int gFanSteps = 0;
+
+// Every platform's fan or magnet gets the force zones' step once a tick, before its motion.
+TEST_F(Platforms, TheForceZonesStepEveryPlatformOnceATick) {
+    Make();
+    Make();
+    auto kept = gPlatformForceZoneHook;
+    gPlatformForceZoneHook = [](Platform*) { gFanSteps++; };
+    for (int t = 0; t < 3; t++) UpdatePlatforms();
+    gPlatformForceZoneHook = kept;
+    EXPECT_EQ(gFanSteps, 6);
+}
+
 const Platform* gForgotten = nullptr;
 
 TEST_F(Platforms, FreeingClearsEveryHolder) {
