@@ -187,7 +187,9 @@ TEST_F(SaveFiles, OneChangedByteResetsOnlyThatSlot) {
     Write("savegame.001", save);
     Start();
     for (int i = 0; i < 6; i++) {
-        if (i == 3) EXPECT_EQ(Slot(3), Slot(6));
+        if (i == 3) {
+            EXPECT_EQ(Slot(3), Slot(6));
+        }
         else EXPECT_EQ(gSaveSlots[i].score, 100 * i);
     }
     EXPECT_TRUE(log.Contains("save slot 3 bust"));

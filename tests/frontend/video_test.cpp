@@ -302,7 +302,9 @@ TEST_F(Video, EmptyAndOversizedVideosEndAtOnce) {
         Display(true, false);
         WriteVideo("intro.smk", c.w, c.h, c.frames, false);
         EXPECT_EQ(SmackerPlay("intro.smk"), DD_OK);
-        if (c.refused) EXPECT_TRUE(log.Contains("SmackerStart: Couldn't open smack file"));
+        if (c.refused) {
+            EXPECT_TRUE(log.Contains("SmackerStart: Couldn't open smack file"));
+        }
         EXPECT_EQ(Flips(), 0u);
         EXPECT_LE(clock.now, 1 * kMs);
         EXPECT_EQ(gVideoPlaying, 0);

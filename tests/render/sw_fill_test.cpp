@@ -153,8 +153,12 @@ TEST_F(SwFill, EqualDepthNeverOverwritesANearerOneDoes) {
         Fill(f.full, near);
         EXPECT_EQ(Px(13, 20), 9) << f.name << ": nearer";
         EXPECT_EQ(Depth(13, 20), 0.6f) << f.name;
-        if (f.stipple) EXPECT_EQ(Px(12, 20), 0) << f.name << ": even columns untouched";
-        if (f.stipple) EXPECT_EQ(Depth(12, 20), 0.0f) << f.name;
+        if (f.stipple) {
+            EXPECT_EQ(Px(12, 20), 0) << f.name << ": even columns untouched";
+        }
+        if (f.stipple) {
+            EXPECT_EQ(Depth(12, 20), 0.0f) << f.name;
+        }
     }
 }
 

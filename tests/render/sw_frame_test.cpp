@@ -95,7 +95,9 @@ TEST_F(SwFrame, ImageAtTheViewEdgesIsCutOrDropped) {
             if (Px(x, 100)) last = x, first = first < 0 ? x : first;
         EXPECT_EQ(first, c.first) << c.what;
         EXPECT_EQ(last, c.last) << c.what;
-        if (c.first >= 0) EXPECT_EQ(gSwClipLeft + gSwClipRight != 0, c.cut) << c.what;
+        if (c.first >= 0) {
+            EXPECT_EQ(gSwClipLeft + gSwClipRight != 0, c.cut) << c.what;
+        }
     }
 }
 

@@ -190,7 +190,9 @@ TEST_F(EffectsTest, TheTrajectoryLeavesATrailOfItsColour) {
     Tick();
     ASSERT_EQ(InUse(22), 1);
     for (const Effect& f : gEffectPool)
-        if (f.inUse && f.kind == 22) EXPECT_EQ(f.sprite.g, 20);
+        if (f.inUse && f.kind == 22) {
+            EXPECT_EQ(f.sprite.g, 20);
+        }
 }
 
 TEST_F(EffectsTest, RingsSpawnTheirCountAndStarsFlyUp) {
@@ -210,7 +212,9 @@ TEST_F(EffectsTest, RingsSpawnTheirCountAndStarsFlyUp) {
             EXPECT_EQ(f.sprite.anim.sizeStart, 128);
             EXPECT_NEAR(hypotf(f.actor.velocity.x, f.actor.velocity.z), 8.0f, 1e-4f);
         }
-        if (f.kind == 0) EXPECT_GT(f.actor.velocity.y + 1.0f, 0.0f);
+        if (f.kind == 0) {
+            EXPECT_GT(f.actor.velocity.y + 1.0f, 0.0f);
+        }
     }
     EffectPuffsToCamera(&kAhead);
     EXPECT_EQ(InUse(21), 6);

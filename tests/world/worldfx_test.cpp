@@ -284,7 +284,9 @@ TEST_F(WeatherTest, ALevelsWeatherAndItsDuration) {
         gWeather = {};
         WeatherForLevel(c.level);
         EXPECT_EQ(gWeather.duration, c.duration) << int(c.level);
-        if (c.duration) EXPECT_EQ(gWeather.kind, c.kind) << int(c.level);
+        if (c.duration) {
+            EXPECT_EQ(gWeather.kind, c.kind) << int(c.level);
+        }
     }
     WeatherSet(kWeatherSnow, 64, 1, 1, 1, 1, 0, 0, 1, 3);
     for (int i = 0; i < 5; i++) WeatherUpdate();
