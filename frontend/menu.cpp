@@ -496,8 +496,8 @@ bool TimeTrialStart(uint32_t*, MenuPage*) {
 const char* const kMenuYes[7] = {"YES", "OUI", "JA", "S\xCC", "JA", "S\xCD", "JA"};
 const char* const kMenuNo[7] = {"NO", "NON", "NEIN", "NO", "NEE", "NO", "NEJ"};
 const char* const kMenuSure[7] = {"ARE YOU SURE?",     "TU CONFIRMES?",       "BIST DU DIR SICHER?", "SEI SICURO?",
-                                  "WEET U HET ZEKER?", "\xBF" "EST\xC1S SEGURO?", "\xC4R DU S\xC4KER?"};
-const char* const kMenuBack[7] = {"\xAE BACK",  "\xB0 RETOUR",     "\xAE ZUR\xDC" "CK", "\xAE INDIETRO",
+                                  "WEET U HET ZEKER?", "\277EST\xC1S SEGURO?", "\xC4R DU S\xC4KER?"};
+const char* const kMenuBack[7] = {"\xAE BACK",  "\xB0 RETOUR",     "\xAE ZUR\334CK", "\xAE INDIETRO",
                                   "\xAE TERUG", "\xAE RETROCEDER", "\xAE BACKA"};
 
 const char* Lang(const char* const texts[7]) { return texts[gLanguage >= 0 && gLanguage < 7 ? gLanguage : 0]; }

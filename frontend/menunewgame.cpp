@@ -39,10 +39,10 @@ const char* const kNewBest[7] = {"NEW BEST TIME!", "NOUVEAU SCORE!", "NEUE BESTZ
                                  "NIEUWE BESTE TIJD!", "\xA1NUEVO MEJOR TIEMPO!", "NY TOPPTID!"};
 const char* const kSelectDifficulty[7] = {"SELECT DIFFICULTY", "CHOIX DIFFICULTE", "SCHWIERIGKEITSGRAD", "SELEZIONA LA DIFFICOLT\xC0",
                                           "MOEILIJKHEIDSGRAAD SELECTEREN", "SELECCI\xD3N NIVEL DE DIFICULTAD", "V\xC4LJ SV\xC5RIGHET"};
-const char* const kEasyText[7] = {"EASY", "FACILE", "EINFACH", "FACILE", "MAKKELIJK", "F\xC1" "CIL", "L\xC4TT"};
+const char* const kEasyText[7] = {"EASY", "FACILE", "EINFACH", "FACILE", "MAKKELIJK", "F\301CIL", "L\xC4TT"};
 const char* const kNormalText[7] = {"NORMAL", "NORMAL", "NORMAL", "NORMALE", "NORMAAL", "NORMAL", "NORMAL"};
 const char* const kBonusClosed[7] = {"BONUS LEVELS CLOSED", "FIN NIVEAUX BONUS", "BONUSLEVELS GESCHLOSSEN", "LIVELLI DI BONUS CHIUSI",
-                                     "BONUSNIVEAUS GESLOTEN", "NIVEL EXTRA CERRADO", "BONUSNIV\xC5" "ER ST\xC4NGDA"};
+                                     "BONUSNIVEAUS GESLOTEN", "NIVEL EXTRA CERRADO", "BONUSNIV\305ER ST\xC4NGDA"};
 
 uint8_t gLetterHeld[kNameKeys];
 uint8_t gBackspaceHeld = 0;

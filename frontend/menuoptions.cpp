@@ -37,7 +37,7 @@ float gFlyCreditY = 300.0f;
 namespace {
 constexpr int kBars = 16;
 const char* const kOptionsText[7] = {"OPTIONS", "OPTIONS", "OPTIONEN", "OPZIONI", "OPTIES", "OPCIONES", "ALTERNATIV"};
-const char* const kCreditsText[7] = {"CREDITS", "GENERIQUE", "NACHSPANN", "AUTORI", "AFTITELING", "CR\xC9" "DITOS", "MEDVERKANDE"};
+const char* const kCreditsText[7] = {"CREDITS", "GENERIQUE", "NACHSPANN", "AUTORI", "AFTITELING", "CR\311DITOS", "MEDVERKANDE"};
 const char* const kHiScoresText[7] = {"HI SCORES", "MEILLEURS SCORES", "REKORDE", "RECORD", "HOGE SCORES", "M\xC1X. PUNT", "TOPPO\xC4NG"};
 const char* const kBestTimesText[7] = {"BEST TIMES", "MEILLEURS TEMPS", "BESTZEITEN", "MIGLIORI TEMPI", "BESTE TIJDEN", "MEJORES TIEMPOS", "TOPPTIDER"};
 const char* const kWorldNames[6][7] = {

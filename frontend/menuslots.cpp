@@ -35,7 +35,7 @@ const char* const kNewGame[7] = {"NEW GAME", "NOUVELLE PARTIE", "NEUES SPIEL", "
 const char* const kCopy[7] = {"COPY SLOT", "COPIER ESPACE", "SPEICHER KOPIEREN", "COPIA GIOCO", "HOKJE KOPIEREN", "COPIAR JUEGO", "KOPIERA PLATS"};
 const char* const kPaste[7] = {"PASTE SLOT", "COLLER ESPACE", "SPEICHER EINSETZEN", "INCOLLA GIOCO", "HOKJE INPLAKKEN", "PEGAR JUEGO", "KLISTRA PLATS"};
 const char* const kCancel[7] = {"CANCEL", "ANNULER", "ABBRUCH", "CANCELLA", "ANNULEREN", "CANCELAR", "AVBRYT"};
-const char* const kEmpty[7] = {"EMPTY", "ESPACE", "LEER", "VUOTO", "LEGE", "VAC\xCD" "A", "TOM"};
+const char* const kEmpty[7] = {"EMPTY", "ESPACE", "LEER", "VUOTO", "LEGE", "VAC\315A", "TOM"};
 const char* const kScore[7] = {"SCORE: %i - %i LIVES", "SCORE: %i - %i VIES", "PUNKTE: %i - %i LEBEN", "PUNTI: %i - %i VITE",
                                "SCORE: %i - %i LEVENS", "PUNTUACI\xD3N: %i - %i VIDAS", "PO\xC4NG: %i - %i LIV"};
 const char* const kComplete[7] = {"%i%% COMPLETE", "%i%% TERMINE", "%i%% ERREICHT", "%i%% COMPLETATO", "%i%% COMPLEET", "%i%% COMPLETADO", "%i%% KLAR"};

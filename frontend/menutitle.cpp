@@ -53,11 +53,11 @@ int32_t NextAttractShow() {
 bool AttractLevelPresent() { return NextAttractShow() >= 0; }
 
 const char* const kStart[7] = {"START", "COMMENCER", "START", "INIZIO", "STARTEN", "COMENZAR", "START"};
-const char* const kPractice[7] = {"PRACTICE", "ENTRAINEMENT", "\xDC" "BEN", "PRATICA", "OEFENEN", "ENTRENAR", "\xD6VNING"};
+const char* const kPractice[7] = {"PRACTICE", "ENTRAINEMENT", "\334BEN", "PRATICA", "OEFENEN", "ENTRENAR", "\xD6VNING"};
 const char* const kOptions[7] = {"OPTIONS", "OPTIONS", "OPTIONEN", "OPZIONI", "OPTIES", "OPCIONES", "ALTERNATIV"};
 const char* const kTimeTrial[7] = {"TIME TRIAL", "CHRONO", "AUF ZEIT", "A TEMPO", "TIJDPROEF", "CRONO", "TIDST\xC4VLING"};
 const char* const kQuitHint[7] = {"\xAE QUIT", "\xB0 QUITTER", "\xAE BEENDEN", "\xAE FINE", "\xAE VERLATEN", "\xAE ABANDONAR", "\xAE KLAR"};
-const char* const kPressAnyKey[7] = {"PRESS ANY KEY",  "APPUIE SUR UNE TOUCHE",     "DR\xDC" "CKE EINE TASTE",
+const char* const kPressAnyKey[7] = {"PRESS ANY KEY",  "APPUIE SUR UNE TOUCHE",     "DR\334CKE EINE TASTE",
                                      "PREMI UN TASTO", "DRUK OP WILLEKEURIGE TOETS", "PULSA CUALQUIER BOT\xD3N",
                                      "TRYCK P\xC5 EN TANGENT"};
 

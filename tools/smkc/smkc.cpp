@@ -37,7 +37,7 @@ std::vector<uint8_t> DrawFrame(const Look& look, int n) {
     for (uint32_t y = 0; y < kHeight; y++)
         for (uint32_t x = 0; x < kWidth; x++) {
             // Bands that drift sideways behind a bouncing ball.
-            int band = (int)((y + (uint32_t)(8 * sin((x + 4.0 * n) / 40.0))) * 8 / kHeight);
+            int band = ((int)y + (int)(8 * sin((x + 4.0 * n) / 40.0))) * 8 / (int)kHeight;
             uint8_t c = (uint8_t)(band < 0 ? 0 : band > 7 ? 7 : band);
             double dx = x - bx, dy = (y - by) * 2.0, d = sqrt(dx * dx + dy * dy);
             if (d < 40) c = (uint8_t)(8 + (int)(7 * (1.0 - d / 40)));
