@@ -5,6 +5,9 @@
 #include "levels/demo_world.h"
 #include "core/maths.h"
 #include "world/platforms.h"
+#include "player/collision.h"
+#include "world/collisiontri.h"
+#include "core/model.h"
 
 namespace {
 
@@ -114,3 +117,22 @@ TEST_F(CoursePlatforms, FreeingTheLevelFreesItsPlatforms) {
 }
 
 }  // namespace
+
+// The floor probe finds the moving lift's top where the lift is now, not where it was built.
+TEST_F(CoursePlatforms, TheFloorProbeFindsTheLiftsTopWhereItIsNow) {
+    Start();
+    Platform* lift = FindPlatform(1);
+    ASSERT_TRUE(lift && lift->actor.planes);
+    const Mesh* mesh = lift->actor.model->root->mesh;
+    float top = -1e9f;
+    for (int32_t i = 0; i < mesh->vertCount; i++) top = std::max(top, mesh->positions[i].y * lift->actor.scale.y);
+    const float built = lift->actor.position.y;
+    int t = 0;
+    while (std::fabs(lift->actor.position.y - built) < 20.0f && t++ < 400) Tick();
+    ASSERT_GE(std::fabs(lift->actor.position.y - built), 20.0f);
+    Vec3 probe{lift->actor.position.x, lift->actor.position.y + top + 30.0f, lift->actor.position.z};
+    CollisionTriangle* floor = nullptr;
+    Platform* on = nullptr;
+    EXPECT_NEAR(FindFloor(&probe, &floor, &on, nullptr), 30.0f, 0.01f);
+    EXPECT_EQ(on, lift);
+}
