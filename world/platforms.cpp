@@ -358,5 +358,9 @@ Platform* NextPlatform(Platform* after) {
 
 Plat_Fan* PlatformFan(Platform* platform) { return platform ? platform->fan : nullptr; }
 
-// The spin does not hand its turn to collision yet.
-Vec3 PlatformSpinChange(Platform*) { return {0.0f, 0.0f, 0.0f}; }
+Vec3 PlatformSpinChange(Platform* platform) {
+    const Plat_Spin* s = platform ? platform->spin : nullptr;
+    if (!s) return {0.0f, 0.0f, 0.0f};
+    return {(float)AngleDiff(s->angles.x, s->prevAngles.x), (float)AngleDiff(s->angles.y, s->prevAngles.y),
+            (float)AngleDiff(s->angles.z, s->prevAngles.z)};
+}

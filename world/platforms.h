@@ -257,7 +257,7 @@ void TransformPlatformPolys(Platform* p, float yOffset);
 void SetPlatformSurface(Platform* p, uint8_t value);
 // The platform's fan or magnet, or null.
 Plat_Fan* PlatformFan(Platform* platform);
-// How far the platform's spin turned its angles this tick (pitch, yaw, roll); zero without a spin.
+// How far the platform's spin turned its angles in its latest step (pitch, yaw, roll); zero without a spin.
 Vec3 PlatformSpinChange(Platform* platform);
 // The platform's embedded actor (its position and rotation).
 Actor* PlatformActor(Platform* platform);

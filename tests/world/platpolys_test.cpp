@@ -1,5 +1,5 @@
 // Tests of a platform's collision triangles: built raised by its placement, then brought up to
-// date as it moves, grows and turns, or kept as built while it is static.
+// date as it moves, grows and turns, or kept as built while it is static; and its spin's turn.
 #include <cmath>
 #include <vector>
 
@@ -125,3 +125,15 @@ TEST_F(PlatPolys, TheSurfaceKindReachesEveryTriangleAndSurvivesARebuild) {
 }
 
 }  // namespace
+
+// A spin's turn of the latest step, the short way round when it crossed a whole turn.
+TEST_F(PlatPolys, TheSpinChangeIsTheShortWayRound) {
+    Platform* p = Make({0, 0, 0}, 0.0f);
+    EXPECT_EQ(PlatformSpinChange(p).y, 0.0f);
+    p->spin = NewPlatformSpin(p);
+    p->spin->prevAngles = {0.5f, 6.2f, 0.0f};
+    p->spin->angles = {0.25f, 0.1f, 0.0f};
+    Vec3 change = PlatformSpinChange(p);
+    EXPECT_NEAR(change.x, -0.25f, 1e-5f);
+    EXPECT_NEAR(change.y, 0.1f + 6.2831853f - 6.2f, 1e-4f);
+}
