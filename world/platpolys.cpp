@@ -63,6 +63,11 @@ void TurnPolys(Platform* p, const Mesh* mesh, CollisionTriangle* tris, float yOf
     p->polysTurned = a->rotation.w != 1.0f;
 }
 
+void IgnoreInnerEdges(Platform* p, const Mesh* mesh) {
+    if (p->actor.planes)
+        for (int32_t i = 0; i < mesh->triCount; i++) DisableInnerEdges(mesh->triCount, p->actor.planes, i);
+}
+
 }  // namespace
 
 void TransformPlatformPolys(Platform* p, float yOffset) {
@@ -88,16 +93,21 @@ void BuildPlatformCollision(Platform* p, float yOffset) {
             p->halfExtents.y = std::fmax(p->halfExtents.y, std::fabs(v.y));
             p->halfExtents.z = std::fmax(p->halfExtents.z, std::fabs(v.z));
         }
-    if (a->planes)
-        for (int32_t i = 0; i < mesh->triCount; i++) DisableInnerEdges(mesh->triCount, a->planes, i);
+    IgnoreInnerEdges(p, mesh);
 }
 
 bool PlatformPolysStale(const Platform* p) { return p->lastRefreshTick != (uint16_t)gFrameCount; }
 
 void RefreshPlatformPolys(Platform* p) {
     const Mesh* mesh = PlatformMesh(p);
+    if (!mesh || (p->flags & kPlatStatic)) return;
     CollisionTriangle* tris = p->actor.planes;
-    if (!mesh || !tris || (p->flags & kPlatStatic)) return;
+    if (!tris) {
+        // Hidden by the level file, its triangles went; shown again, it needs them afresh.
+        TransformPlatformPolys(p, p->polyYOffset);
+        IgnoreInnerEdges(p, mesh);
+        return;
+    }
     p->lastRefreshTick = (uint16_t)gFrameCount;
     const Actor* a = &p->actor;
     // Only moved: the planes keep their normals and edges; a grown or once-turned platform does not.

@@ -137,3 +137,19 @@ TEST_F(PlatPolys, TheSpinChangeIsTheShortWayRound) {
     EXPECT_NEAR(change.x, -0.25f, 1e-5f);
     EXPECT_NEAR(change.y, 0.1f + 6.2831853f - 6.2f, 1e-4f);
 }
+
+// A platform hidden by the level file loses its triangles; shown again, the refresh makes them.
+TEST_F(PlatPolys, AShownPlatformGetsItsTrianglesBack) {
+    Platform* p = Make({0, 0, 0}, 3.0f);
+    p->flags |= kPlatHidden;
+    Jfree(&p->actor.planes);
+    RefreshPlatformPolys(p);
+    EXPECT_EQ(p->actor.planes, nullptr);
+    p->flags &= ~kPlatHidden;
+    p->actor.position.y = 20.0f;
+    gFrameCount++;
+    RefreshPlatformPolys(p);
+    ASSERT_NE(p->actor.planes, nullptr);
+    EXPECT_NEAR(p->actor.planes[0].vertices[0].y, 33.0f, 1e-4f);
+    EXPECT_EQ(p->actor.planes[0].edgeLen[0], kIgnoredEdge);
+}
