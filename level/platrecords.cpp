@@ -697,6 +697,10 @@ bool ParsePlatformRecord(int16_t tag, const uint8_t* b, int32_t) {
             else if (gLastObjectKind == kTagPlatform && gCurrentPlatform)
                 gCurrentPlatform->actor.flags |= 0x20000000;
             return true;
+        case kTagSurface:
+            if (gLastObjectKind != kTagPlatform) return false;
+            if (gCurrentPlatform) SetPlatformSurface(gCurrentPlatform, (uint8_t)I(b));
+            return true;
         case kTagCollisionByte:
             if (gLastObjectKind == kTagPlatform && gCurrentPlatform) gCurrentPlatform->refreshEveryTick = (uint8_t)I(b);
             return true;

@@ -216,7 +216,7 @@ float FindFloor(const Vec3* p, CollisionTriangle** floor, Platform** platform, c
     for (Platform* pl = NextPlatform(nullptr); pl; pl = NextPlatform(pl)) {
         Actor* o = &pl->actor;
         if ((pl->flags & 0x84) || p->y - o->position.y - o->radius > best || VecDistXZ(p, &o->position) > o->radius) continue;
-        RefreshPlatformPolys(pl);
+        if (PlatformPolysStale(pl)) RefreshPlatformPolys(pl);
         if (!o->planes) continue;
         int32_t n = ActorPolyCount(o);
         for (int32_t i = 0; i < n; i++) {
@@ -377,7 +377,7 @@ void CollideActor(Actor* a) {
     for (Platform* p = NextPlatform(nullptr); p && walk == Walk::Go; p = NextPlatform(p)) {
         Actor* o = &p->actor;
         if ((p->flags & 0x84) || (gWc.detectOnly && (o->flags & kActCameraIgnores)) || !WithinRadii(a, o)) continue;
-        RefreshPlatformPolys(p);
+        if (PlatformPolysStale(p)) RefreshPlatformPolys(p);
         walk = CollideSolid(a, o, p);
     }
     if (walk == Walk::Abort) return;

@@ -201,6 +201,7 @@ int FreePlatform(Platform* p, bool recursive) {
 
 void UpdatePlatform(Platform* p) {
     if (p->sound.sample) MovementSound(p);
+    if (p->refreshEveryTick && PlatformPolysStale(p)) RefreshPlatformPolys(p);
     if (p->exitCode && gPlatformExitHook) gPlatformExitHook(p);
     if ((p->actor.flags & kPlatActorFloats) && gPlatformInRegionsHook) gPlatformInRegionsHook(p);
     if (gPlatformForceZoneHook) gPlatformForceZoneHook(p);
@@ -298,23 +299,6 @@ int32_t PlatformNumber(const Platform* p) {
     return gPlatformList.count;
 }
 
-void BuildPlatformCollision(Platform* p, uint32_t) {
-    Actor* a = &p->actor;
-    const Mesh* mesh = a->model && a->model->root ? a->model->root->mesh : nullptr;
-    if (!mesh || !mesh->positions) return;
-    float radius2 = 0.0f;
-    for (int32_t i = 0; i < mesh->vertCount; i++) {
-        const Vec3& v = mesh->positions[i];
-        Vec3 s{v.x * a->scale.x, v.y * a->scale.y, v.z * a->scale.z};
-        p->halfExtents.x = std::fmax(p->halfExtents.x, std::fabs(s.x));
-        p->halfExtents.y = std::fmax(p->halfExtents.y, std::fabs(s.y));
-        p->halfExtents.z = std::fmax(p->halfExtents.z, std::fabs(s.z));
-        radius2 = std::fmax(radius2, s.x * s.x + s.y * s.y + s.z * s.z);
-    }
-    if (a->radius == 0.0f) a->radius = std::sqrt(radius2);
-    if (p->scaleAnim) p->scaleAnim->minimum = a->scale;
-}
-
 void SetPlatformPosition(Platform* p, const Vec3* position, uint32_t option) {
     Vec3 at = *position;
     if (p->parent) {
@@ -323,7 +307,8 @@ void SetPlatformPosition(Platform* p, const Vec3* position, uint32_t option) {
         at.z += p->parent->actor.position.z;
     }
     p->actor.position = p->actor.prevPosition = at;
-    BuildPlatformCollision(p, option);
+    // The placement word is a whole raise, signed.
+    BuildPlatformCollision(p, (float)(int32_t)option);
 }
 
 void AddPathPoint(Platform* p, float x, float y, float z, int16_t wait) {
@@ -371,10 +356,11 @@ Platform* NextPlatform(Platform* after) {
     return next && next != &gPlatformList.head ? next : nullptr;
 }
 
-// The platforms' collision triangles are not built yet: nothing to refresh.
-void RefreshPlatformPolys(Platform*) {}
-
 Plat_Fan* PlatformFan(Platform* platform) { return platform ? platform->fan : nullptr; }
 
-// The spin does not hand its turn to collision yet.
-Vec3 PlatformSpinChange(Platform*) { return {0.0f, 0.0f, 0.0f}; }
+Vec3 PlatformSpinChange(Platform* platform) {
+    const Plat_Spin* s = platform ? platform->spin : nullptr;
+    if (!s) return {0.0f, 0.0f, 0.0f};
+    return {(float)AngleDiff(s->angles.x, s->prevAngles.x), (float)AngleDiff(s->angles.y, s->prevAngles.y),
+            (float)AngleDiff(s->angles.z, s->prevAngles.z)};
+}

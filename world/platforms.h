@@ -213,7 +213,10 @@ struct Platform {
     Vec3 conveyorDirection;
     float conveyorSpeed;
     int16_t tag;
-    uint16_t lastRefreshTick;
+    uint16_t lastRefreshTick;  // low bits of the tick the triangles were last brought up to date
+    float polyYOffset;          // the raise the triangles were built with
+    Vec3 polyScale;             // the scale they were last refreshed at
+    uint8_t polysTurned;        // they were last refreshed turned
     float bounceBoost;
     uint8_t bounceAxes[3];
     int16_t pathStopFlags;
@@ -243,18 +246,26 @@ Platform* FindPlatform(int32_t tag);
 Platform* FindNextPlatform(Platform* start, int32_t tag);
 // The platform after this one in the platform list (the first for null), null past the last.
 Platform* NextPlatform(Platform* after);
-// Brings the platform's world collision triangles up to this tick's position when stale.
+// Brings the platform's world collision triangles up to its position, turn and scale (callers
+// ask PlatformPolysStale first); static platforms keep theirs as built.
 void RefreshPlatformPolys(Platform* platform);
+// True until the triangles were brought up to date this tick.
+bool PlatformPolysStale(const Platform* platform);
+// Every corner turned, scaled and raised by yOffset before the move, every plane prepared afresh.
+void TransformPlatformPolys(Platform* p, float yOffset);
+// Writes the surface kind into every collision triangle of the platform.
+void SetPlatformSurface(Platform* p, uint8_t value);
 // The platform's fan or magnet, or null.
 Plat_Fan* PlatformFan(Platform* platform);
-// How far the platform's spin turned its angles this tick (pitch, yaw, roll); zero without a spin.
+// How far the platform's spin turned its angles in its latest step (pitch, yaw, roll); zero without a spin.
 Vec3 PlatformSpinChange(Platform* platform);
 // The platform's embedded actor (its position and rotation).
 Actor* PlatformActor(Platform* platform);
 void SetPlatformPosition(Platform* p, const Vec3* position, uint32_t option);
 void AddPathPoint(Platform* p, float x, float y, float z, int16_t wait);
-// The half extents and radius of the platform's scaled model; its collision triangles are the physics code's.
-void BuildPlatformCollision(Platform* p, uint32_t option);
+// The platform's collision triangles (raised by yOffset in its own frame), half extents and
+// radius (grown, never shrunk) and its shared inner edges ignored.
+void BuildPlatformCollision(Platform* p, float yOffset);
 // The number of the platform in list order, from 1, as the level's warnings give it.
 int32_t PlatformNumber(const Platform* p);
 

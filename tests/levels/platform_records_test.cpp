@@ -4,6 +4,8 @@
 
 #include "core/maths.h"
 #include "level_fixture.h"
+#include "core/model.h"
+#include "world/collisiontri.h"
 #include "world/platforms.h"
 
 namespace {
@@ -177,6 +179,33 @@ TEST_F(PlatformRecords, PlatformsThatCannotMoveEndTheParseStatic) {
         "PLATFORM_NO_MODEL\nLEVEL_EXIT code=1 visible=1\n");    // an exit alone
     const bool still[] = {true, false, false, false, false, false, true};
     for (int i = 0; i < 7; i++) EXPECT_EQ((Nth(i + 1)->flags & kPlatStatic) != 0, still[i]) << i + 1;
+}
+
+}  // namespace
+
+namespace {
+
+// A platform's triangles stand where it is placed, raised by the placement word, and a surface
+// record after it reaches every one of them.
+TEST_F(PlatformRecords, APlacedPlatformStandsOnItsTrianglesWithItsSurface) {
+    LoadCourseBanks();
+    ParseText(
+        "PLATFORM model=tvpada.ndo\n"
+        "SURFACE value=9\n"
+        "PLACEMENT option=6\n"
+        "POSITION pos=10,20,30\n");
+    Platform* p = Nth(1);
+    ASSERT_TRUE(p && p->actor.planes);
+    const int32_t n = ActorPolyCount(&p->actor);
+    ASSERT_GT(n, 0);
+    const Mesh* mesh = p->actor.model->root->mesh;
+    float lowest = 1e9f, lowestModel = 1e9f;
+    for (int32_t i = 0; i < mesh->vertCount; i++) lowestModel = std::fmin(lowestModel, mesh->positions[i].y);
+    for (int32_t i = 0; i < n; i++) {
+        EXPECT_EQ(p->actor.planes[i].surface, 9) << i;
+        for (const Vec3& v : p->actor.planes[i].vertices) lowest = std::fmin(lowest, v.y);
+    }
+    EXPECT_NEAR(lowest, 20.0f + 6.0f + lowestModel, 1e-4f);
 }
 
 }  // namespace

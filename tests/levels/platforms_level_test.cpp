@@ -1,10 +1,13 @@
-// The assault course's platforms through the real tick: the lift rides up and back, the
-// turntable turns by quarters and rests, the ledge crumbles and returns.
+// The assault course's platforms through the real tick: the lift rides up and back carrying the
+// ball, the turntable turns by quarters and rests, the ledge crumbles and returns.
 #include <cmath>
 
 #include "levels/demo_world.h"
 #include "core/maths.h"
 #include "world/platforms.h"
+#include "player/collision.h"
+#include "world/collisiontri.h"
+#include "core/model.h"
 
 namespace {
 
@@ -16,6 +19,13 @@ struct CoursePlatforms : DemoLevelWorld {
         ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
     }
     void Tick(int n = 1) { ASSERT_EQ(RunLockstep(&clock, n), n); }
+    // The height of the platform's model top above its position, from the model itself.
+    static float TopOf(const Platform* p) {
+        const Mesh* mesh = p->actor.model->root->mesh;
+        float top = -1e9f;
+        for (int32_t i = 0; i < mesh->vertCount; i++) top = std::max(top, mesh->positions[i].y * p->actor.scale.y);
+        return top;
+    }
 };
 
 TEST_F(CoursePlatforms, TheLiftRidesUpAndBackRestingAtItsEnds) {
@@ -114,3 +124,44 @@ TEST_F(CoursePlatforms, FreeingTheLevelFreesItsPlatforms) {
 }
 
 }  // namespace
+
+// The floor probe finds the moving lift's top where the lift is now, not where it was built.
+TEST_F(CoursePlatforms, TheFloorProbeFindsTheLiftsTopWhereItIsNow) {
+    Start();
+    Platform* lift = FindPlatform(1);
+    ASSERT_TRUE(lift && lift->actor.planes);
+    const float top = TopOf(lift);
+    const float built = lift->actor.position.y;
+    int t = 0;
+    while (std::fabs(lift->actor.position.y - built) < 20.0f && t++ < 400) Tick();
+    ASSERT_GE(std::fabs(lift->actor.position.y - built), 20.0f);
+    Vec3 probe{lift->actor.position.x, lift->actor.position.y + top + 30.0f, lift->actor.position.z};
+    CollisionTriangle* floor = nullptr;
+    Platform* on = nullptr;
+    EXPECT_NEAR(FindFloor(&probe, &floor, &on, nullptr), 30.0f, 0.01f);
+    EXPECT_EQ(on, lift);
+}
+
+// The ball set down on the lift rides up on its top; when the lift drops away the rubber ball
+// falls after it and bounces, but never sinks into it.
+TEST_F(CoursePlatforms, TheBallRestingOnTheLiftRidesUpWithIt) {
+    Start();
+    Platform* lift = FindPlatform(1);
+    ASSERT_TRUE(lift && lift->actor.planes);
+    const float top = TopOf(lift);
+    gBall.position = gBall.prevPosition = {lift->actor.position.x, lift->actor.position.y + top + 12.0f, lift->actor.position.z};
+    gBall.velocity = {0.0f, 0.0f, 0.0f};
+    Tick(10);
+    int risingTicks = 0;
+    for (int t = 0; t < 150; t++) {
+        const float before = lift->actor.position.y;
+        Tick();
+        const float above = gBall.position.y - (lift->actor.position.y + top);
+        ASSERT_GT(above, 4.0f) << "tick " << t;
+        if (lift->actor.position.y > before) {
+            risingTicks++;
+            EXPECT_NEAR(above, 9.0f, 0.05f) << "tick " << t;  // its radius: resting on the top
+        }
+    }
+    EXPECT_GE(risingTicks, 30);
+}
