@@ -1,5 +1,6 @@
 // Every level of the demo world through the real level start: loaded, run a few ticks, freed and
-// the next one loaded, with no fatal exit, no bank or file it cannot load and no model it misses.
+// the next one loaded, with no fatal exit, no bank or file it cannot load and no model or texture
+// it misses.
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +15,7 @@ int gLoadingLevel = -1;
 
 struct DemoLevels : DemoLevelWorld {
     LogCapture log;
+    DemoLevels() { display = true; }  // textures are made only with a display
     void SetUp() override {
         DemoLevelWorld::SetUp();
         // A fatal exit names the level it came from before the test process goes.
@@ -32,7 +34,7 @@ struct DemoLevels : DemoLevelWorld {
 };
 
 TEST_F(DemoLevels, EveryLevelStartsRunsAndFreesInTurn) {
-    const char* const kFaults[] = {"Unable to load", "couldn't open", "MISSING", "Naht A", "WARNING!!"};
+    const char* const kFaults[] = {"Unable to load", "couldn't open", "MISSING", "Naht A", "WARNING!!", "Whoops, texture"};
     FakeClock clock;
     for (int level = 0; level < kLevelCount; level++) {
         SCOPED_TRACE(gLevelTable[level].name);
