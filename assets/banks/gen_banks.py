@@ -347,6 +347,44 @@ def bank_bonus():
         m["root"]["keys"] = animated()
     return ms
 
+# ---- the stand-in banks: a floor, a block and a post for every level and world still to be modelled ----
+
+# Each world's floor, block and post colours.
+WORLD_LOOKS = {
+    "hub": [(0.35, 0.7, 0.3), (0.75, 0.6, 0.4), (0.9, 0.85, 0.7)],
+    "atlantis": [(0.15, 0.45, 0.6), (0.3, 0.8, 0.8), (0.85, 0.85, 0.95)],
+    "carnival": [(0.9, 0.2, 0.25), (0.95, 0.8, 0.2), (0.95, 0.95, 0.95)],
+    "pirates": [(0.85, 0.75, 0.5), (0.5, 0.33, 0.2), (0.15, 0.2, 0.35)],
+    "prehist": [(0.45, 0.55, 0.2), (0.55, 0.4, 0.25), (0.6, 0.58, 0.5)],
+    "fortress": [(0.35, 0.3, 0.4), (0.55, 0.5, 0.6), (0.6, 0.1, 0.15)],
+    "space": [(0.1, 0.1, 0.25), (0.6, 0.2, 0.7), (0.7, 0.9, 1.0)],
+    "show": [(0.8, 0.65, 0.2), (0.3, 0.2, 0.5), (0.95, 0.9, 0.8)],
+}
+
+# (bank, id, model prefix, world look)
+STANDIN_BANKS = [(f"HUB{i}", i + 1, f"h{i}", "hub") for i in range(1, 9)] + [
+    ("CAVE", 10, "cv", "hub"), ("AT_SHARED", 12, "ats", "atlantis"), ("ATLANTIS_LEVEL1", 13, "at1", "atlantis"),
+    ("ATLANTIS_LEVEL2", 14, "at2", "atlantis"), ("ATLANTIS_LEVEL3A", 15, "at3", "atlantis"),
+    ("ATLANTIS_BOSS", 17, "atb", "atlantis"), ("ATLANTIS_BONUS", 18, "atx", "atlantis"),
+    ("CARNIVAL_LEVEL1", 20, "ca1", "carnival"), ("CARNIVAL_LEVEL3A", 23, "ca3", "carnival"),
+    ("CARNIVAL_BOSS", 25, "cab", "carnival"), ("CARNIVAL_BONUS", 26, "cax", "carnival"),
+    ("OW_SHARED", 27, "ows", "space"), ("OOTW_ZINTARO", 29, "ow1", "space"), ("OOTW_LEVEL2B", 30, "ow2", "space"),
+    ("OOTW_LEVEL3", 31, "ow3", "space"), ("OOTW_BOSS1", 33, "owb", "space"), ("OOTW_BONUS", 35, "owx", "space"),
+    ("PC_SHARED", 38, "pcs", "pirates"), ("PIRATES_LEVEL1", 39, "pc1", "pirates"), ("PIRATES_ZINTARO", 40, "pc2", "pirates"),
+    ("PIRATES_LEVEL3B", 43, "pc3", "pirates"), ("PIRATES_BOSS", 44, "pcb", "pirates"), ("PIRATES_BONUS", 45, "pcx", "pirates"),
+    ("PREHIST_LEVEL1A", 47, "pr1", "prehist"), ("PREHIST_ZINTARO", 49, "pr2", "prehist"),
+    ("PREHIST_LEVEL3B", 52, "pr3", "prehist"), ("PREHIST_BOSS", 53, "prb", "prehist"),
+    ("FF_SHARED", 55, "ffs", "fortress"), ("FORTRESS_LEVEL1A", 56, "ff1", "fortress"), ("FORTRESS_ZINTARO", 58, "ff2", "fortress"),
+    ("FORTRESS_LEVEL3B", 61, "ff3", "fortress"), ("FORTRESS_BOSS", 62, "ffb", "fortress"), ("FORTRESS_BONUS", 63, "ffx", "fortress"),
+    ("INTRO", 65, "in", "show"), ("OUTRO", 66, "ou", "show"), ("WAYROOM", 67, "wy", "hub"), ("PRESENT", 68, "ps", "show"),
+    ("FLYTHRU", 69, "fl", "hub"), ("TWEEN", 71, "tw", "space"),
+]
+
+def bank_standin(prefix, look):
+    floor, block, post = WORLD_LOOKS[look]
+    return [single(f"{prefix}floor.ndo", box(4, 1, 4, floor)), single(f"{prefix}block.ndo", box(2, 2, 2, block)),
+            single(f"{prefix}post.ndo", cylinder(0.5, 3, post))]
+
 # ---- the glTF writer ----
 
 class Gltf:
@@ -436,3 +474,8 @@ if __name__ == "__main__":
     write_bank("CARNIVAL_ZINTARO", 21, bank_zintaro())
     write_bank("WEXILLOMAR", 64, bank_wexillomar())
     write_bank("PREHIST_BONUS", 54, bank_bonus())
+    for name, bank_id, prefix, look in STANDIN_BANKS:
+        # The first fly-through loads its own bank in the generic one's place: it carries the hand,
+        # the balls and the standard models too.
+        extra = bank_generic() if name == "FLYTHRU" else []
+        write_bank(name, bank_id, bank_standin(prefix, look) + extra)

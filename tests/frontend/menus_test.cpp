@@ -1,5 +1,7 @@
 // The title and its menus through the real tick on the demo install, driven by the keys the
 // pad is bound to: from the title to the first level, the quit, the cursor.
+#include <filesystem>
+
 #include "frontend/credits.h"
 #include "frontend/menu_fixture.h"
 #include "core/jalloc.h"
@@ -151,7 +153,30 @@ TEST_F(Menus, ANewGameOverAUsedSlotAsksFirst) {
     ResetSaveTables();
 }
 
+// The demo install without the attract shows' levels: every other file is a link to the demo's.
+struct InstallWithoutAttractLevels : TempDir {
+    InstallWithoutAttractLevels() {
+        namespace fs = std::filesystem;
+        const fs::path demo = BRISKO_DEMO_DIR;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(demo)) {
+            const fs::path rel = fs::relative(e.path(), demo), to = fs::path(path) / rel;
+            const std::string name = rel.filename().string();
+            if (e.is_directory()) {
+                fs::create_directories(to);
+            } else if (name != "ATLANTIS_LEVEL1.lev" && name != "PIRATES_LEVEL1.lev" && name != "FORTRESS_LEVEL1A.lev" &&
+                       name != "OOTW_ZINTARO.lev" && name != "FLYTHRU.lev") {
+                fs::create_symlink(e.path(), to);
+            }
+        }
+    }
+};
+
 TEST_F(Menus, WithoutAttractLevelsTheIdleTitleStays) {
+    InstallWithoutAttractLevels install;
+    snprintf(gInstallDir, sizeof gInstallDir, "%s/", install.path.c_str());
+    PlatFlushPathCache();
+    ASSERT_FALSE(LevelFilePresent(kLevelAtlantis1));
+    ASSERT_TRUE(LevelFilePresent(kLevelAssaultCourse));
     RunUntilPage(kPageTitle);
     Run(650);  // past the twenty idle seconds
     EXPECT_EQ(gMenuPage, kPageTitle);

@@ -1,0 +1,56 @@
+// Every level of the demo world through the real level start: loaded, run a few ticks, freed and
+// the next one loaded, with no fatal exit, no bank or file it cannot load and no model or texture
+// it misses.
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/exit.h"
+#include "core/levels.h"
+#include "levels/demo_world.h"
+#include "support/log_capture.h"
+
+namespace {
+
+int gLoadingLevel = -1;
+
+struct DemoLevels : DemoLevelWorld {
+    LogCapture log;
+    DemoLevels() { display = true; }  // textures are made only with a display
+    void SetUp() override {
+        DemoLevelWorld::SetUp();
+        // A fatal exit names the level it came from before the test process goes.
+        gExitHook = [](int code) {
+            fprintf(stderr, "level %d left the game with exit %d\n", gLoadingLevel, code);
+            std::_Exit(code);
+        };
+        gBallLeftLevel = -1;
+        LoadTextureBank(18);  // the system textures, as at start-up
+    }
+    void TearDown() override {
+        gExitHook = nullptr;
+        gDemoMode = 0;
+        DemoLevelWorld::TearDown();
+    }
+};
+
+TEST_F(DemoLevels, EveryLevelStartsRunsAndFreesInTurn) {
+    const char* const kFaults[] = {"Unable to load", "couldn't open", "MISSING", "Naht A", "WARNING!!", "Whoops, texture"};
+    FakeClock clock;
+    for (int level = 0; level < kLevelCount; level++) {
+        SCOPED_TRACE(gLevelTable[level].name);
+        gLoadingLevel = level;
+        log.Clear();
+        gGameState = 0;  // one level's error screen is not the next one's
+        stnewlevel((uint8_t)level);
+        const int32_t state = level == kLevelIntro || level == kLevelOutro ? GS_PLAY_SKIPPABLE : GS_PLAY;
+        EXPECT_EQ(gGameState, state) << gErrorText;
+        EXPECT_EQ(RunLockstep(&clock, 5), 5);
+        EXPECT_GT(gBall.position.y, 0.0f);  // the ball is over the floor, not through it
+        FreeLevel();
+        gDemoMode = 0;  // the space between plays itself back; the next level is played
+        const std::string text = log.Text();
+        for (const char* fault : kFaults) EXPECT_EQ(text.find(fault), std::string::npos) << fault << " in\n" << text;
+    }
+}
+
+}  // namespace
