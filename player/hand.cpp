@@ -3,6 +3,7 @@
 #include "player/hand.h"
 
 #include "core/snapshot.h"
+#include "player/camera.h"
 int16_t gHandTransitionsFrozen = 0;
 uint16_t gHandStateHold = 0;
 int8_t gBallLossTimer = 0;
@@ -15,7 +16,11 @@ int16_t gHandInvulnerable = 0;
 void KnockOutHand(int32_t) {}
 void PopBall() {}
 void PlayerCameraControl() {}
-void UpdatePlayerLinks() {}
+void UpdatePlayerLinks() { UpdateCameraLookAt(); }
+bool CameraShouldFollowBall() {
+    const int16_t s = gHand.stats ? gHand.stats->handState : 0;
+    return s == 3 || s == 5 || s == 14 || s == 15;
+}
 void UpdateBallEffects() {}
 void UpdateHand() {}
 void BeginHandBallMove(Vec3* kept) { *kept = gBall.velocity; }
