@@ -420,7 +420,8 @@ void UpdateCamera() {
                 if (ad > 0.3f && ad < kPiF - 0.3f) {
                     float f2 = ad < kPiF / 2.0f ? ad / (kPiF / 2.0f) : (kPiF - ad) / (kPiF / 2.0f);
                     f2 *= gCameraZoomFactors[gCameraZoom];
-                    PushEye(d > 0.0f ? run * f2 : -run * f2, gCameraYaw - kPiF / 2.0f);
+                    // Toward the side that brings the eye round behind the runner.
+                    PushEye(d > 0.0f ? -run * f2 : run * f2, gCameraYaw - kPiF / 2.0f);
                 }
             }
         }
