@@ -21,7 +21,10 @@ bool CameraShouldFollowBall() {
     const int16_t s = gHand.stats ? gHand.stats->handState : 0;
     return s == 3 || s == 5 || s == 14 || s == 15;
 }
-void UpdateBallEffects() {}
+void UpdateBallEffects() {
+    // The ball's shadow keeps to its size.
+    if (gBall.shad && gBall.col) gBall.shad->size = gBall.col->spheres[0].radius * 0.85f;
+}
 void UpdateHand() {}
 void BeginHandBallMove(Vec3* kept) { *kept = gBall.velocity; }
 void EndHandBallMove(const Vec3* kept) { gBall.prevVelocity = *kept; }

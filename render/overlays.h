@@ -7,7 +7,14 @@
 
 struct BoltDraw;
 
+// Every caster's blob shadow of the render copy, tilted to its floor (render thread).
 void DrawActorShadows();
+// One blob shadow: nothing without a floor normal or at a drop of 0 or less; it shrinks toward an
+// eighth of its size as the drop grows beyond the size, and lies 1.5 above the floor along dir.
+// The shadow's half-width at a drop: its size within one size of the floor, shrinking above.
+float ShadowHalfWidth(float size, float drop);
+void DrawShadow(const float position[3], const float* normal, float size, float drop, uint8_t alpha,
+                const float direction[3]);
 void DrawDecals();
 // Every bolt of the render copy, double-sided.
 void DrawBolts();

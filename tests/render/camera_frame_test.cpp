@@ -6,6 +6,7 @@
 #include "core/view.h"
 #include "levels/demo_world.h"
 #include "player/camera.h"
+#include "player/shadows.h"
 #include "render/raster_fixture.h"
 #include "world/actors.h"
 #include "world/worldfx.h"
@@ -40,6 +41,30 @@ TEST_F(CameraCourse, TheCameraFollowsTheBallDownTheRamp) {
     EXPECT_GT(lowestClearance, 20.0f);
     EXPECT_LT(AngleDiffAbs(gCameraYaw, 0.0), 0.01);  // looking down the run toward the ball
     ExpectGolden("level9_camera_follows_ball", moment.width, moment.height, moment.rgb);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraCourse, TheRestingBallsShadowLiesOnTheFloorUnderIt) {
+    stnewlevel(9);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    ASSERT_TRUE(gBall.flags & kActShadow);
+    FakeClock clock;
+    ASSERT_EQ(RunLockstep(&clock, 160), 160);
+    ASSERT_NE(gBall.shad, nullptr);
+    EXPECT_NEAR(gBall.shad->size, 9.0f * 0.85f, 1e-4f);
+    EXPECT_NEAR(gBall.shad->drop, 9.0f, 0.05f);  // the ball's centre over the floor's top
+    EXPECT_NEAR(gBall.shad->floorNormal.y, 1.0f, 1e-4f);
+    // The published copy carries what drawing needs: the floor normal and the camera distance.
+    const ActorRenderRecord* ball = nullptr;
+    for (uint32_t i = 0; i < gStageSnapshot.actorCount; i++)
+        if (gStageSnapshot.actors[i].actor == &gBall) ball = &gStageSnapshot.actors[i];
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->cameraDistSq, gBall.cameraDistSq);
+    EXPECT_LT(ball->cameraDistSq, kShadowDrawDistSq);
+    EXPECT_NEAR(ball->shadow.floorNormal.y, 1.0f, 1e-4f);
 }
 
 }  // namespace
