@@ -21,6 +21,7 @@
 #include "core/progress.h"
 #include "world/actorlist.h"
 #include "player/camera.h"
+#include "player/water.h"
 #include "player/hand.h"
 #include "player/forcezones.h"
 #include "player/movement.h"
@@ -87,6 +88,7 @@ void ResetWorld() {
     InitAmbientSounds();
     InitBackdropList();
     ResetForceZones();
+    InitWaterList();
 }
 
 void InitLevel(uint8_t level) {

@@ -255,7 +255,7 @@ TEST_F(LevelTest, TheDemoLevelCutAtEveryLength) {
         ASSERT_EQ(log.Contains("WARNING!!"), n < whole.size()) << n << " bytes";
         ASSERT_NE(gGameState, GS_ERROR);
     }
-    EXPECT_EQ(gActorList.count, 23);  // every piece of the course and its three platforms
+    EXPECT_EQ(gActorList.count, 24);  // every piece of the course, its three platforms and the pool
 }
 
 }  // namespace
