@@ -139,6 +139,8 @@ void loadlevel(uint8_t level) {
     LoadNamedTexture(&T[kTexRipple], software ? "airipple.bmp" : "ai_ripple.bmp");
     LoadNamedTexture(&T[kTexWake], software ? "aiwake.bmp" : "ai_wake.bmp");
     if (!gAlphaTextures) T[kTexWake] = T[kTexRipple];
+    gRippleTexture = T[kTexRipple];
+    gWakeTexture = T[kTexWake];
     LoadNamedTexture(&T[kTexBlastRing], "blastring.bmp");
     LoadNamedTexture(&T[kTexHob], "mrhob.bmp");
     LoadNamedTexture(&T[kTexHob2], "mrhob2.bmp");

@@ -6,10 +6,12 @@
 
 #include "audio/sound.h"
 #include "core/components.h"
+#include "core/jalloc.h"
 #include "core/gamestate.h"
 #include "core/maths.h"
 #include "core/view.h"
 #include "player/collision.h"
+#include "player/decals.h"
 #include "player/hand.h"
 #include "player/movement.h"
 #include "render/lights.h"
@@ -20,6 +22,9 @@
 
 WaterList gWaterList;
 uint32_t gUnderwater = 0;
+TextureRecord* gRippleTexture = nullptr;
+TextureRecord* gWakeTexture = nullptr;
+float gRippleRangeSq = 360000.0f;
 uint8_t gAboveWaterFog[3] = {0, 0, 0};
 float gAboveWaterFogStart = 0.0f;
 
@@ -260,8 +265,35 @@ void WaterEntrySplash(float s, Actor* a, const Vec3* normal, int32_t splash) {
     }
 }
 
-void SpawnSplashRipples(float, float, float, float, int32_t, const Vec3*) {}
-void SpawnRipple(const Vec3*, const Vec3*, float, float, const Vec3*) {}
+void SpawnSplashRipples(float x, float y, float z, float size, int32_t count, const Vec3* normal) {
+    for (int32_t i = 1; i <= count; i++) {
+        Decal* d = static_cast<Decal*>(Jalloc(sizeof(Decal), 1, "Footprint"));
+        if (!d) return;
+        const float at[3] = {x, y, z};
+        SetupDecal(d, at, nullptr, (float)i * size / 2.0f, 80.0f, gRippleTexture, normal ? 6 : 0x26);
+        if (normal) d->normal[0] = normal->x, d->normal[1] = normal->y, d->normal[2] = normal->z;
+        d->size = 0.0f;  // it grows to its size as it fades
+        d->targetAlpha = 0;
+        if (gRippleTexture) d->alpha = 200;
+        d->fadeSpeed = 10;
+        AddDecal(d);
+    }
+}
+
+void SpawnRipple(const Vec3* p, const Vec3* velocity, float surfaceY, float speed, const Vec3* normal) {
+    if (gFrameCount % 3 != 0 || VecDistSq(p, &gCameraEye.position) > 2.0f * gRippleRangeSq) return;
+    Decal* d = static_cast<Decal*>(Jalloc(sizeof(Decal), 1, "Footprint"));
+    if (!d) return;
+    const float at[3] = {p->x + velocity->x, surfaceY, p->z + velocity->z};
+    SetupDecal(d, at, nullptr, fmaxf(1.5f, fminf(speed, 2.0f)), 15.0f, gWakeTexture, 6);
+    if (normal) d->normal[0] = normal->x, d->normal[1] = normal->y, d->normal[2] = normal->z;
+    d->size = 0.6f;
+    d->alpha = speed >= 0.5f ? 90 : 50;
+    d->targetAlpha = 0;
+    d->r = 200;
+    d->g = d->b = 255;
+    AddDecal(d);
+}
 
 void UpdateUnderwater() {
     uint32_t under = 0;

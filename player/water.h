@@ -24,7 +24,13 @@ struct WaterList {
 };
 
 extern WaterList gWaterList;
+struct TextureRecord;
+
 extern uint32_t gUnderwater;  // 1 while the camera eye is under a surface
+// The splash ripples' and the wakes' pictures, found at level load.
+extern TextureRecord* gRippleTexture;
+extern TextureRecord* gWakeTexture;
+extern float gRippleRangeSq;  // wakes are laid only within twice this squared distance of the eye
 // The view's look above water: the level's fog colour and start, set by its fog record.
 extern uint8_t gAboveWaterFog[3];
 extern float gAboveWaterFogStart;

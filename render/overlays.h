@@ -6,6 +6,7 @@
 #include "core/types.h"
 
 struct BoltDraw;
+struct DecalDraw;
 
 // Every caster's blob shadow of the render copy, tilted to its floor (render thread).
 void DrawActorShadows();
@@ -15,7 +16,10 @@ void DrawActorShadows();
 float ShadowHalfWidth(float size, float drop);
 void DrawShadow(const float position[3], const float* normal, float size, float drop, uint8_t alpha,
                 const float direction[3]);
+// Every decal of the render copy with a texture and an alpha, double-sided (render thread).
 void DrawDecals();
+// One decal at its published world position, turned to its up vector.
+void DrawDecal(const DecalDraw* decal);
 // Every bolt of the render copy, double-sided.
 void DrawBolts();
 // The strip of one bolt: n + 1 points along it, their inner ones jumped by the render thread's
