@@ -91,6 +91,7 @@ struct Act_Shad {
     uint8_t alphaStep;
     ShadowCorner quad[4];
     uint8_t sphere;  // 1-based sphere whose centre the shadow follows; 0 the actor's position
+    Vec3 floorNormal;  // the floor's normal when measured, so drawing never reads the triangle
 };
 
 // Per-actor state: health, the enemy it belongs to, water, teleport and squash.

@@ -84,6 +84,7 @@ void BuildActorRenderRecord(ActorRenderRecord* r, Actor* a) {
         r->stats.squashAmount = 0.0f;
     r->radius = a->radius;
     r->flags = a->flags;
+    r->cameraDistSq = a->cameraDistSq;
     if (a->shad) {
         r->shadow = *a->shad;
         int k = a->shad->sphere;

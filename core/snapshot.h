@@ -43,6 +43,7 @@ struct ActorRenderRecord {
     float radius;
     uint32_t flags;
     float shadowPoint[3];  // the centre of the shadow's sphere, when it follows one
+    float cameraDistSq;    // the source actor's, when published
 };
 
 struct SpriteDraw {

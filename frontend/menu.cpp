@@ -350,23 +350,26 @@ void MenuCameraOrbit() {
     Vec3 base = {0.0f, 300.0f * sinf(3.0f * a) + 400.0f, 400.0f * sinf(2.4f * a) + 1000.0f};
     Vec3 eye;
     VecRotateY(&eye, &base, a);
-    Vec3 look = {0.0f, 400.0f * sinf(a) + 400.0f, 0.0f};
-    const Vec3 still = {0.0f, 0.0f, 0.0f};
+    // The camera follows the point it is given, so the point outlives the call.
+    static Vec3 look;
+    static const Vec3 still = {0.0f, 0.0f, 0.0f};
+    look = {0.0f, 400.0f * sinf(a) + 400.0f, 0.0f};
     gOrbitAngle = a + 0.005f;
-    SetCameraFlyTo(&eye, &look, &still, 5);
+    SetCameraFlyTo(eye.x, eye.y, eye.z, &look, &still, 5, 0);
 }
 
 void TitleCameraDrift() {
     float b = gDriftAngle;
     gDriftBaseY += sinf(2.4f * b);
     Vec3 base = {0.0f, gDriftBaseY, 900.0f};
-    Vec3 eye, look;
+    Vec3 eye;
+    static Vec3 look;  // followed by the camera after the call
+    static const Vec3 still = {0.0f, 0.0f, 0.0f};
     VecRotateY(&eye, &base, b);
     const Vec3 at = {-160.0f, 300.0f, 200.0f};
     VecRotateY(&look, &at, b);
-    const Vec3 still = {0.0f, 0.0f, 0.0f};
     gDriftAngle = b + 0.005f;
-    SetCameraFlyTo(&eye, &look, &still, 5);
+    SetCameraFlyTo(eye.x, eye.y, eye.z, &look, &still, 5, 0);
 }
 
 void MenuNoAction() {}

@@ -22,6 +22,7 @@
 #include "core/progress.h"
 #include "world/actorlist.h"
 #include "player/camera.h"
+#include "player/water.h"
 #include "player/hand.h"
 #include "player/collision.h"
 #include "player/forcezones.h"
@@ -91,6 +92,7 @@ void ResetWorld() {
     InitAmbientSounds();
     InitBackdropList();
     ResetForceZones();
+    InitWaterList();
 }
 
 void InitLevel(uint8_t level) {
@@ -142,6 +144,8 @@ void loadlevel(uint8_t level) {
     LoadNamedTexture(&T[kTexRipple], software ? "airipple.bmp" : "ai_ripple.bmp");
     LoadNamedTexture(&T[kTexWake], software ? "aiwake.bmp" : "ai_wake.bmp");
     if (!gAlphaTextures) T[kTexWake] = T[kTexRipple];
+    gRippleTexture = T[kTexRipple];
+    gWakeTexture = T[kTexWake];
     LoadNamedTexture(&T[kTexBlastRing], "blastring.bmp");
     LoadNamedTexture(&T[kTexHob], "mrhob.bmp");
     LoadNamedTexture(&T[kTexHob2], "mrhob2.bmp");

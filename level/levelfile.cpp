@@ -26,6 +26,7 @@
 #include "world/actorlist.h"
 #include "player/camera.h"
 #include "player/hand.h"
+#include "player/water.h"
 #include "render/backdrops.h"
 #include "render/lights.h"
 #include "render/texbank.h"
@@ -118,6 +119,35 @@ static void BuildSceneryPolys(Actor* actor) {
     actor->radius = BuildMeshPolys(mesh, &actor->position, actor->planes, &actor->scale, &actor->rotation, prepare);
     if (actor->type == kActorScenery) SetObjectSurface(actor, actor->surface);
     else Jfree(&actor->planes);
+}
+
+// A water volume and its drawn surface; a box of no extent holds no water and is refused.
+static void NewWater(const uint8_t* p) {
+    const Vec3 size = V3(p + 12);
+    if (!(size.x > 0.0f) || !(size.z > 0.0f) || !(size.y >= 0.0f)) {
+        DebugPrintf("WARNING!! Water %d: a box of size %.1f %.1f %.1f holds no water\n", GetLEI16(p + 36), size.x, size.y, size.z);
+        return;
+    }
+    WaterVolume* water = static_cast<WaterVolume*>(Jalloc(sizeof(WaterVolume), 1, "Water"));
+    if (!water) return;
+    water->boxMin = V3(p);
+    water->boxSize = size;
+    water->surface = water->target = GetLEF32(p + 24);
+    water->current = {GetLEF32(p + 28), 0.0f, GetLEF32(p + 32)};
+    water->id = GetLEI16(p + 36);
+    AddWater(water);
+    Actor* actor = static_cast<Actor*>(Jalloc(sizeof(Actor), 1, "Wtr_Actor"));
+    if (!actor) return;
+    actor->type = kActorWater;
+    actor->flags |= 0x10004;
+    gCurrentScenery = actor;
+    InitSceneryActor(actor, ModelRef(p + 38), V3(p + 50), 0);
+    AddActor(actor);
+    water->surfaceActor = actor;
+    if (actor->model && actor->model->root) {
+        actor->model->root->drawFlags |= 32;  // its own texture coordinates, so that they can move
+        CopyFaceData(actor->model->root);
+    }
 }
 
 // A node of the latest scenery actor's model drives the camera: kind 0 the eye (and the
@@ -264,6 +294,7 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
             gFogColour = (uint32_t)r << 16 | (uint32_t)g << 8 | b;
             gFogStart = gFog.start;
             gFogStartDiv = gFog.divisor;
+            SetAboveWaterFog(r, g, b, gFogStart);
             return true;
         }
         case kTagAmbient:
@@ -343,7 +374,10 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
             AddForceZone(zone);
             return true;
         }
-        case kTagWater: case kTagTip:
+        case kTagWater:
+            NewWater(p);
+            return true;
+        case kTagTip:
             Skipped(tag, bytes);
             return true;
         default:

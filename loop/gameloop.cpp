@@ -260,11 +260,7 @@ void UpdateWorld() {
         gFieldOfView = (int16_t)(gFieldOfView + step);
         float planeScale = gFieldOfView > 48 ? 4.0f : 1.0f;
         gFadePlane.scale = {planeScale, planeScale, planeScale};
-        int cube = gFieldOfView * gFieldOfView * gFieldOfView;
-        float k = 301.87f / sqrtf((float)cube);
-        gCameraZoomFactors[0] = gCameraZoomBase[0] * k;
-        gCameraZoomFactors[1] = fmaxf(gCameraZoomBase[1] * k, 0.3f);
-        gCameraZoomFactors[2] = fmaxf(gCameraZoomBase[2] * k, 0.5f);
+        UpdateZoomFactors(gFieldOfView);
         UpdateScreenDebris();
         CyclePalettes();
         AnimateBlurTexture(0);

@@ -1,9 +1,14 @@
-// The decal list; the decals' tick and their drawing (render thread, overlay pass) do nothing yet.
+// Decals: their list grouped by texture with its limit, their set-up, ageing, fading, growing and
+// deletion, and their copies for drawing.
 #include "player/decals.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "core/jalloc.h"
+#include "core/maths.h"
 #include "core/snapshot.h"
+#include "world/collisiontri.h"
 #include "world/platforms.h"
 
 DecalList gDecalList;  // empty until its init links the head to itself
@@ -29,7 +34,113 @@ DecalList gDecalList;  // empty until its init links the head to itself
     return true;
 }();
 
-void UpdateDecals() {}
+namespace {
+
+void EnsureList() {
+    if (!gDecalList.head.next) ResetDecals();
+}
+
+uint8_t StepToward(uint8_t v, uint8_t target, uint8_t step) {
+    if (v < target) return (uint8_t)(target - v < step ? target : v + step);
+    if (v > target) return (uint8_t)(v - target < step ? target : v - step);
+    return v;
+}
+
+}  // namespace
+
+void ResetDecals() {
+    gDecalList.head.next = gDecalList.head.prev = &gDecalList.head;
+    gDecalList.count = 0;
+}
+
+bool SetupDecal(Decal* d, const float position[3], CollisionTriangle* floor, float size, float lifetime,
+                TextureRecord* texture, uint8_t flags) {
+    if (d->platform && !floor) return false;
+    d->texture = texture;
+    d->size = d->targetSize = size;
+    d->sizeRate = 0.2f;
+    memcpy(d->position, position, sizeof d->position);
+    if (floor) {
+        d->normal[0] = floor->normal.x, d->normal[1] = floor->normal.y, d->normal[2] = floor->normal.z;
+    } else {
+        d->normal[0] = 0.0f, d->normal[1] = 1.0f, d->normal[2] = 0.0f;
+    }
+    d->flags = flags;
+    d->lifetime = (int16_t)lifetime;
+    d->age = 0;
+    d->fadeSpeed = 5;
+    d->targetAlpha = flags & kDecalFaint ? 80 : 250;
+    d->alpha = flags & kDecalFadesIn ? 0 : d->targetAlpha;
+    d->r = d->g = d->b = 255;
+    if (d->platform) {
+        const Actor& a = d->platform->actor;
+        const Vec3 rel = {position[0] - a.position.x, position[1] - a.position.y, position[2] - a.position.z};
+        const Quat inverse = {-a.rotation.x, -a.rotation.y, -a.rotation.z, a.rotation.w};
+        Vec3 local;
+        VecRotateByQuat(&local, &rel, &inverse);
+        d->position[0] = local.x, d->position[1] = local.y, d->position[2] = local.z;
+        d->floor = floor;
+    }
+    return true;
+}
+
+void ExpireDecal(Decal* d) {
+    d->alpha = 0;
+    d->deleteCountdown = 5;
+}
+
+Decal* AddDecal(Decal* d) {
+    EnsureList();
+    Decal* head = &gDecalList.head;
+    if (d->next) return d;
+    Decal* at = head->next;
+    for (Decal* s = head->next; s != head; s = s->next)
+        if (s->texture == d->texture) {
+            at = s;
+            break;
+        }
+    d->next = at;
+    d->prev = at->prev;
+    at->prev->next = d;
+    at->prev = d;
+    gDecalList.count++;
+    if (gDecalList.count <= kDecalLimit) return d;
+    Decal* oldest = nullptr;
+    for (Decal* s = head->next; s != head; s = s->next)
+        if ((s->flags & kDecalRecyclable) && s->age > 0 && (!oldest || s->age > oldest->age)) oldest = s;
+    if (!oldest) oldest = d;
+    ExpireDecal(oldest);
+    return oldest;
+}
+
+void DeleteDecal(Decal* d) {
+    if (d->next) {
+        d->prev->next = d->next;
+        d->next->prev = d->prev;
+        d->next = d->prev = nullptr;
+        gDecalList.count--;
+    }
+    Jfree(&d);
+}
+
+void UpdateDecals() {
+    EnsureList();
+    Decal* head = &gDecalList.head;
+    for (Decal* d = head->next, *next; d != head; d = next) {
+        next = d->next;
+        d->age++;
+        if (d->targetAlpha == 0 && d->alpha == 0 && d->deleteCountdown == 0) ExpireDecal(d);
+        if (d->lifetime > 0 && --d->lifetime == 0) {
+            if (d->flags & kDecalFadesOut) d->targetAlpha = 0;
+            else ExpireDecal(d);
+        }
+        d->alpha = StepToward(d->alpha, d->targetAlpha, d->fadeSpeed);
+        const float r = d->sizeRate;
+        if (r > 0.0f) d->size += (d->targetSize - d->size) * r;
+        else if (r < 0.0f) d->size -= fminf(r, fmaxf((d->targetSize - d->size) / 2.0f, -r));  // grows by -r
+        if (d->deleteCountdown > 0 && --d->deleteCountdown == 0) DeleteDecal(d);
+    }
+}
 
 void PublishDecals(RenderSnapshot* stage) {
     Decal* head = &gDecalList.head;
@@ -41,6 +152,17 @@ void PublishDecals(RenderSnapshot* stage) {
         d->floor = s->floor;
         memcpy(d->position, s->position, sizeof d->position);
         memcpy(d->normal, s->normal, sizeof d->normal);
+        // A decal riding a platform is drawn where the platform now holds it, on its triangle.
+        if (s->platform && s->floor) {
+            const Actor& a = s->platform->actor;
+            const Vec3 local = {s->position[0], s->position[1], s->position[2]};
+            Vec3 world;
+            VecRotateByQuat(&world, &local, &a.rotation);
+            d->position[0] = world.x + a.position.x;
+            d->position[1] = world.y + a.position.y;
+            d->position[2] = world.z + a.position.z;
+            d->normal[0] = s->floor->normal.x, d->normal[1] = s->floor->normal.y, d->normal[2] = s->floor->normal.z;
+        }
         d->r = s->r;
         d->g = s->g;
         d->b = s->b;

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/types.h"
+
 struct TextureRecord;
 struct Platform;
 struct CollisionTriangle;
@@ -35,7 +37,23 @@ struct DecalList {
 
 extern DecalList gDecalList;
 
+constexpr uint32_t kDecalLimit = 40;  // above it a new decal expires the oldest recyclable one
+// Decal flags.
+constexpr uint8_t kDecalRecyclable = 0x02;
+constexpr uint8_t kDecalFaint = 0x04;
+constexpr uint8_t kDecalFadesOut = 0x08;
+constexpr uint8_t kDecalFadesIn = 0x10;
+
+void ResetDecals();
+// Fills a cleared decal; an attached one (platform set) needs its floor triangle and is kept in
+// the platform's frame. False, with nothing changed, when that triangle is missing.
+bool SetupDecal(Decal* d, const float position[3], CollisionTriangle* floor, float size, float lifetime,
+                TextureRecord* texture, uint8_t flags);
+// Links the decal once beside those of its texture; returns the decal the limit expired, or itself.
+Decal* AddDecal(Decal* d);
+void ExpireDecal(Decal* d);
+void DeleteDecal(Decal* d);
 void UpdateDecals();
 struct RenderSnapshot;
-// Game thread: the listed decals into the stage.
+// Game thread: the listed decals into the stage, each at its world position and up vector.
 void PublishDecals(RenderSnapshot* stage);

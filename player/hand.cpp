@@ -3,6 +3,7 @@
 #include "player/hand.h"
 
 #include "core/snapshot.h"
+#include "player/camera.h"
 int16_t gHandTransitionsFrozen = 0;
 uint16_t gHandStateHold = 0;
 int8_t gBallLossTimer = 0;
@@ -15,8 +16,15 @@ int16_t gHandInvulnerable = 0;
 void KnockOutHand(int32_t) {}
 void PopBall() {}
 void PlayerCameraControl() {}
-void UpdatePlayerLinks() {}
-void UpdateBallEffects() {}
+void UpdatePlayerLinks() { UpdateCameraLookAt(); }
+bool CameraShouldFollowBall() {
+    const int16_t s = gHand.stats ? gHand.stats->handState : 0;
+    return s == 3 || s == 5 || s == 14 || s == 15;
+}
+void UpdateBallEffects() {
+    // The ball's shadow keeps to its size.
+    if (gBall.shad && gBall.col) gBall.shad->size = gBall.col->spheres[0].radius * 0.85f;
+}
 void UpdateHand() {}
 void BeginHandBallMove(Vec3* kept) { *kept = gBall.velocity; }
 void EndHandBallMove(const Vec3* kept) { gBall.prevVelocity = *kept; }

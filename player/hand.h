@@ -25,6 +25,8 @@ void KnockOutHand(int32_t kind);
 void PopBall();
 void PlayerCameraControl();
 void UpdatePlayerLinks();
+// 1 while the hand works with the ball (holding, throwing, bouncing): the camera follows the ball.
+bool CameraShouldFollowBall();
 void UpdateBallEffects();
 void UpdateHand();
 // Before the hand and the ball move: clears the tick's touch flags and bits, keeps the ball's

@@ -1,13 +1,57 @@
-// Water: the animated water objects, once a game frame, and the water's tick.
+// Water volumes: boxes whose top is a rising or falling surface; the drag, buoyancy and currents
+// of things in them, their splashes and wakes, and the underwater look of the view.
 #pragma once
 
 #include <cstdint>
 
 #include "core/actor.h"
 
+struct WaterVolume {
+    WaterVolume* next;
+    WaterVolume* prev;
+    Actor* surfaceActor;  // the drawn surface, moved with it
+    Vec3 boxMin;          // y is the bottom
+    Vec3 boxSize;         // y is the depth; the box reaches 25 above the surface
+    Vec3 current;         // added to the velocity of what is in the water; y is 0
+    float surface;
+    float target;
+    int16_t id;
+};
+
+struct WaterList {
+    WaterVolume head;
+    uint32_t count;
+};
+
+extern WaterList gWaterList;
+struct TextureRecord;
+
+extern uint32_t gUnderwater;  // 1 while the camera eye is under a surface
+// The splash ripples' and the wakes' pictures, found at level load.
+extern TextureRecord* gRippleTexture;
+extern TextureRecord* gWakeTexture;
+extern float gRippleRangeSq;  // wakes are laid only within twice this squared distance of the eye
+// The view's look above water: the level's fog colour and start, set by its fog record.
+extern uint8_t gAboveWaterFog[3];
+extern float gAboveWaterFogStart;
+void SetAboveWaterFog(uint8_t r, uint8_t g, uint8_t b, float start);
+
+// Water state of an actor (its stats' water byte).
+enum : uint8_t { kWaterDry, kWaterTouching, kWaterShallow, kWaterSubmerged, kWaterFloating };
+
+void InitWaterList();
+// Links a volume once, at the front; the box is made to reach 25 below and above the surface.
+void AddWater(WaterVolume* volume);
+WaterVolume* FindWater(int16_t id);
 void AnimateWaterObjects();
 void UpdateWater();
+// 1 when the actor is in or at the water of the volume.
+int32_t ActorWaterContact(Actor* actor, WaterVolume* volume, int32_t ripple);
+void ApplyWaterToObject(WaterVolume* volume, Actor* actor, int32_t current);
+void UpdateUnderwater();
 // The splash of an actor crossing a surface at surfaceY (normal may be null).
 void WaterEntrySplash(float surfaceY, Actor* actor, const Vec3* normal, int32_t splash);
+// Ripple decals of growing size where something broke a surface.
+void SpawnSplashRipples(float x, float y, float z, float size, int32_t count, const Vec3* normal);
 // The wake of something moving at a surface.
 void SpawnRipple(const Vec3* position, const Vec3* velocity, float surfaceY, float speed, const Vec3* normal);

@@ -1,5 +1,4 @@
-// The shadows, decals and bolts of the overlay pass (render thread). Shadows and decals are not
-// drawn yet: the snapshot already carries their records.
+// The shadows, decals and bolts of the overlay pass, drawn from the render copy (render thread).
 #include "render/overlays.h"
 
 #include <cmath>
@@ -10,10 +9,84 @@
 #include "core/snapshot.h"
 #include "render/device.h"
 #include "render/mesh.h"
+#include "core/vecset.h"
 #include "render/quads.h"
+#include "render/texbank.h"
 
-void DrawActorShadows() {}
-void DrawDecals() {}
+namespace {
+constexpr uint32_t kShadowFlag = 0x100;
+constexpr float kShadowDrawDistSq = 360000.0f;
+const float kUp[3] = {0.0f, 1.0f, 0.0f};
+}  // namespace
+
+float ShadowHalfWidth(float size, float drop) {
+    float t = size * sqrtf(size / drop);
+    if (t > size) t = size;
+    return (7.0f * t + size) / 8.0f;
+}
+
+// Scaled in x and z, turned so that its y axis is up, placed at p, then into view space.
+static Matrix LaidFlat(float x, float y, float z, const Vec3& up, float scale) {
+    Quat q;
+    QuatFromUpToDir(&q, &up);
+    Matrix turn, turned, placed, m;
+    QuatToMatrix(&q, &turn);
+    const Matrix sized = MakeScaleMatrix(scale, 1.0f, scale);
+    const Matrix at = MakeTranslationMatrix(x, y, z);
+    MultiplyMatrix(&sized, &turn, &turned);
+    MultiplyMatrix(&turned, &at, &placed);
+    MultiplyMatrix(&placed, &gViewMatrix, &m);
+    return m;
+}
+
+void DrawShadow(const float position[3], const float* normal, float size, float drop, uint8_t alpha,
+                const float direction[3]) {
+    if (!normal || !(drop > 0.0f)) return;
+    const float lift = 1.5f - drop;
+    const Matrix m = LaidFlat(position[0] + direction[0] * lift, position[1] + direction[1] * lift + 0.1f,
+                              position[2] + direction[2] * lift, {normal[0], normal[1], normal[2]},
+                              ShadowHalfWidth(size, drop));
+    const QuadVertex corners[4] = {{1.0f, 0.0f, 1.0f, 1.0f, 1.0f, {}},
+                                   {1.0f, 0.0f, -1.0f, 1.0f, 0.0f, {}},
+                                   {-1.0f, 0.0f, -1.0f, 0.0f, 0.0f, {}},
+                                   {-1.0f, 0.0f, 1.0f, 0.0f, 1.0f, {}}};
+    QuadVertex view[4];
+    D3DTLVERTEX screen[4];
+    DrawShadowQuad(corners, view, screen, alpha, m);
+}
+
+void DrawActorShadows() {
+    const RenderSnapshot& R = gRenderSnapshot;
+    for (uint32_t i = 0; i < R.actorCount; i++) {
+        const ActorRenderRecord& r = R.actors[i];
+        const Act_Shad& s = r.shadow;
+        if (!(r.flags & kShadowFlag) || !(r.cameraDistSq < kShadowDrawDistSq) || s.drop == -1.0f || s.alpha == 0)
+            continue;
+        const float normal[3] = {s.floorNormal.x, s.floorNormal.y, s.floorNormal.z};
+        DrawShadow(s.sphere ? r.shadowPoint : r.position, s.floor ? normal : nullptr, s.size, s.drop, s.alpha, kUp);
+    }
+}
+
+void DrawDecal(const DecalDraw* d) {
+    const Matrix m = LaidFlat(d->position[0], d->position[1], d->position[2],
+                              {d->normal[0], d->normal[1], d->normal[2]}, d->size);
+    const QuadVertex corners[4] = {{10.0f, 0.0f, 10.0f, 1.0f, 1.0f, {}},
+                                   {10.0f, 0.0f, -10.0f, 1.0f, 0.0f, {}},
+                                   {-10.0f, 0.0f, -10.0f, 0.0f, 0.0f, {}},
+                                   {-10.0f, 0.0f, 10.0f, 0.0f, 1.0f, {}}};
+    QuadVertex view[4];
+    D3DTLVERTEX screen[4];
+    // A made texture keeps its handle in the record's palette word.
+    DrawQuad3D(corners, view, screen, m, d->r, d->g, d->b, d->alpha, d->texture->palette);
+}
+
+void DrawDecals() {
+    const RenderSnapshot& R = gRenderSnapshot;
+    SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    for (uint32_t i = 0; i < R.decalCount; i++)
+        if (R.decals[i].texture && R.decals[i].alpha) DrawDecal(&R.decals[i]);
+    SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+}
 
 namespace {
 // An offset of up to j along one axis, from the render thread's generator, so that the

@@ -32,7 +32,8 @@ TEST_F(LevelFrame, TheBallSettledAtTheFootOfTheRamp) {
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
     FakeClock clock;
     ASSERT_EQ(RunLockstep(&clock, 160), 160);
-    // Nothing moves the camera yet: look at where the ball came to rest from beside the run.
+    // Put the camera beside the run, looking at where the ball came to rest; the follow camera
+    // then moves on from there for the two ticks drawn.
     gCameraEye.position = {0.0f, 45.0f, 20.0f};
     gCameraLookAt.position = gBall.position;
     ASSERT_EQ(RunLockstep(&clock, 2), 2);
