@@ -88,6 +88,7 @@ void ResetWorld() {
     gProjectileList.next = gProjectileList.prev = &gProjectileList;
     gProjectileCount = 0;
     ResetBlurs();
+    ClearBolts();
     InitPlatformList();
     InitAmbientSounds();
     InitBackdropList();

@@ -40,6 +40,7 @@ void AgeBolts() {
 
 void ClearBolts() {
     for (Bolt& b : gBolts) b.life = 0;
+    gLightningTexture = nullptr;  // its record goes with the level's texture banks
 }
 
 void PublishBolts(RenderSnapshot* S) {
