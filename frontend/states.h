@@ -72,7 +72,3 @@ ScreenParticle* AddScreenDebris(int32_t x, int32_t y, float vx, float vy, int16_
 void SetWeatherParticle(ScreenParticle* particle, int32_t scale, uint8_t alpha, float vx, float vy, int16_t life);
 void UpdatePauseMenu();
 void ShowCheatArrows();
-extern int32_t gMenuPage;
-extern uint8_t gTitleBanksLoaded;  // the title banks are in: the first menu tick skips loading them
-void UpdatePauseMenu();
-void ShowCheatArrows();

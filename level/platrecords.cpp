@@ -136,8 +136,19 @@ void Rope(const uint8_t* b) {
     gRopeCount++;
 }
 
+// A group is made at load and settled there, settle x i ticks per member: a file's count and
+// settle are held to what a level can use, so a bad record cannot stall the load.
+constexpr int16_t kGroupSettleLimit = 1000;
+bool GroupOk(const char* what, int16_t count, int16_t settle) {
+    if (count <= kRopePlanks && settle <= kGroupSettleLimit) return true;
+    DebugPrintf("WARNING!! A %s of %d platforms settled %d: it holds %d, settled at most %d\n", what, count, settle,
+                kRopePlanks, kGroupSettleLimit);
+    return false;
+}
+
 void OrbitGroup(const uint8_t* b) {
     int16_t code = I(b), count = I(b + 2), settle = I(b + 4), phase = I(b + 6);
+    if (!GroupOk("ORBIT_GROUP", count, settle)) return;
     const Vec3 origin = V3(b + 20), step = V3(b + 32), offset = V3(b + 44);
     const float speed = F(b + 56);
     for (int16_t i = 0; i < count; i++) {
@@ -157,6 +168,7 @@ void OrbitGroup(const uint8_t* b) {
 
 void SwingGroup(const uint8_t* b) {
     int16_t count = I(b), settle = I(b + 2);
+    if (!GroupOk("SWING_GROUP", count, settle)) return;
     const Vec3 origin = V3(b + 16), step = V3(b + 28), offset = V3(b + 40);
     for (int16_t i = 0; i < count; i++) {
         Platform* p = GroupPlatform(b + 4, "Sine_Plat");

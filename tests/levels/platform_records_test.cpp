@@ -84,6 +84,10 @@ TEST_F(PlatformRecords, RefusedRecordsSayWhy) {
         {"PLATFORM_NO_MODEL\nSWING_BLUR axis=2 angle=1 divisor=0 settle=10\n",
          "WARNING!! Platform 1 cannot settle a swing without its divisor"},
         {ropes, "WARNING!! Too many ROPES: the level holds 10"},
+        {"ORBIT_GROUP axis=89 count=129 settle=0 phase=0 model=tvblocka.ndo speed=0.1\n",
+         "WARNING!! A ORBIT_GROUP of 129 platforms settled 0: it holds 128, settled at most 1000"},
+        {"SWING_GROUP count=3 settle=30000 model=tvblocka.ndo speed=2\n",
+         "WARNING!! A SWING_GROUP of 3 platforms settled 30000: it holds 128, settled at most 1000"},
         {"PLATFORM_NO_MODEL\nTELEPORT flags=1 target=9 dest=1,2,3\n", "WARNING!! Platform 1 cannot TELEPORT - no such target tag 9"},
     };
     for (const Case& c : cases) {
