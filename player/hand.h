@@ -4,6 +4,8 @@
 #include "core/types.h"
 #include "core/actor.h"
 #include "world/actors.h"
+#include "player/ball.h"
+#include "player/playerblock.h"
 
 extern int16_t gHandTransitionsFrozen;  // while set the hand enters no new state
 extern uint16_t gHandStateHold;  // transitions are searched only at 0
@@ -13,21 +15,12 @@ constexpr int16_t HS_VICTORY = 43;
 void SetHandState(int32_t state);
 // Holds the player's controls for at least that many ticks in a level.
 void LockPlayerControl(int32_t ticks);
-bool HandHoldingBall();
 // Hurts the hand: kind 0 touched, 1 a deadly platform, 3 crushed; damage -1 takes all its energy.
 void HurtHand(int32_t kind, int32_t damage);
-// The hand lets go of the ball.
-void DropBall();
 // While not 0 the hand cannot be hurt or targeted.
 extern int16_t gHandInvulnerable;
-// Knocking the hand out, and the ball bursting.
+// Knocking the hand out.
 void KnockOutHand(int32_t kind);
-void PopBall();
-void PlayerCameraControl();
-void UpdatePlayerLinks();
-// 1 while the hand works with the ball (holding, throwing, bouncing): the camera follows the ball.
-bool CameraShouldFollowBall();
-void UpdateBallEffects();
 void UpdateHand();
 // Before the hand and the ball move: clears the tick's touch flags and bits, keeps the ball's
 // velocity in kept and the hand's position for the enemies.
