@@ -24,6 +24,8 @@
 #include "player/camera.h"
 #include "player/water.h"
 #include "player/hand.h"
+#include "player/damage.h"
+#include "enemies/enemies.h"
 #include "player/collision.h"
 #include "player/forcezones.h"
 #include "player/movement.h"
@@ -94,12 +96,17 @@ void ResetWorld() {
     InitBackdropList();
     ResetForceZones();
     InitWaterList();
+    ResetDamagePoints();
 }
 
 void InitLevel(uint8_t level) {
+    InitHand(1);
     InitBallPhysics(0.05f);
+    InitBall();
     InitCamera();
     DebugPrintf("IMP:level:%d\n", level);
+    ComputeActorRadius(&gHand);
+    ComputeActorRadius(&gBall);
     gDrawDistance = 1000.0f;
     ParseLandscape(level);
     if (gGameState == GS_ERROR) return;
@@ -120,6 +127,14 @@ void InitLevel(uint8_t level) {
     FindTexture(&gBlurTextures[1], NameHash("bubble.bmp"), 0);
     FindTexture(&gLightningTexture, NameHash("lightning.bmp"), 0);
     for (int i = 0; i < 50; i++) AnimateBlurTexture(0);
+}
+
+// Ripples reach as far as the eye in the open levels, 200 units elsewhere.
+static float RippleRangeSq(uint8_t level) {
+    static const uint8_t kFar[] = {13, 14, 18, 19, 23, 24, 28, 29, 33, 34, 38};
+    bool far = level <= 8 || (level >= 40 && level <= 45);
+    for (uint8_t l : kFar) far = far || l == level;
+    return far ? gDrawDistance * gDrawDistance : 40000.0f;
 }
 
 void loadlevel(uint8_t level) {
@@ -148,6 +163,7 @@ void loadlevel(uint8_t level) {
     gRippleTexture = T[kTexRipple];
     gWakeTexture = T[kTexWake];
     LoadNamedTexture(&T[kTexBlastRing], "blastring.bmp");
+    gBlastRingTexture = T[kTexBlastRing];
     LoadNamedTexture(&T[kTexHob], "mrhob.bmp");
     LoadNamedTexture(&T[kTexHob2], "mrhob2.bmp");
     LoadNamedTexture(&T[kTexFootprint], "palvoprnt.bmp");
@@ -180,6 +196,8 @@ void loadlevel(uint8_t level) {
     InitLevel(level);
     gFramesDrawn = 0;
     if (gDemoMode != 2 || level == kLevelWayroom || level == kLevelSpaceBetween) SetMusicTrack(gLevelTable[level].song);
+    gRippleRangeSq = RippleRangeSq(level);
+    if (gActivePad >= 0 && gActivePad < kPads) gPads[gActivePad].ticksSincePress[kButZ] = 99999;
 }
 
 bool (*gBonusUnlockedHook)() = nullptr;
@@ -208,6 +226,8 @@ void stnewlevel(uint8_t level) {
     }
     if (level == kLevelSpaceBetween) gDemoMode = 2;
     if (CurrentSlot()->difficulty == 0) gCheatMask |= 1u;  // EASY
+    gHandMovesUnlocked = CurrentSlot()->difficulty == 0 || CurrentSlot()->hubLevel == 7;
+    gDamageRadius = level == kLevelFearBonus ? 15 : 20;
     gCyclingTextureCount = 0;
     gHandTransitionsFrozen = 0;
     SeedRandom();
@@ -222,6 +242,7 @@ void stnewlevel(uint8_t level) {
     gHearingDistance = (int32_t)gLevelTable[level].hearing;
     if (gDemoMode == 2) gDemoBuffer = LoadRecording(gLevelTable[level].name);  // null when it has none
     JallocBlockList();
+    ResetHeldSpell();
     loadlevel(level);
     if (level == kLevelWayroom) OpenWayroomDoors();
     gFadeLevel = kFadeOut;
@@ -258,6 +279,10 @@ void InstallWorldFxHooks() {
     gCameraFollowPoint = &gHand.position;
     gBlastHook = BlastWorld;
     gPlatformForceZoneHook = UpdatePlatformForceZone;
+    gDamageKillHook = [](Actor* a) {
+        if (a->stats) NmeKill(a->stats->enemyIndex);
+    };
+    gHandHooks.killEnemyActor = gDamageKillHook;
     gPlatformFloorProbe = [](const Vec3* point) {
         CollisionTriangle* floor;
         Platform* platform;

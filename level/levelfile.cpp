@@ -1,6 +1,7 @@
 // Reading the level file and parsing its records into scenery actors, starts, camera probes,
 // backdrops, platforms and the world's settings.
 #include "level/levelfile.h"
+#include "player/damage.h"
 #include "world/effects.h"
 #include "core/maths.h"
 #include "core/view.h"
@@ -448,6 +449,10 @@ static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     // collectibles, enemies, vents and the platforms' motions and features.
     if (tag >= kTagMoveSpinLinkX && tag <= kTagSpike && tag != kTagPlatformNoModel && tag != kTagPlatform && !gCurrentPlatform) {
         DebugPrintf("WARNING!! Cannot have record %d without a platform\n", tag);
+        return;
+    }
+    if (tag == kTagSpike) {
+        NewDamagePoint(gCurrentPlatform);
         return;
     }
     Skipped(tag, bytes);

@@ -72,6 +72,16 @@ uint8_t gQuit = 0;
     return true;
 }();
 
+// The hand's calls up to the front end: the game-over sequence and the life icon flying off.
+[[maybe_unused]] const bool gHandHooksInstalled = [] {
+    gHandHooks.gameOver = [] {
+        gPauseMenuOpen = 0;
+        gGameOverFrame = 1;
+    };
+    gHandHooks.livesDebris = [] { AddScreenDebris(270, 210, -4.0f, 12.0f, 1, true); };
+    return true;
+}();
+
 namespace {
 void* gPoolMemory = nullptr;
 }  // namespace

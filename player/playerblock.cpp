@@ -10,3 +10,4 @@ Vec3 gSummonPoint;
 float gHandGroundDrag = 0.6f;
 Quat gHandTargetQuat;
 uint32_t gTongueCaught = 0;
+uint8_t gCameraFallFlag = 0;

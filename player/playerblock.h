@@ -90,3 +90,4 @@ extern Vec3 gSummonPoint;
 extern float gHandGroundDrag;  // 0.6; 0.92 in the slippery level
 extern Quat gHandTargetQuat;
 extern uint32_t gTongueCaught;
+extern uint8_t gCameraFallFlag;  // 1 while the hand falls fast: the camera looks down after it

@@ -145,6 +145,62 @@ def finger_keys(k):
             ks.append((f, [math.sin(amt / 2), 0.0, 0.0, math.cos(amt / 2)]))
     return {"rotation": ks}
 
+# How the whole hand moves in each animation: (bob height, forward lean, side rock, spin about
+# its length, squash down), over the animation's ten frames. Gaits bob and rock, jumps stretch up
+# and lean back, ducks and crawls crouch, the cartwheel turns a full circle, throws lean in.
+PALM_MOTION = {
+    0: (0.3, 0.2, 0.15, 0, 0), 1: (0.5, 0.35, 0.2, 0, 0), 2: (0.1, 0.1, 0, 0, 0.2),
+    5: (0.0, -0.5, 0.3, 0, 0), 7: (0.2, 0.0, 0.3, 0, 0), 12: (0.35, 0.25, 0.2, 0, 0),
+    13: (0.4, -0.3, 0, 0, 0), 14: (0.6, -0.2, 0.4, 0, 0), 16: (0.3, -0.2, 0.2, 0, 0),
+    17: (0.0, 0.6, 0, 0, 0), 18: (0.1, 0.3, 0.1, 0, 0), 19: (0.8, 0.5, 0, 0, 0),
+    20: (0.0, 1.2, 0, 0, 0.6), 24: (0.15, 0.1, 0.1, 0, 0), 26: (0.1, 0, 0.5, 0, 0),
+    28: (0.3, -0.4, 0, 0, 0), 29: (0.5, 0, 0, 1, 0), 31: (0.2, -0.5, 0, 0, 0),
+    32: (0.0, -0.6, 0, 0, 0), 33: (0.1, -0.4, 0.1, 0, 0), 34: (0.8, 0.6, 0, 0, 0),
+    35: (0.05, 0.4, 0.15, 0, 0.5), 36: (0.0, 0.3, 0, 0, 0.5), 37: (0.6, -0.2, 0, 0, 0),
+    38: (0.0, 1.4, 0, 0, 0.6), 40: (0.2, -1.4, 0.3, 0, 0.4), 41: (0.4, -0.8, 0.2, 0, 0),
+    42: (0.08, 0.05, 0, 0, 0), 43: (0.0, 0.6, 0, 0, 0), 44: (0.9, -0.4, 0, 0, 0),
+    45: (0.0, 0.3, 0, 0, 0.4), 46: (0.4, -0.6, 0, 0, 0), 47: (0.5, -0.4, 0.3, 0, 0),
+    48: (0.3, -0.3, 0.2, 0, 0), 49: (0.1, -0.2, 0.3, 0, 0), 50: (0.2, 0.2, 0, 0, 0),
+    51: (0.05, 0.6, 0.1, 0, 0), 52: (0.1, 0.3, 0, 0, 0), 53: (0.5, -0.5, 0, 0, 0),
+    54: (0.0, 0.7, 0, 0, 0.3), 55: (0.3, 0.5, 0, 0, 0), 56: (0.5, -0.4, 0.3, 0, 0),
+    57: (0.1, 0.2, 0.3, 0, 0), 58: (0.6, 0.5, 0.25, 0, 0), 59: (0.4, -0.5, 0.4, 0, 0),
+    60: (0.0, 0.8, 0, 0, 0.2), 61: (0.0, -0.6, 0.3, 0, 0.3), 62: (0.0, 1.5, 0, 0, 0),
+    63: (0.0, 0.9, 0, 0, 0.5), 64: (0.5, -0.3, 0.5, 0, 0), 65: (0.3, -0.2, 0.2, 0, 0),
+    66: (0.8, -0.5, 0, 0.5, 0), 67: (0.2, 1.0, 0, 0, 0), 68: (0.6, -0.9, 0, 0, 0),
+    70: (0.1, 0, 0.4, 0, 0), 71: (0.1, 1.1, 0.2, 0, 0), 72: (0.3, -0.8, 0.2, 0, 0),
+    73: (0.35, -0.9, 0.1, 0, 0), 80: (0.0, 1.0, 0, 0, 0.7),
+}
+
+def quat_xyz(ax, az, ay):
+    """A rotation of ax about x, then az about z, then ay about y, as x, y, z, w."""
+    def mul(a, b):
+        ax_, ay_, az_, aw = a
+        bx, by, bz, bw = b
+        return [aw * bx + ax_ * bw + ay_ * bz - az_ * by, aw * by - ax_ * bz + ay_ * bw + az_ * bx,
+                aw * bz + ax_ * by - ay_ * bx + az_ * bw, aw * bw - ax_ * bx - ay_ * by - az_ * bz]
+    qx = [math.sin(ax / 2), 0.0, 0.0, math.cos(ax / 2)]
+    qz = [0.0, 0.0, math.sin(az / 2), math.cos(az / 2)]
+    qy = [0.0, math.sin(ay / 2), 0.0, math.cos(ay / 2)]
+    return mul(qy, mul(qz, qx))
+
+def palm_keys(size):
+    rot, pos = [], []
+    for a in range(HAND_ANIMS):
+        bob, lean, rock, spin, squash = PALM_MOTION.get(a, (0.05, 0.0, 0.0, 0, 0))
+        for f in range(0, 10, 3 if spin == 0 else 1):
+            ph = f / 9.0
+            wave = math.sin(ph * 2 * math.pi)
+            up = bob * abs(math.sin(ph * math.pi * (2 if a in (0, 1, 12, 24, 58) else 1))) - squash * math.sin(ph * math.pi)
+            rot.append((a * 10 + f, quat_xyz(lean * math.sin(ph * math.pi), rock * wave, 0.0) if spin == 0 else
+                        quat_xyz(0.0, spin * 2 * math.pi * ph, 0.0)))
+            pos.append((a * 10 + f, (0.0, up * size, 0.0)))
+        rot.append((a * 10 + 9, quat_xyz(0.0, 0.0, 0.0) if spin else rot[-1][1]))
+        pos.append((a * 10 + 9, pos[-1][1]))
+    # One key a frame at most: the last of equal frames holds.
+    r = dict(rot)
+    p = dict(pos)
+    return {"rotation": sorted(r.items()), "translation": sorted(p.items())}
+
 def hand(file, glove, tex=None, detail=True, shine=()):
     fingers = []
     names = ["thumb", "index", "middle", "ring", "pinky"]
@@ -158,6 +214,14 @@ def hand(file, glove, tex=None, detail=True, shine=()):
               for i, nm in enumerate(shine)]
     root = N("palm", box(2.0, 1.8, 0.8, glove), tex=tex, kids=[cuff] + shines + fingers)
     return M(file, root, [(a * 10, a * 10 + 9, 1.3333 if a in (1, 2) else 0.6667) for a in range(HAND_ANIMS)])
+
+# Drawn at the hand's scale (0.05) the glove stands about as tall as its collision sphere of 13.
+HAND_SIZE = 160.0
+
+def game_hand(file, glove, tex=None, detail=True, shine=()):
+    m = grown(hand(file, glove, tex, detail, shine), HAND_SIZE)
+    m["root"]["keys"] = palm_keys(HAND_SIZE)
+    return m
 
 def robot():
     grey = (0.6, 0.62, 0.68)
@@ -185,8 +249,8 @@ def bank_system():
 
 def bank_generic():
     glove = (0.97, 0.97, 0.95)
-    ms = [hand("lopalvo.ndo", glove, "glove.bmp", shine=("GShinL", "GShinR")), hand("lopalvosw.ndo", glove, shine=("swGShin",)),
-          hand("lowest.ndo", glove, "glove.bmp", detail=False, shine=("loGShin",)), robot(),
+    ms = [game_hand("lopalvo.ndo", glove, "glove.bmp", shine=("GShinL", "GShinR")), game_hand("lopalvosw.ndo", glove, shine=("swGShin",)),
+          game_hand("lowest.ndo", glove, "glove.bmp", detail=False, shine=("loGShin",)), robot(),
           single("hoop.ndo", cylinder(1.5, 0.2, (0.9, 0.7, 0.2), seg=12)),
           # Drawn at the hand's scale (0.05) the ball is as big as its collision sphere of 9.
           ball("gball.ndo", (0.9, 0.2, 0.2), r=180.0, tex="ballrub.bmp"),

@@ -6,6 +6,7 @@
 #include "core/view.h"
 #include "levels/demo_world.h"
 #include "player/camera.h"
+#include "player/hand.h"
 #include "player/shadows.h"
 #include "render/raster_fixture.h"
 #include "world/actors.h"
@@ -21,7 +22,10 @@ TEST_F(CameraCourse, TheCameraFollowsTheBallDownTheRamp) {
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
     ASSERT_NE(gHand.stats, nullptr);
-    gHand.stats->handState = 3;  // the hand works with the ball
+    // The hand works with the ball: it waits to catch it bounced back, held there while the
+    // ball rolls on alone (the carry itself is the ball's).
+    gHand.stats->handState = 15;
+    gHandStateHold = 10000;
     FakeClock clock;
     float lowestClearance = 1e9f;
     PresentedFrame moment;
