@@ -244,6 +244,17 @@ void NextTickSpeeds() {
     gHand.beh->runSpeed = run;
 }
 
+// The ledge tests' probes: A 5 ahead of the hand, B 18 ahead and 3 up.
+void PlaceProbes() {
+    PlayerBlock& pb = gPlayerBlock;
+    const Vec3 a = {0.0f, 0.0f, 5.0f}, b = {0.0f, 3.0f, 18.0f};
+    Vec3 ta, tb;
+    VecRotateY(&ta, &a, gHand.angles.y);
+    VecRotateY(&tb, &b, gHand.angles.y);
+    pb.probeA.position = {gHand.position.x + ta.x, gHand.position.y + ta.y, gHand.position.z + ta.z};
+    pb.probeB.position = {gHand.position.x + tb.x, gHand.position.y + tb.y, gHand.position.z + tb.z};
+}
+
 }  // namespace
 
 int32_t OnBouncyPlatform() {
@@ -295,6 +306,7 @@ void UpdatePowerUpFigures() {}
 void UpdateHand() {
     PlayerBlock& pb = gPlayerBlock;
     if (!gHand.stats) return;
+    PlaceProbes();
     UpdateSlamShock();
     RollWithTurn();
     FallDamage();
