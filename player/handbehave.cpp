@@ -483,6 +483,8 @@ void Pose() {
 }
 
 void BallLost() {
+    UpdateThoughtBubble();
+    if (HandState() != HS_BALL_LOST) return;
     if (AnimEndedNow(50)) {
         ResetHandToIdle();
         return;
@@ -518,12 +520,119 @@ void Victory() {
     if (AnimPassedFrame(&gHand, 1293.0f)) HandSample(149, 120, (int16_t)(100 + Random(56)));
 }
 
-void FrogZ() {
-    // Without a tongue the state ends at once.
+void Bounce() {
     PlayerBlock& pb = gPlayerBlock;
-    if (!gHandTongue || pb.ticksInState > 22) {
-        gHandTongue = nullptr;
-        SetHandState(HS_FROG);
+    const float s = HandSizeFactor();
+    const bool floats = (gBall.flags & kActFloats) && gBall.shad && gBall.shad->drop > BallRadius() + 11.0f;
+    if (floats) {
+        gBall.velocity.x *= 0.4f;
+        gBall.velocity.y *= 0.4f;
+        gBall.velocity.z *= 0.4f;
+        SetHandState(HS_ON_BALL);
+        return;
+    }
+    if (gHand.position.y - gBall.position.y > 14.0f) gHand.velocity.y = 0.85f * gHand.velocity.y + 0.15f * gBall.velocity.y;
+    const bool wanted = (gControlMode == 2 && pb.bounceArmed && !Held(kButA)) ||
+                        (pb.bounceArmed && !Held(kButB) && gControlMode != 0 && !Held(kButA));
+    if (wanted && VecDist(&gHand.position, &gBall.position) < 7.0f * s + BallRadius() && gBall.velocity.y < s) {
+        if (gControlMode != 2) HandSample(172, 100, 128);
+        const float m = std::fmin(std::fmax(BallMass(), 10.0f), 15.0f);
+        gBall.velocity.y = gBall.col && (gBall.col->contactFlags & kContactEdgeAbove) ? 84.0f * s / m : -15.0f * s;
+        gBall.prevVelocity.y = gBall.velocity.y;
+        pb.bounceArmed = 0;
+        if (pb.lastTickState == HS_BOUNCE) {
+            const bool nearFloor = gBall.shad && gBall.shad->drop >= 0.0f && gBall.shad->drop < 30.0f;
+            PlayAnim(&gHand, 27, 0, 0, nearFloor ? 2.2f : 1.2f);
+        }
+    }
+    if ((Pressed(kButA) || Pressed(kButB)) && gControlMode != 0) pb.bounceArmed = 1;
+}
+
+void SlapLoose() {
+    PlayerBlock& pb = gPlayerBlock;
+    if (PowerUp(kPowVanish) || (PowerUp(kPowBoomer) && gBallBoomerReturn > 49)) {
+        if (VecDistXZ(&gHand.position, &gBall.position) > 10.0f)
+            gHand.targetAngles.y = WrapAngle(std::atan2(gBall.position.x - gHand.position.x, gBall.position.z - gHand.position.z));
+    }
+    if (gHand.angles.x > 5.9f || gHand.angles.x < 4.0f) gHand.angles.x = gHand.targetAngles.x = WrapAngle(gHand.angles.x - 0.24f);
+    const float dy = gBall.position.y - gHand.position.y;
+    if (std::fabs(dy) < 15.0f && VecDistXZ(&gHand.position, &gBall.position) < HandRadius() + BallRadius() - 18.0f) {
+        HandSample(171, 70, 138);
+        WriteHandState(HS_THROW_WINDUP);
+        if (gHand.stats) gHand.stats->prevHandState = HS_SLAP_LOOSE;
+        pb.ticksInState = 0;
+        gBall.velocity = {0.0f, 0.0f, 0.0f};
+        return;
+    }
+    if (!CanSlapBall()) {
+        gBall.holder = nullptr;
+        ResetHandToIdle();
+        return;
+    }
+    const float hx = gHand.position.x - gBall.position.x, hz = gHand.position.z - gBall.position.z;
+    if (dy < 60.0f && hx * hx + hz * hz < 250.0f) {
+        const float k = (60.0f - dy) / 120.0f;
+        gBall.position.x += k * hx;
+        gBall.position.z += k * hz;
+        gBall.position.y -= 2.0f * k * dy;
+        gHand.position.x -= k * hx;
+        gHand.position.z -= k * hz;
+    }
+}
+
+void Slide() {
+    PlayerBlock& pb = gPlayerBlock;
+    if (HandStateCondition(HS_LEDGE_GRAB)) {
+        SetHandState(HS_LEDGE_GRAB);
+        return;
+    }
+    if (pb.steepSlide == 1) return;
+    if (pb.ticksInState == 4) SetAnimSpeed(&gHand, 0.0f);
+    const float speed = HorizSpeed(&gHand);
+    if (speed <= 0.1f || !gHand.col) return;
+    const CollisionTriangle* first = gHand.col->contactTriangle[0];
+    if (!first || OnGround()) {
+        gHand.targetAngles.y = WrapAngle(std::atan2(gHand.velocity.x, gHand.velocity.z));
+    } else {
+        gHand.targetAngles.y = WrapAngle(std::atan2(first->normal.x, first->normal.z));
+        if (speed < 5.0f && AngleDiffAbs(gHand.angles.y, gHand.targetAngles.y) <= 0.1) {
+            const float k = (speed + 1.5f) / speed;
+            gHand.velocity.x *= k;
+            gHand.velocity.z *= k;
+        }
+    }
+    if (first) {
+        const float r = 0.88f * HandRadius();
+        Vec3 at = {gHand.position.x - first->normal.x * r + ((float)Random(7) - 3.0f), gHand.position.y - first->normal.y * r,
+                   gHand.position.z - first->normal.z * r + ((float)Random(7) - 3.0f)};
+        Vec3 v = {gHand.velocity.x / 1.4f, 2.0f, gHand.velocity.z / 1.4f};
+        EffectSpawn(0, &at, &v, nullptr, nullptr);
+    }
+}
+
+void FrogHop() {
+    PlayerBlock& pb = gPlayerBlock;
+    gHand.groundDrag = 0.9f;
+    if (pb.bounceCount != 0) pb.bounceCount++;
+    if (OnGround() && pb.lastOnGround == 0) {
+        gHand.velocity.x *= 0.25f;
+        gHand.velocity.z *= 0.25f;
+    }
+    if (AnimPassedFrame(&gHand, 5.0f)) {
+        HandSample(218, 50, 118);
+        gHand.velocity.y = 3.0f;
+        ThrustActor(&gHand, 4.0f, SpeedCap());
+        pb.bounceCount = 1;
+    }
+    if (AnimEndedWord() && gHand.anim) PlayAnim(&gHand, 15, 0, 0, -gHand.anim->speed);
+}
+
+void FrogJump() {
+    gHand.groundDrag = 0.9f;
+    const bool queued = gHand.anim && gHand.anim->queued[0] != kAnimQueueEmpty;
+    if (OnGround() && !queued && AnimPlays(7) && gHand.anim->ranges && gHand.anim->frame > gHand.anim->ranges[7].first + 5) {
+        HandSample(218, 100, 118);
+        PlayAnim(&gHand, 8, 0, 1, 0.0f);
     }
 }
 
@@ -636,9 +745,7 @@ void UpdateHandState() {
             break;
         case HS_LOB: Lob(); break;
         case HS_CAST_SPELL: CastSpell(); break;
-        case HS_SLIDE:
-            if (HandStateCondition(HS_LEDGE_GRAB)) SetHandState(HS_LEDGE_GRAB);
-            break;
+        case HS_SLIDE: Slide(); break;
         case HS_FROG:
             if (AnimPassedFrame(&gHand, 35.0f) && Random(50) < 5) HandSample(218, 100, 118);
             if (OnGround() && pb.lastOnGround == 0) {
@@ -649,7 +756,15 @@ void UpdateHandState() {
         case HS_POSE: Pose(); break;
         case HS_BALL_LOST: BallLost(); break;
         case HS_VICTORY: Victory(); break;
-        case HS_FROG_Z: FrogZ(); break;
+        case HS_FROG_Z: UpdateTongue(); break;
+        case HS_BOUNCE: Bounce(); break;
+        case HS_SLAP_LOOSE: SlapLoose(); break;
+        case HS_FROG_A: FrogJump(); break;
+        case HS_FROG_B: FrogHop(); break;
+        case HS_ROTOR: UpdateRotor(); break;
+        case HS_SUMMON_BALL: UpdateSummon(); break;
+        case HS_RIDE: UpdateRide(); break;
+        case HS_GRAB_CREATURE: UpdateCreature(); break;
         default: break;
     }
     CommonAfter();

@@ -314,7 +314,7 @@ void EnterBallLost() {
     if (gPlayerBlock.ridden && gHandHooks.releaseHand) gHandHooks.releaseHand();
     Anim(48);
     ThenLoop(49);
-    InitThoughtBubble(nullptr);
+    EnterThoughtBubble();
 }
 
 void EnterVictory() {
@@ -558,6 +558,7 @@ void EntryEffects(int16_t s) {
             HandSample(8, 100, 60);
             gHandTongue = gHandHooks.fireProjectiles ? gHandHooks.fireProjectiles(&gHand, 29, 0) : nullptr;
             gTongueCaught = 0;
+            gTongueReach = 4;
             gHand.targetAngles.y = gHand.angles.y;
             break;
         default: break;

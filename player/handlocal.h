@@ -63,3 +63,13 @@ void HandSample(int16_t sample, int16_t volume, int16_t pitch);
 void CameraFollowsHand();
 void HandShadowFree();
 void HandShadowHeld(uint8_t second);
+
+// The longer states' ticks.
+void UpdateRotor();
+void UpdateSummon();
+void UpdateRide();
+void UpdateCreature();
+void EnterThoughtBubble();
+void UpdateThoughtBubble();
+void UpdateTongue();
+extern int16_t gTongueReach;  // ticks the tongue reaches out; shortened by a catch

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "core/jalloc.h"
 #include "core/pads.h"
+#include "render/sprites.h"
 #include "core/progress.h"
 #include "core/transitions.h"
 #include "player/camera.h"
@@ -19,9 +21,13 @@ struct HandWorld : PhysicsWorld {
     Act_Shad handShad{}, ballShad{};
     AnimState handAnim{};
     std::vector<AnimRange> ranges;
+    std::vector<uint8_t> handPool = std::vector<uint8_t>(1u << 20);
 
     void SetUp() override {
         PhysicsWorld::SetUp();
+        JallocInit(handPool.data(), (uint32_t)handPool.size());
+        InitSpriteList();
+        for (Sprite*& b : gPlayerBlock.bubble) b = nullptr;
         gGameState = GS_PLAY;
         gLevel = 9;
         gControlMode = 1;
@@ -63,6 +69,8 @@ struct HandWorld : PhysicsWorld {
         Stand();
     }
     void TearDown() override {
+        for (Sprite*& b : gPlayerBlock.bubble) b = nullptr;
+        InitSpriteList();
         gHand = Actor{};
         gBall = Actor{};
         gCheatMask = 0;

@@ -4,6 +4,9 @@
 
 #include "core/maths.h"
 #include "player/hand_fixture.h"
+#include "player/handlocal.h"
+#include "level/levelfile.h"
+#include <cmath>
 
 namespace {
 
@@ -219,6 +222,65 @@ TEST_F(HandHold, TheRowOfTheBubbleLetsTheHandWalkAwayOrTakeTheBallBack) {
     PadTick(0, 0, 60);
     SearchHandStates();
     EXPECT_EQ(gHand.stats->handState, HS_WALK);
+}
+
+}  // namespace
+
+namespace {
+
+struct HandSpecial : HandWorld {};
+
+TEST_F(HandSpecial, ATongueWithoutAProjectileEndsAtOnce) {
+    State(HS_FROG);
+    SetHandState(HS_FROG_Z);
+    ASSERT_EQ(gHand.stats->handState, HS_FROG_Z);
+    ASSERT_EQ(gHandTongue, nullptr);
+    UpdateHandState();
+    EXPECT_EQ(gHand.stats->handState, HS_FROG);
+}
+
+TEST_F(HandSpecial, ABubbleWithNothingToPointAtPointsAlongItsOffset) {
+    const int16_t mode = gBallMode;
+    gBallMode = 2;  // the ball is in another level and no exit leads to it
+    gCameraYaw = 0.0f;
+    State(HS_IDLE);
+    SetHandState(HS_BALL_LOST);
+    handAnim.current = 49;
+    handAnim.frame = 490.0f;
+    handAnim.speed = 0.6667f;
+    gHand.angles.y = gHand.targetAngles.y = 1.0f;
+    PadTick(kPadB);
+    UpdateHandState();
+    // The offset beside the hand, (-12, 0, 0) turned by the camera's yaw.
+    EXPECT_NEAR(gHand.angles.y, WrapAngle(std::atan2(-12.0f, 0.0f)), 1e-5f);
+    gBallMode = mode;
+}
+
+TEST_F(HandSpecial, TheBallDroppingAwayFromUnderTheHandLeavesItInTheAir) {
+    State(HS_ON_BALL, HS_JUMP);
+    gPlayerBlock.ticksInState = 2;
+    InAir();
+    gBall.position = {0.0f, -30.0f, 0.0f};
+    gBall.holder = &gHand;
+    PadTick(0);
+    UpdateHandState();
+    EXPECT_EQ(gHand.stats->handState, HS_JUMP);
+    EXPECT_EQ(gHand.stats->prevHandState, HS_ON_BALL);
+    EXPECT_EQ(gBall.holder, nullptr);
+}
+
+TEST_F(HandSpecial, TheRotorKeepsItsClimbAndFallWithinBounds) {
+    State(HS_ROTOR);
+    gPlayerBlock.rotorLift = 0.5f;
+    const struct {
+        float vy, after;
+    } cases[] = {{30.0f, 6.0f * 1.2f}, {-30.0f, -5.0f * 1.2f}, {1.0f, 1.0f}};
+    for (const auto& c : cases) {
+        gHand.velocity.y = c.vy;
+        PadTick(kPadB);
+        UpdateRotor();
+        EXPECT_NEAR(gHand.velocity.y, c.after * (c.vy == 1.0f ? 0.98f : 1.0f), 1e-4f) << c.vy;
+    }
 }
 
 }  // namespace
