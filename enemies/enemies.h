@@ -23,3 +23,7 @@ void FocusBall();
 void NmeMakeUnique(Actor* actor, int32_t type);
 // A deep copy of a node tree for one actor; meshes and key tracks stay shared with the bank.
 ModelNode* UniqActCopy(const ModelNode* node);
+
+// Declared ahead of its owner.
+// The per-type instance counters back to 0 at a level load.
+void NmeResetTypeCounts();

@@ -153,6 +153,8 @@ void loadlevel(uint8_t level) {
     SetVolumeLevel(3, 0);
     gFieldsPerFrame = 3;
     DebugPrintf("Loading Level: %s\n-----------------------------------------------\n", gLevelTable[level].name);
+    gNmeCount = 0;
+    NmeResetTypeCounts();
     LoadTextureBank(2);
     TextureRecord** T = gLevelTextures;
     LoadNamedTexture(&gShadowTexture, "newshadow.bmp");

@@ -301,7 +301,43 @@ void TriggerPlatformsUnderHand() {
     }
 }
 
-void UpdatePowerUpFigures() {}
+namespace {
+
+// A held power-up circling the hand: placed beside it, turning, shrinking away as it runs out.
+void CircleHand(Actor* figure, float turn, float shrinkBelow, float shrink) {
+    if (!figure->model) return;
+    const float bob = 5.0f * SinWave(4.0f, 0.0f, (int32_t)gFrameCount) + 3.0f;
+    const Vec3 off0 = {20.0f, bob, 0.0f};
+    Vec3 off;
+    VecRotateY(&off, &off0, -figure->angles.y);
+    figure->position = {gHand.position.x + off.x, gHand.position.y + off.y, gHand.position.z + off.z};
+    figure->angles.y = WrapAngle(figure->angles.y + turn);
+    EulerToQuat(&figure->rotation, &figure->angles.x);
+    const int32_t kind = figure->type - 1000;
+    const int32_t timer = kind >= 0 && kind < 15 ? gPlayerStats.powerUpTimers[kind] : 0;
+    if (timer < shrinkBelow) {
+        figure->scale.x = std::fmax(figure->scale.x - shrink, 0.0f);
+        figure->scale.y = std::fmax(figure->scale.y - shrink, 0.0f);
+        figure->scale.z = std::fmax(figure->scale.z - shrink, 0.0f);
+    }
+}
+
+}  // namespace
+
+void UpdatePowerUpFigures() {
+    PlayerBlock& pb = gPlayerBlock;
+    CircleHand(&pb.spellActor, 0.3f, 25.0f, 0.008f);
+    CircleHand(&pb.fastActor, -0.3f, 30.0f, 0.01f);
+    Actor& blades = pb.bladesActor;
+    if (!blades.model) return;
+    const Actor* carrier = blades.holder ? blades.holder : &gHand;
+    const Vec3 along0 = carrier == &gHand ? Vec3{0.0f, 22.0f, -22.0f * 0.13636f} : Vec3{0.0f, -22.0f * 0.9f, -22.0f * 0.45f};
+    Vec3 pitched, along;
+    VecRotateAxis(&pitched, &along0, carrier->angles.x, 0);
+    VecRotateY(&along, &pitched, carrier->angles.y);
+    blades.position = {carrier->position.x - along.x, carrier->position.y - along.y, carrier->position.z - along.z};
+    blades.angles.y = WrapAngle(blades.angles.y - pb.rotorLift);
+}
 
 void UpdateHand() {
     PlayerBlock& pb = gPlayerBlock;
