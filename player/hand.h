@@ -36,6 +36,7 @@ extern int16_t gHandMovesUnlocked;
 extern int32_t gDamageRadius;
 // While not 0 the hand cannot be hurt or targeted.
 extern int16_t gHandInvulnerable;
+extern int16_t gBallFallTicks;   // ticks the free ball has fallen fast without touching anything
 extern int16_t gHandLastSample;  // the last sample the hand played at itself, -1 none
 
 // The transition table's byte: row = current state, column = next state.

@@ -638,6 +638,15 @@ void FrogJump() {
 
 void CommonAfter() {
     PlayerBlock& pb = gPlayerBlock;
+    // A ball that falls too far is lost.
+    if (gBallLossTimer == 0) {
+        const uint8_t cf = gBall.col ? gBall.col->contactFlags : 0;
+        if ((gBallFallTicks > 18 && cf != 0 && cf != kContactActor && gBall.prevVelocity.y < -14.25f) || gBallFallTicks > 40) {
+            gBallLossTimer = 30;
+            gBallState = 2;
+            StartLoopSfx(&pb.fallSound, 276, 100, &gHand.position, 140);
+        }
+    }
     if (OnGroundByte() == 1 && pb.lastOnGround == 0 && gBall.holder != &gHand && !pb.changedForm) {
         const float pv = gHand.prevVelocity.y;
         if (pv < -7.0f) {
@@ -652,6 +661,16 @@ void CommonAfter() {
             }
         }
         HandSample(154, (int16_t)std::fmin(std::fmax(-15.0f * pv, 0.0f), 128.0f), 128);
+    }
+    // The ball's own landing raises dust, but not on water-like ground.
+    if (gBall.col && gBall.col->onGround == 1 && gBall.col->onGroundBefore == 0 && gBall.prevVelocity.y < -10.0f) {
+        bool dry = false;
+        for (const CollisionTriangle* t : gBall.col->contactTriangle) dry = dry || (t && t->surface != 5);
+        if (dry) {
+            const Vec3 at = {gBall.position.x, gBall.position.y - 0.8f * BallRadius(), gBall.position.z};
+            const Vec3 still = {0.0f, 0.0f, 0.0f};
+            EffectSpawn(0, &at, &still, nullptr, nullptr);
+        }
     }
 }
 

@@ -197,6 +197,17 @@ void SnapYawToGrid() {
     gHand.targetAngles.y = WrapAngle((float)m / 1000.0f);
 }
 
+// The strong hand's wobble as it grows.
+void GrowWobble() {
+    static const float kWobble[11] = {0.0f, 0.07f, 0.082f, 0.09f, 0.082f, 0.07f, 0.057f, 0.046f, 0.055f, 0.063f, 0.07f};
+    PlayerBlock& pb = gPlayerBlock;
+    const float s = pb.growShrinking ? 0.12f - kWobble[pb.growStep] : kWobble[pb.growStep];
+    gHand.scale = {s, s, s};
+    if (++pb.growStep > 10) pb.growStep = 0;
+    SetHandRadiusNow(13.0f);
+    if (gHand.shad) gHand.shad->size = HandRadius() * 0.6f;
+}
+
 void IdleCount() {
     PlayerBlock& pb = gPlayerBlock;
     const bool busy = !OnGround() || Stick() != 0.0f || Held(kButA) || Held(kButB) || Held(kButZ) || Held(kButR) ||
@@ -213,6 +224,10 @@ void EndOfTick() {
     pb.lastOnGround = ground;
     pb.ticksInState++;
     if (Sticky()) pb.stickyAirTicks = gHand.col && gHand.col->contactTriangle[0] ? 0 : pb.stickyAirTicks + 1;
+    if (gBall.holder != &gHand) {
+        const bool resting = (gBall.col && (gBall.col->onGround || gBall.col->contactTriangle[0])) || gBall.velocity.y >= -14.25f;
+        gBallFallTicks = resting ? 0 : (int16_t)(gBallFallTicks + 1);
+    }
 }
 
 void NextTickSpeeds() {
@@ -256,6 +271,8 @@ void PlaceProbes() {
 }
 
 }  // namespace
+
+int16_t gBallFallTicks = 0;
 
 int32_t OnBouncyPlatform() {
     const Platform* p = gHand.col ? gHand.col->platformNow : nullptr;
@@ -364,6 +381,7 @@ void UpdateHand() {
     }
     if (pb.haltTicks && --pb.haltTicks == 0) gHand.holder = nullptr;
     if (pb.aimGhostDelay) pb.aimGhostDelay--;
+    if (pb.growStep != 0) GrowWobble();
     if (pb.dyingTicks) Dying();
     if (gPlayerStats.blinkTicks) {
         gPlayerStats.blinkTicks--;
