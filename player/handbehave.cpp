@@ -16,8 +16,35 @@ float SpeedCap() { return gHand.beh ? gHand.beh->speedCap : 14.0f; }
 float HandMass() { return gHand.beh ? gHand.beh->mass : 10.0f; }
 float BallMass() { return gBall.beh && gBall.beh->mass > 0.0f ? gBall.beh->mass : 5.0f; }
 
+// The fast hand pants while it runs, its pitch wandering between 160 and 200.
+void FastPant() {
+    PlayerBlock& pb = gPlayerBlock;
+    LoopSfx& pant = pb.rotorSound;
+    if (AnimPlays(58) || AnimPlays(1)) {
+        pant.baseVolume = 100;
+        if (!pant.buffer) {
+            StartLoopSfx(&pant, 129, 100, &gHand.position, 180);
+        } else if (gFrameCount % 10 == 0) {
+            int32_t p = pant.pitch;
+            const int32_t a = p + (int32_t)Random(13) - 6;
+            const int32_t v = a < 160 ? 160 : a;
+            if (v >= 200) {
+                p = 200;
+            } else {
+                const int32_t b = p + (int32_t)Random(13) - 6;
+                p = b < 160 ? 160 : b;
+            }
+            pant.pitch = (uint16_t)p;
+        }
+    } else if (pant.buffer) {
+        pant.baseVolume -= 10;
+        if (pant.baseVolume < 1) StopLoopSfx(&pant);
+    }
+}
+
 void CommonBefore() {
     PlayerBlock& pb = gPlayerBlock;
+    if (PowerUp(kPowFast) && HandState() != HS_ROTOR) FastPant();
     const int16_t s = HandState();
     const bool frozen = gHandTransitionsFrozen != 0;
     if ((s == HS_POSE && !frozen) || (!OnGround() && (s == HS_THROW_WINDUP || (s == HS_BALL_LOST && !AnimPlays(50)))))

@@ -8,6 +8,7 @@
 #include "player/handlocal.h"
 #include "player/movement.h"
 #include "world/anim.h"
+#include "world/gems.h"
 #include "world/platforms.h"
 
 namespace {
@@ -168,10 +169,65 @@ void GroundTilt() {
     gHandTargetQuat = gHand.rotation;
 }
 
+// The sticky hand keeps to whatever it walks on, turning to the surface it pushes against least.
+void StickToSurface() {
+    PlayerBlock& pb = gPlayerBlock;
+    TurnActorAngle(&gHand, 1);
+    CollisionTriangle* best = nullptr;
+    float bestDot = 200000.0f;
+    if (gHand.col)
+        for (CollisionTriangle* t : gHand.col->contactTriangle) {
+            if (!t) continue;
+            const float d = t->normal.x * pb.wantedDir.x + t->normal.y * pb.wantedDir.y + t->normal.z * pb.wantedDir.z;
+            if (d <= bestDot) {
+                bestDot = d;
+                best = t;
+            }
+        }
+    pb.stickyFloorTicks = best == pb.stickyFloor ? pb.stickyFloorTicks + 1 : 0;
+    pb.stickyFloor = best;
+    if (pb.stickyAirTicks == 6) {
+        pb.stickyFloor = nullptr;
+        pb.stickyFloorTicks = 0;
+    }
+    Quat tilt;
+    const Vec3 up = {0.0f, 1.0f, 0.0f};
+    QuatFromYawAndNormal(&gHand, &tilt, pb.stickyFloor ? &pb.stickyFloor->normal : &up);
+    Quat out;
+    QuatSlerp(&gHand.rotation, &tilt, std::fmin(0.16f * pb.stickyFloorTicks, 1.0f), &out);
+    gHand.rotation = out;
+    if (Pressed(kButZ)) {
+        EndPowerUp(kPowSticky);
+        HandPad()->ticksSincePress[kButZ] = 6;
+        HandPad()->latch[kButZ] = 1;
+    }
+}
+
+// The vanishing ball stays with the hand, shrunk away or parked out of the world.
+void VanishBall() {
+    PlayerBlock& pb = gPlayerBlock;
+    if (!PowerUp(kPowVanish) || !gBall.col) return;
+    gBall.holder = &gHand;
+    pb.letGoTicks = 0;
+    if (gBallBoomerReturn == 0 && HandHoldingBall()) {
+        gBall.col->spheres[0].targetRadius = 0.0f;
+        DropBall();
+        ResetHandToIdle();
+    }
+    if (gBall.col->spheres[0].radius > 0.1f) {
+        if (gBall.col->spheres[0].targetRadius == 0.0f) gBall.position = gHand.position;
+    } else {
+        gBall.position = {-10000.0f, -10000.0f, -10000.0f};
+    }
+}
+
 void Slopes() {
     PlayerBlock& pb = gPlayerBlock;
     const int16_t s = HandState();
-    if (Sticky()) return;
+    if (Sticky() && !(s == HS_BALL_LOST && !AnimPlays(50))) {
+        StickToSurface();
+        return;
+    }
     if (s == HS_ROTOR || s == HS_GRAB_CREATURE || s == HS_RIDE || pb.changedForm || InWater() || HandHoldingBall()) return;
     if (gBall.holder == &gHand && pb.letGoTicks == 0) return;
     if (!gHand.col || !gHand.col->contactTriangle[0]) return;
@@ -400,6 +456,7 @@ void UpdateHand() {
     TriggerPlatformsUnderHand();
     UpdateHandState();
     UpdatePowerUpFigures();
+    VanishBall();
     CountDownHandHold();
     Yaw();
     GroundTilt();
