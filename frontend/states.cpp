@@ -368,8 +368,9 @@ void RunExitCelebration() {
             WinJingle();
             PlaySfxAt(165, &gHand.position, 100, 140);
             EffectRingOfKind(&gBall.position, 5, 19);
-            gBall.alpha = 0;
+            // Letting go shows the ball again, so it vanishes after.
             DropBall();
+            gBall.alpha = 0;
             gBall.position.y = -8000.0f;
             gBall.flags &= ~1u;
         }

@@ -24,6 +24,8 @@
 #include "player/camera.h"
 #include "player/water.h"
 #include "player/hand.h"
+#include "player/ball.h"
+#include "player/ballfx.h"
 #include "player/collision.h"
 #include "player/forcezones.h"
 #include "player/movement.h"
@@ -97,7 +99,10 @@ void ResetWorld() {
 }
 
 void InitLevel(uint8_t level) {
-    InitBallPhysics(0.05f);
+    gBallPlayMode = &gBallMode;
+    gBallStartPoint = &gBallStart;
+    gBallReturnsWord = &gBallReturnsToHand;
+    InitBall();
     InitCamera();
     DebugPrintf("IMP:level:%d\n", level);
     gDrawDistance = 1000.0f;
