@@ -313,6 +313,8 @@ void UpdateBallEffects() {
     Recall();
     if (gBallState == kBallPopped) Burst();
     if (gBallLossCountdown > 0 && --gBallLossCountdown == 0) LoseLife();
+    // The tick's contact bits have been read.
+    gBallContactBits = 0;
 }
 
 void SetBallOverride(int32_t ticks) {

@@ -168,7 +168,7 @@ bool SlidingSurface(const CollisionTriangle* t) { return t && SurfaceRow(t)[kSur
 void SteerHand(const Pad& p, float yaw) {
     const int16_t s = HandState();
     ActBeh* b = gHand.beh;
-    if (!b) return;
+    if (!b || b->mass == 0.0f) return;  // a hand not yet set up is not steered
     Vec3 push{0.0f, 0.0f, b->accel * 10.0f / b->mass * p.magnitude / 180.0f}, t;
     VecRotateY(&t, &push, yaw);
     push = t;
