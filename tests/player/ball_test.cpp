@@ -395,6 +395,41 @@ TEST_F(BallWorld, TheBallUnderAStandingHandRollsWithTheStickOnlyOnTheEasiestDiff
     }
 }
 
+TEST_F(BallWorld, TheLookPitchStopsAtItsLimitsAndAPressTurnsTheViewBackWithoutJumping) {
+    ActBeh eye{};
+    eye.turnMode[1] = 2;  // fully entered
+    gCameraEye = {};
+    gCameraEye.beh = &eye;
+    gControlMode = 0;
+    gLookReturning = 0;
+    struct Case {
+        float target;
+        int16_t stickY;
+        float expect;
+    } cases[] = {{0.55f, -74, 0.6f},        // would tip past the upward limit
+                 {5.0f, 74, 4.962389f},     // would tip past the downward limit
+                 {0.2f, 10, 0.2f - 10.0f / 800.0f},
+                 {6.2f, -74, WrapAngle(6.2f + 74.0f / 800.0f)}};
+    for (const Case& c : cases) {
+        gCameraEye.targetAngles.x = c.target;
+        gPads[0].stickY = c.stickY;
+        PlayerCameraControl();
+        EXPECT_NEAR(gCameraEye.targetAngles.x, c.expect, 1e-5f) << c.target << " " << c.stickY;
+        EXPECT_EQ(gHand.alpha, 0) << "the hand is hidden while looking";
+    }
+    gPads[0].stickY = 0;
+    gPads[0].pressed[kButA] = 1;
+    PlayerCameraControl();
+    EXPECT_EQ(gLookReturning, 1u);
+    EXPECT_EQ(eye.maxTurn, 0.5f);
+    EXPECT_EQ(gPads[0].pressed[kButA], 0) << "the press is used up: no jump";
+    EXPECT_EQ(gPads[0].latch[kButA], 1);
+    EXPECT_EQ(gCameraEye.targetAngles.x, 6.0f) << "turning back";
+    gLookReturning = 0;
+    gControlMode = 1;
+    gCameraEye = {};
+}
+
 TEST_F(BallWorld, ThePauseOpensOnStartExceptDuringAFadeOrADemo) {
     struct Case {
         int16_t fade;
