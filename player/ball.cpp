@@ -129,6 +129,9 @@ void InitBall() {
     gBall.velocity = {0.0f, 0.0f, 0.0f};
     gBall.holder = nullptr;
     RegisterBallLoops();
+    StopLoopSfx(&gBallHiss);
+    StopLoopSfx(&gBallRolling);
+    gBallRollingVolume = 0;
 }
 
 bool HandHoldingBall() {
