@@ -1,6 +1,7 @@
 // The state machine: the transition table, the level-end and hub-exit rules, and the per-state
 // screen steps.
 #include "frontend/states.h"
+#include "player/steering.h"
 #include "core/view.h"
 
 #include <cmath>
@@ -368,8 +369,9 @@ void RunExitCelebration() {
             WinJingle();
             PlaySfxAt(165, &gHand.position, 100, 140);
             EffectRingOfKind(&gBall.position, 5, 19);
-            gBall.alpha = 0;
+            // Letting go shows the ball again, so it vanishes after.
             DropBall();
+            gBall.alpha = 0;
             gBall.position.y = -8000.0f;
             gBall.flags &= ~1u;
         }
@@ -543,6 +545,12 @@ void RequestState(int code, int freeze, int completed) {
     // The weather's rain and snow are the front end's screen particles.
     gAddScreenParticle = AddScreenDebris;
     gSetScreenParticle = SetWeatherParticle;
+    return true;
+}();
+
+// No pause while the game-over sequence or the fly-through runs.
+[[maybe_unused]] const bool gPauseHookInstalled = [] {
+    gPauseRefusedHook = [] { return gGameOverFrame != 0 || gFlyThrough != 0; };
     return true;
 }();
 

@@ -26,6 +26,8 @@
 #include "player/hand.h"
 #include "player/damage.h"
 #include "enemies/enemies.h"
+#include "player/ball.h"
+#include "player/ballfx.h"
 #include "player/collision.h"
 #include "player/forcezones.h"
 #include "player/movement.h"
@@ -101,7 +103,9 @@ void ResetWorld() {
 
 void InitLevel(uint8_t level) {
     InitHand(1);
-    InitBallPhysics(0.05f);
+    gBallPlayMode = &gBallMode;
+    gBallStartPoint = &gBallStart;
+    gBallReturnsWord = &gBallReturnsToHand;
     InitBall();
     InitCamera();
     DebugPrintf("IMP:level:%d\n", level);

@@ -2,6 +2,7 @@
 // features of the current platform, the generated groups (ropes, orbiting and swinging rows),
 // and the pass after parsing that marks platforms that never move as static.
 #include "level/platrecords.h"
+#include "player/catapult.h"
 
 #include <cmath>
 #include <cstring>
@@ -538,6 +539,16 @@ bool CurrentPlatformRecord(Platform* p, int16_t tag, const uint8_t* b) {
         case kTagNeverStatic:
             p->flags |= kPlatStatic;
             return true;
+        case kTagCatapult: {
+            Plat_Cat* c = ReadCatapult(b, Count());
+            if (!c) return true;
+            Jfree(&p->catapult);
+            p->catapult = c;
+            // The arm swings about x; a spin the platform had is cleared and loses its axes.
+            const bool hadSpin = p->spin != nullptr;
+            if (Plat_Spin* s = NewPlatformSpin(p); s && !hadSpin) s->axes[0] = 1;
+            return true;
+        }
         case kTagLevelExit:
             p->exitCode = (uint32_t)(int32_t)I(b);
             if (I(b + 2) == 0) Hide(p);

@@ -30,6 +30,7 @@ void PublishSnapshot() {
     PublishCamera(S);
     PublishHandAndBall(S);
     PublishLights(S);
+    PublishBallLook(S);
     PublishForeground(S);
     // The effects and projectiles join only a scene that has a draw list.
     PublishDrawList(S);

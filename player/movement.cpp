@@ -2,6 +2,7 @@
 // and gravity with the slope pull, the rest hold, rolling, and the on-ground bookkeeping; the
 // steering helpers; the motion and surface tables.
 #include "player/movement.h"
+#include "player/ball.h"
 
 #include <cmath>
 
@@ -526,6 +527,18 @@ void IntegrateActor(Actor* a) {
     }
 }
 
+// A swallowed ball rides inside its creature, kept within its body.
+static void SwallowedBallStep(Actor* a) {
+    Actor* h = a->holder ? a->holder : gBallCarrier;
+    ComputeActorRadius(a);
+    if (!h) return;
+    a->position = {a->position.x + h->position.x - h->prevPosition.x, a->position.y + h->position.y - h->prevPosition.y,
+                   a->position.z + h->position.z - h->prevPosition.z};
+    const float squash = h->stats ? h->stats->squashAmount : 0.0f;
+    PushOutOfSphere(a, &h->position, h->radius - 3.5f - 16.0f * squash);
+    RollObject(a, a->velocity.x, a->velocity.z);
+}
+
 int32_t ApplyGravityAndCollide(Actor* a) {
     ActCol* c = a->col;
     if (c && (a->flags & (kActHitsWorld | kActHitsActors))) {
@@ -552,6 +565,7 @@ int32_t ApplyGravityAndCollide(Actor* a) {
             else if (c->contactFlags) RollObject(a, a->velocity.x, a->velocity.z);
         }
     }
+    if (a == &gBall && gBallState == kBallSwallowed) SwallowedBallStep(a);
     if (!(a->flags & kActGravity)) return 0;
     float g = a->flags & kActHalfGravity ? gGravity / 2.0f : gGravity;
     float terminal = -15.0f;

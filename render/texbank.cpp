@@ -64,9 +64,6 @@ const struct {
     {"frame.bmp", "frame.bmp"},  {"glass.bmp", "glass.bmp"},
 };
 
-const char* const kBallTextureNames[kBallKinds] = {"newball2.bmp", "bowling.bmp", "power.bmp",
-                                                   "bearing.bmp",  "beach.bmp",   "snow2.bmp",
-                                                   "cball.bmp"};
 
 // Texels and palettes of the records that took a replacement picture; a record's texel word
 // names its entry (1-based).
@@ -259,6 +256,10 @@ void LoadSoftwarePalette(const char* bankPath) {
 }
 
 }  // namespace
+
+const char* const kBallTextureNames[kBallKinds] = {"newball2.bmp", "bowling.bmp", "power.bmp",
+                                                   "bearing.bmp",  "beach.bmp",   "snow2.bmp",
+                                                   "cball.bmp"};
 
 const char* TextureBankFile(uint32_t id) { return id < kTextureBanks ? kBanks[id].file : nullptr; }
 const char* TextureBankLogName(uint32_t id) { return id < kTextureBanks ? kBanks[id].log : nullptr; }

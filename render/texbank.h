@@ -71,6 +71,8 @@ extern uint32_t gMaxTextureHandle;
 extern char gTextureBankName[32];
 extern RememberedTexture gRestartTexture, gBubbleTexture;
 extern RememberedTexture gBallTextures[kBallKinds];
+// The ball kinds' textures, by kind.
+extern const char* const kBallTextureNames[kBallKinds];
 extern RememberedTexture gCyclingTextures[kMaxCyclingTextures];
 extern int32_t gCyclingTextureCount;
 

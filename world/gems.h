@@ -6,3 +6,6 @@
 void EndPowerUp(int32_t kind);
 
 void UpdateGems();
+
+// Declared ahead of its owner.
+void ApplyPowerUp(int32_t kind, int32_t parameter);

@@ -118,7 +118,7 @@ TEST_F(CoursePlatforms, TheHandBringingTheBallToTheExitPostCelebrates) {
 
 TEST_F(CoursePlatforms, FreeingTheLevelFreesItsPlatforms) {
     Start();
-    EXPECT_EQ(gPlatformList.count, 10);
+    EXPECT_EQ(gPlatformList.count, 12);  // with the spike, the catapult and the bounce pad
     FreeLevel();
     EXPECT_EQ(gPlatformList.count, 0);
 }

@@ -13,6 +13,7 @@
 #include "world/worldfx.h"
 #include "world/world_fixture.h"
 #include "level/level.h"
+#include "player/ball.h"
 
 namespace {
 
@@ -309,10 +310,12 @@ struct BlastTest : WorldFxTest {
         gHand.col = &handCol;
         gBall.col = &ballCol;
         handCol.onGround = ballCol.onGround = 1;
+        gBallState = kBallFree;
     }
     void TearDown() override {
         gHand = {};
         gBall = {};
+        gBallState = kBallFree;
         WorldFxTest::TearDown();
     }
 };
@@ -324,17 +327,20 @@ TEST_F(BlastTest, AtItsCentreTheHandIsOnlyThrownUpAndTheBallIsPushedByItsOffset)
     Blast(&at, 20.0f, 50.0f, nullptr, 1000.0f, 0.1f);
     EXPECT_EQ(gHand.velocity.x, 0.0f);
     EXPECT_EQ(gHand.velocity.z, 0.0f);
-    EXPECT_EQ(gHand.velocity.y, 8.0f);
+    // The blast also bursts the ball, and the burst slows the hand to 0.4 and lifts the ball by 0.5.
+    EXPECT_FLOAT_EQ(gHand.velocity.y, 8.0f * 0.4f);
     EXPECT_TRUE(gHand.flags & 0x1000000u) << "thrown beyond the speed limits";
     EXPECT_FLOAT_EQ(gHand.targetAngles.x, 1.5707964f);
     EXPECT_EQ(handCol.onGround, 0);
     EXPECT_FLOAT_EQ(gBall.velocity.x, 10.0f * 40.0f * 0.1f);
-    EXPECT_EQ(gBall.velocity.y, 8.0f);
+    EXPECT_EQ(gBall.velocity.y, 8.5f);
+    EXPECT_EQ(gBallState, kBallPopped);
     EXPECT_EQ(ballCol.onGround, 0);
 }
 
 TEST_F(BlastTest, ADuckingHandIsPushedButKeepsItsStateAndPitch) {
     stats.handState = 8;
+    gBall.position = {0, 0, 500};  // out of reach: only the hand is pushed
     const Vec3 at = {0, 0, -10};
     Blast(&at, 20.0f, 50.0f, nullptr, 1000.0f, 0.01f);
     EXPECT_FLOAT_EQ(gHand.velocity.z, 10.0f * 40.0f * 0.01f);

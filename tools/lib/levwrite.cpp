@@ -82,6 +82,7 @@ const std::vector<Row>& Rows() {
         {kTagPathSpeed, {F("speed", kFieldF32)}},
         {kTagPathParameter, {F("accel", kFieldF32)}},
         {kTagBounce, {F("axes", kFieldI16), F("boost", kFieldF32)}},
+        {kTagCatapult, {F("delay", kFieldI16), F("cup", kFieldVec3), F("speed", kFieldF32), F("lift", kFieldF32), F("spin", kFieldF32)}},
         {kTagPlatformTag, {F("id", kFieldI16)}},
         {kTagSwingBlur, {F("axis", kFieldI16), F("angle", kFieldF32), F("divisor", kFieldF32), F("blur", kFieldF32), F("settle", kFieldI16)}},
         {kTagParentTag, {F("parent", kFieldI16)}},

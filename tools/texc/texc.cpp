@@ -62,6 +62,8 @@ bool Generate(const std::string& pattern, Picture* p, std::string* error) {
             if (pat == "solid") t = 0;
             else if (pat == "check") t = ((x * 8 / p->w) + (y * 8 / p->h)) & 1;
             else if (pat == "stripes") t = (y * 8 / p->h) & 1;
+            // A checker shaded top to bottom in eight steps: at most sixteen colours.
+            else if (pat == "shadedcheck") t = 0.5f * float(((x * 8 / p->w) + (y * 8 / p->h)) & 1) + float(y * 8 / p->h) / 14.0f;
             else if (pat == "rings") t = int(r * 6) & 1;
             else if (pat == "gradient") t = float(y) / float(p->h > 1 ? p->h - 1 : 1);
             else if (pat == "frame") t = (x < p->w / 16 || y < p->h / 16 || x >= p->w - p->w / 16 || y >= p->h - p->h / 16 ||
