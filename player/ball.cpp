@@ -24,6 +24,7 @@
 int8_t gBallKind = kBallRubber;
 int8_t gBallPrevKind = kBallRubber;
 int8_t gBallState = kBallFree;
+int32_t gBallBoomerReturn = 0;
 Actor* gBallCarrier = nullptr;
 Vec3 gBallCarrierOffset;
 int16_t gBallCarrierSphere = -1;

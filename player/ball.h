@@ -62,17 +62,7 @@ void UpdatePlayerLinks();
 void PlayerCameraControl();
 void UpdateBallEffects();
 
-// Declared ahead of its owner.
-extern int16_t gBallMode;         // 0 in play, 2 a level without a ball
-extern int8_t gBallState;         // 0 free, 1 carried, 2 burst, 5 swallowed
+// Level words the ball and the hand share with the level file.
+extern int16_t gBallMode;           // 0 in play, 2 a level without a ball
 extern uint8_t gBallReturnsToHand;  // a restart gives the ball back to the hand
-extern int32_t gBallBoomerReturn;  // the boomerang's return counter
-bool HandLandsOnBall();
-void UpdateHandOnBall();
-void SnapHandToGrip();
-void HoldBallOverhead();
-float BallDribbleSpeed();
-float BallCarrySpeed();
-void ReleaseBall(uint32_t ticks);
-void ResetBallState(uint16_t releaseTicks);
-void InitBall();
+extern int32_t gBallBoomerReturn;   // the boomerang's return counter

@@ -171,3 +171,6 @@ void PublishDecals(RenderSnapshot* stage) {
         d->size = s->size;
     }
 }
+
+// The hand's footprints wait for their decal frames; nothing is laid yet.
+void AddHandFootprint(int32_t) {}

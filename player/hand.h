@@ -115,10 +115,3 @@ struct RenderHandover;
 void PublishHandAndBall(RenderSnapshot* stage);
 void ApplyHiddenHandAndBall(const RenderHandover* handover);
 
-// Declared ahead of its owner.
-// The model scale of hand and ball sizes: 0.05, 0.025 in the small level.
-extern float gModelScale;
-// Sets a radius field of the hand's first collision sphere, scaled with the model scale.
-void SetHandRadius(float* field, float radius);
-void LoseLife();
-void ResetHandToIdle();
