@@ -37,3 +37,7 @@ struct RenderHandover;
 // levels' hiding of both that drawing handed back.
 void PublishHandAndBall(RenderSnapshot* stage);
 void ApplyHiddenHandAndBall(const RenderHandover* handover);
+
+// Declared ahead of its owner.
+// Arms (non-zero) or disarms the catapult the platform carries.
+void SetCatapultArmed(Platform* platform, int32_t armed);
