@@ -118,7 +118,7 @@ TEST_F(CoursePlatforms, TheHandBringingTheBallToTheExitPostCelebrates) {
 
 TEST_F(CoursePlatforms, FreeingTheLevelFreesItsPlatforms) {
     Start();
-    EXPECT_EQ(gPlatformList.count, 9);
+    EXPECT_EQ(gPlatformList.count, 11);
     FreeLevel();
     EXPECT_EQ(gPlatformList.count, 0);
 }
