@@ -45,6 +45,9 @@ Puzzle* gCurrentPuzzle = nullptr;
 
 constexpr uint8_t kHandSlamLand = 19;
 
+// A started loop counts as playing while it is out of hearing too.
+bool LoopPlaying(const LoopSfx* loop) { return loop->buffer || loop->baseVolume > 0; }
+
 bool VarIndex(int32_t i) { return i >= 0 && i < kPuzzleVars; }
 
 // The integer part of an operand, held to the 32-bit range; NaN counts as 0.
@@ -297,7 +300,7 @@ void PlatformAction(const Action* a, Platform* p) {
                 p->actor.alpha = 100;
                 return;
             }
-            if (p->sound.handle.buffer) StopLoopSfx(&p->sound.handle);
+            if (LoopPlaying(&p->sound.handle)) StopLoopSfx(&p->sound.handle);
             if (p->destruction) {
                 p->flags |= kPlatExplode;
             } else {
@@ -342,13 +345,13 @@ void SwitchVentsAndBuzzers(const Action* a) {
     if (a->flags & kActVents)
         for (Vent* v = FindVent(nullptr, a->target); v; v = FindVent(v, a->target)) {
             v->active = (uint8_t)iv;
-            if (!v->active && v->sound.buffer) StopLoopSfx(&v->sound);
+            if (!v->active && LoopPlaying(&v->sound)) StopLoopSfx(&v->sound);
         }
     if (a->flags & kActBuzzers)
         for (Buzzer* b = FindBuzzer(nullptr, a->target); b; b = FindBuzzer(b, a->target)) {
             b->on = (uint8_t)iv;
             if (!b->on) {
-                if (b->sound.buffer) StopLoopSfx(&b->sound);
+                if (LoopPlaying(&b->sound)) StopLoopSfx(&b->sound);
                 continue;
             }
             // A buzzer the level left waiting for its puzzle wakes, and hums, with it.
@@ -380,7 +383,7 @@ void SoundAction(const Action* a) {
         // The walk frees as it goes, so the next link is taken before the record goes.
         for (AmbSnd* s = FindAmbientSound(nullptr, a->target), *next; s; s = next) {
             next = FindAmbientSound(s, a->target);
-            if (s->loop.buffer) StopLoopSfx(&s->loop);
+            if (LoopPlaying(&s->loop)) StopLoopSfx(&s->loop);
             UnlinkAmbientSound(s);
             Jfree(&s);
         }

@@ -1,0 +1,277 @@
+// Puzzles read from level records and run tick by tick: delays, limits, the need rules, platform
+// conditions over absent tags, variable arithmetic, path actions and the warnings of records out
+// of place.
+#include <climits>
+
+#include "level/puzzles.h"
+#include "levels/level_fixture.h"
+#include "world/platforms.h"
+
+namespace {
+
+constexpr int16_t kAlways = 25;
+constexpr int16_t kVarEqual = 18;
+constexpr int16_t kPlatformGone = 33;
+constexpr int16_t kSetVar = 11, kAddVar = 12, kSubVar = 13, kPathSpeed = 0, kPathTarget = 3, kPathDirection = 37;
+
+struct PuzzleTest : LevelTest {
+    LevelWriter w{"PUZZLES"};
+
+    void Condition(int16_t kind, int16_t index = 0, int16_t value = 0) {
+        w.Tag(kTagCondition);
+        w.I16((int16_t)(kind + kConditionCodeBase));
+        if (kind == kAlways) {
+            w.Zeros(28);
+            return;
+        }
+        w.I16(index);
+        w.I16(value);
+    }
+    void Action(int16_t kind, float value, int16_t target, int16_t delay, uint32_t flags = 0) {
+        w.Tag(kTagAction);
+        w.I16((int16_t)(kind + kActionCodeBase));
+        w.F32(value);
+        w.I16(target);
+        w.I16(delay);
+        w.U32(flags);
+    }
+    void Platform(int16_t tag, int points = 0) {
+        w.Tag(kTagPlatformNoModel);
+        w.Tag(kTagPlatformTag);
+        w.I16(tag);
+        for (int i = 0; i < points; i++) {
+            w.Tag(kTagPathPoint);
+            w.I16(1);
+            w.Vec3((float)(10 * i), 0, 0);
+        }
+    }
+    void Run() {
+        w.End();
+        Parse(w.bytes);
+    }
+    Puzzle* First() { return gPuzzleList.head.next; }
+};
+
+TEST_F(PuzzleTest, ActionsRunOnTheirDelaysOnceAndInFileOrder) {
+    w.Tag(kTagPuzzle);
+    w.Tag(kTagNumTimes);
+    w.I16(1);
+    Condition(kAlways);
+    const int16_t delays[] = {0, 10, 20};
+    for (int i = 0; i < 3; i++) Action(kAddVar, 1.0f, (int16_t)i, delays[i]);
+    Action(kSetVar, 1.0f, 9, 0);
+    Action(kSetVar, 2.0f, 9, 0);
+    Run();
+    ASSERT_EQ(gPuzzleList.count, 1);
+    int ranAt[3] = {-1, -1, -1};
+    for (int tick = 0; tick < 80; tick++) {
+        UpdatePuzzles();
+        for (int i = 0; i < 3; i++)
+            if (ranAt[i] < 0 && gPuzzleVars[i] == 1) ranAt[i] = tick;
+    }
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(ranAt[i], delays[i]) << "delay " << delays[i];
+        EXPECT_EQ(gPuzzleVars[i], 1) << "delay " << delays[i] << " runs once";
+    }
+    EXPECT_EQ(gPuzzleVars[9], 2) << "the later action of the file runs last";
+    EXPECT_EQ(First()->times, 0);
+    EXPECT_EQ(First()->pending, 0);
+}
+
+TEST_F(PuzzleTest, AnUnlimitedPuzzleReArmsOnlyIdleActionsAndNeverRunsOut) {
+    w.Tag(kTagPuzzle);
+    Condition(kAlways);
+    Action(kAddVar, 1.0f, 0, 30);
+    Action(kAddVar, 1.0f, 1, 0);
+    Run();
+    std::vector<int> runs;
+    for (int tick = 0; tick < 100; tick++) {
+        int before = gPuzzleVars[0];
+        UpdatePuzzles();
+        if (gPuzzleVars[0] != before) runs.push_back(tick);
+    }
+    EXPECT_EQ(runs, (std::vector<int>{30, 61, 92}));
+    // Far past the 65535 firings a 16-bit count would allow.
+    for (int tick = 100; tick < 70000; tick++) UpdatePuzzles();
+    EXPECT_EQ(First()->times, -1);
+    EXPECT_EQ(gPuzzleVars[1], 70000);
+}
+
+TEST_F(PuzzleTest, TheNeedRulesCountTheConditionsThatHold) {
+    struct Case {
+        const char* rule;
+        int16_t tag, need;  // the rule's record, and ANY's count
+        int conditions;     // variables 0.. must equal 1
+        int set;            // how many of them are
+        bool fires;
+    };
+    const Case cases[] = {
+        {"OR, one of three", kTagOr, 0, 3, 1, true},  {"OR, none of three", kTagOr, 0, 3, 0, false},
+        {"ANY 2, two of three", kTagAny, 2, 3, 2, true}, {"ANY 2, one of three", kTagAny, 2, 3, 1, false},
+        {"AND, all three", kTagAnd, 0, 3, 3, true},     {"AND, two of three", kTagAnd, 0, 3, 2, false},
+        {"AND, no conditions", kTagAnd, 0, 0, 0, true},  {"OR, no conditions", kTagOr, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        w = LevelWriter("PUZZLES");
+        w.Tag(kTagPuzzle);
+        w.Tag(c.tag);
+        if (c.tag == kTagAny) w.I16(c.need);
+        for (int i = 0; i < c.conditions; i++) Condition(kVarEqual, (int16_t)i, 1);
+        Action(kSetVar, 1.0f, 50, 0);
+        Run();
+        for (int i = 0; i < c.set; i++) gPuzzleVars[i] = 1;
+        UpdatePuzzles();
+        EXPECT_EQ(gPuzzleVars[50] == 1, c.fires) << c.rule;
+    }
+}
+
+TEST_F(PuzzleTest, PlatformConditionsHoldForAbsentTagsUntilEveryPlatformIsGone) {
+    Platform(5);
+    Platform(5);
+    w.Tag(kTagPuzzle);
+    Condition(kPlatformGone, 5);  // every platform with tag 5 exploded or freed
+    Action(kSetVar, 1.0f, 0, 0);
+    w.Tag(kTagPuzzle);
+    Condition(0, 7, 3);  // a path at its point, of a tag no platform has
+    Action(kSetVar, 1.0f, 1, 0);
+    Run();
+    ASSERT_EQ(gPlatformList.count, 2);
+    UpdatePuzzles();
+    EXPECT_EQ(gPuzzleVars[1], 1) << "no platform has tag 7";
+    EXPECT_EQ(gPuzzleVars[0], 0) << "two platforms with tag 5 stand";
+    FreePlatform(FindPlatform(5), false);
+    UpdatePuzzles();
+    EXPECT_EQ(gPuzzleVars[0], 0) << "one still stands";
+    FreePlatform(FindPlatform(5), false);
+    UpdatePuzzles();
+    EXPECT_EQ(gPuzzleVars[0], 1);
+}
+
+TEST_F(PuzzleTest, VariableArithmeticTruncatesSaturatesAndChecksItsIndexes) {
+    struct Case {
+        const char* what;
+        int16_t kind;
+        uint32_t flags;
+        int16_t target;
+        float value;
+        int32_t before;  // of the target, variable 3
+        int32_t expect;
+    };
+    const Case cases[] = {
+        {"set truncates", kSetVar, 0, 3, 7.9f, 1, 7},
+        {"set from a variable", kSetVar, 0x80, 3, 5.0f, 1, 42},
+        {"add 2.5 to 3", kAddVar, 0, 3, 2.5f, 3, 5},
+        {"add 2.5 to -3", kAddVar, 0, 3, 2.5f, -3, 0},
+        {"take 2.5 from 3", kSubVar, 0, 3, 2.5f, 3, 0},
+        {"add a variable", kAddVar, 0x80, 3, 5.0f, 10, 52},
+        {"take a variable", kSubVar, 0x80, 3, 5.0f, 10, -32},
+        {"add a variable past the top", kAddVar, 0x80, 3, 5.0f, INT_MAX - 1, INT_MAX},
+        {"take a variable past the bottom", kSubVar, 0x80, 3, 5.0f, INT_MIN + 1, INT_MIN},
+        {"add a value past the top", kAddVar, 0, 3, 1e10f, 5, INT_MAX},
+        {"a source variable outside the 100", kAddVar, 0x80, 3, 150.0f, 10, 10},
+        {"a target outside the 100", kSetVar, 0, 100, 9.0f, 10, 10},
+    };
+    for (const Case& c : cases) {
+        InitPuzzles();
+        gPuzzleVars[3] = c.before;
+        gPuzzleVars[5] = 42;
+        ::Action a{};
+        a.kind = c.kind;
+        a.flags = c.flags;
+        a.target = c.target;
+        a.value = c.value;
+        DoAction(&a);
+        EXPECT_EQ(gPuzzleVars[3], c.expect) << c.what;
+        EXPECT_EQ(gPuzzleVars[5], 42) << c.what;
+    }
+}
+
+TEST_F(PuzzleTest, PathActionsSendStopAndTurnThePath) {
+    struct Case {
+        const char* what;
+        int16_t kind;
+        float value;
+        uint32_t flags;
+        int16_t waitBefore;
+        int current, wait;
+        float speed;
+        int direction;
+        int16_t stopFlags;
+    };
+    const Case cases[] = {
+        {"target point 0 of 4", kPathTarget, 0.0f, 0, 0, 3, 1, 2.0f, 1, 0},
+        {"target point 2 of 4", kPathTarget, 2.0f, 0, 0, 1, 1, 2.0f, 1, 0},
+        {"target point -1 of 4", kPathTarget, -1.0f, 0, 0, 2, 1, 2.0f, 1, 0},
+        {"a new speed", kPathSpeed, 5.0f, 0, 20, 0, 20, 5.0f, 1, 0},
+        {"a forced speed leaves its wait", kPathSpeed, 5.0f, 0x4, 20, 0, 1, 5.0f, 1, 0},
+        {"speed 0 without force changes nothing", kPathSpeed, 0.0f, 0, 20, 0, 20, 2.0f, 1, 0},
+        {"speed -1 keeps the speed", kPathSpeed, -1.0f, 0, 20, 0, 20, 2.0f, 1, 0},
+        {"stop at the next point", kPathSpeed, 3.0f, 0x2, 0, 0, 0, 3.0f, 1, kStopAtNext},
+        {"stop at the first point", kPathSpeed, 3.0f, 0x1, 0, 0, 0, 3.0f, 1, kStopAtFirst},
+        {"backwards", kPathDirection, -1.0f, 0, 0, 0, 0, 2.0f, -1, 0},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        w = LevelWriter("PUZZLES");
+        Platform(4, 4);
+        Run();
+        ::Platform* p = FindPlatform(4);
+        ASSERT_TRUE(p && p->path && p->path->count == 4) << c.what;
+        p->pathSpeed = 2.0f;
+        p->path->current = 0;
+        p->path->direction = 1;
+        p->path->wait = c.waitBefore;
+        ::Action a{};
+        a.kind = c.kind;
+        a.value = c.value;
+        a.flags = c.flags;
+        a.target = 4;
+        DoAction(&a);
+        EXPECT_EQ(p->path->current, c.current) << c.what;
+        EXPECT_EQ(p->path->wait, c.wait) << c.what;
+        EXPECT_EQ(p->pathSpeed, c.speed) << c.what;
+        EXPECT_EQ(p->path->direction, c.direction) << c.what;
+        EXPECT_EQ(p->pathStopFlags, c.stopFlags) << c.what;
+    }
+}
+
+TEST_F(PuzzleTest, RecordsOutsideAPuzzleAreRefusedWithTheirWarningsAndTheParseGoesOn) {
+    w.Tag(kTagAnd);
+    w.Tag(kTagOr);
+    w.Tag(kTagNumTimes);
+    w.I16(3);
+    w.Tag(kTagAny);
+    w.I16(2);
+    Condition(kVarEqual, 0, 1);
+    Action(kSetVar, 1.0f, 0, 0);
+    w.Tag(kTagPuzzle);
+    w.Tag(kTagNumTimes);
+    w.I16(4);
+    Condition(kVarEqual, 0, 1);
+    Condition(kAlways);
+    Action(kSetVar, 1.0f, 0, 0);
+    Action(kAddVar, 1.0f, 120, 0);  // a variable outside the 100
+    Run();
+    const char* const lines[] = {
+        "WARNING!! Cannot have an AND without a PUZZLE\n",     "WARNING!! Cannot have an OR without a PUZZLE\n",
+        "WARNING!! Cannot have a NUMTIMES without a PUZZLE\n", "WARNING!! Cannot have an ANY without a PUZZLE\n",
+        "WARNING!! Cannot have a CONDITION without a PUZZLE\n", "WARNING!! Cannot have an ACTION without a PUZZLE\n",
+    };
+    const std::string text = log.Text();
+    size_t at = 0;
+    for (const char* line : lines) {
+        size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line;
+        at = found + 1;
+    }
+    EXPECT_TRUE(log.Contains("action 12 names variables 120")) << text;
+    ASSERT_EQ(gPuzzleList.count, 1);
+    EXPECT_EQ(First()->times, 4);
+    EXPECT_EQ(First()->conditionCount, 2);
+    EXPECT_EQ(First()->actionCount, 2);
+    EXPECT_EQ(First()->conditions.next->kind, kVarEqual) << "conditions in file order";
+    EXPECT_EQ(First()->actions.prev->kind, kAddVar) << "actions in file order";
+}
+
+}  // namespace
