@@ -2,9 +2,12 @@
 // conditions over absent tags, variable arithmetic, path actions and the warnings of records out
 // of place.
 #include <climits>
+#include <set>
 
 #include "level/puzzles.h"
+#include "core/components.h"
 #include "levels/level_fixture.h"
+#include "world/actors.h"
 #include "world/platforms.h"
 
 namespace {
@@ -272,6 +275,87 @@ TEST_F(PuzzleTest, RecordsOutsideAPuzzleAreRefusedWithTheirWarningsAndTheParseGo
     EXPECT_EQ(First()->actionCount, 2);
     EXPECT_EQ(First()->conditions.next->kind, kVarEqual) << "conditions in file order";
     EXPECT_EQ(First()->actions.prev->kind, kAddVar) << "actions in file order";
+}
+
+TEST_F(PuzzleTest, HandAndBallConditionsReadTheFloorAndTouchSlotsOfTheTick) {
+    Platform(5);
+    Run();
+    ::Platform* p = FindPlatform(5);
+    ASSERT_TRUE(p);
+    ActCol hand{}, ball{};
+    ActCol* savedHand = gHand.col;
+    ActCol* savedBall = gBall.col;
+    gHand.col = &hand;
+    gBall.col = &ball;
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        int16_t value;
+        bool handNow, handBefore, ballNow, ballBefore;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"hand on", 6, 1, true, false, false, false, true},
+        {"hand not on", 6, 0, true, true, false, false, false},
+        {"hand lands", 7, 1, true, false, false, false, true},
+        {"hand stays", 7, 1, true, true, false, false, false},
+        {"hand leaves", 7, 0, false, true, false, false, true},
+        {"hand slams without a slam", 7, 2, true, false, false, false, false},
+        {"hand, another value", 7, 5, true, false, false, false, false},
+        {"ball on", 8, 1, false, false, true, false, true},
+        {"ball lands", 9, 1, false, false, true, false, true},
+        {"ball leaves", 9, 0, false, false, false, true, true},
+        {"ball stays", 9, 0, false, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        hand.platformNow = c.handNow ? p : nullptr;
+        hand.platformBefore = c.handBefore ? p : nullptr;
+        ball.platformNow = c.ballNow ? p : nullptr;
+        ball.platformBefore = c.ballBefore ? p : nullptr;
+        ::Condition cond{};
+        cond.kind = c.kind;
+        cond.index = 5;
+        cond.value = c.value;
+        EXPECT_EQ(ConditionTrue(&cond) == 1, c.holds) << c.what;
+        // The touch kinds read the touch slots the same way.
+        if (c.kind == 6 || c.kind == 8) {
+            ActCol& col = c.kind == 6 ? hand : ball;
+            col.touchedNow = col.platformNow;
+            col.platformNow = nullptr;
+            cond.kind = (uint8_t)(c.kind + 6);
+            EXPECT_EQ(ConditionTrue(&cond) == 1, c.holds) << c.what << ", by touch";
+            col.touchedNow = nullptr;
+        }
+    }
+    gHand.col = savedHand;
+    gBall.col = savedBall;
+}
+
+TEST_F(PuzzleTest, AGemGroupActionWorksItsCountPlusOneTimes) {
+    ::Action a{};
+    a.kind = 24;
+    a.target = 1;
+    a.value = 200.0f;
+    a.flags = 2;
+    const uint32_t after[] = {1, 0, UINT32_MAX, UINT32_MAX, UINT32_MAX};
+    for (uint32_t expect : after) {
+        DoAction(&a);
+        EXPECT_EQ(a.flags, expect);
+    }
+}
+
+TEST_F(PuzzleTest, ARandomDelayGrowsByFiveTickStepsDrawnAtEachArming) {
+    w.Tag(kTagPuzzle);
+    Condition(kAlways);
+    Action(kSetVar, 1.0f, 0, 10, kActRandomDelay);
+    Run();
+    std::set<int> extra;
+    for (int i = 0; i < 300; i++) {
+        ArmActions(First());
+        extra.insert(First()->actions.next->countdown - 10);
+        First()->actions.next->countdown = -1;
+    }
+    EXPECT_EQ(extra, (std::set<int>{0, 5, 10, 15, 20, 25}));
 }
 
 }  // namespace
