@@ -14,14 +14,7 @@
 
 namespace {
 
-struct CoursePuzzle : DemoLevelWorld {
-    LogCapture log;
-    FakeClock clock;
-    void Start() {
-        stnewlevel(9);
-        ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
-    }
-    void Tick(int n = 1) { ASSERT_EQ(RunLockstep(&clock, n), n); }
+struct CoursePuzzle : CourseRun {
     static int LiveBolts() {
         int n = 0;
         for (const Bolt& b : gBolts) n += b.life != 0;

@@ -11,14 +11,7 @@
 
 namespace {
 
-struct CoursePlatforms : DemoLevelWorld {
-    LogCapture log;
-    FakeClock clock;
-    void Start() {
-        stnewlevel(9);
-        ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
-    }
-    void Tick(int n = 1) { ASSERT_EQ(RunLockstep(&clock, n), n); }
+struct CoursePlatforms : CourseRun {
     // The height of the platform's model top above its position, from the model itself.
     static float TopOf(const Platform* p) {
         const Mesh* mesh = p->actor.model->root->mesh;

@@ -7,6 +7,8 @@
 #include "level/puzzles.h"
 #include "core/components.h"
 #include "levels/level_fixture.h"
+#include "core/view.h"
+#include "player/camera.h"
 #include "world/actors.h"
 #include "world/platforms.h"
 
@@ -356,6 +358,87 @@ TEST_F(PuzzleTest, ARandomDelayGrowsByFiveTickStepsDrawnAtEachArming) {
         First()->actions.next->countdown = -1;
     }
     EXPECT_EQ(extra, (std::set<int>{0, 5, 10, 15, 20, 25}));
+}
+
+TEST_F(PuzzleTest, PathConditionsTellAStopFromAnArrivalAndAMove) {
+    Platform(6, 4);
+    Run();
+    ::Platform* p = FindPlatform(6);
+    ASSERT_TRUE(p && p->path);
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        int16_t value;
+        uint8_t lastReached;
+        int16_t wait;
+        float speed;
+        float fromPoint;  // distance along x from the last reached point
+        bool holds;
+    };
+    const Case cases[] = {
+        {"stopped at point 2", 0, 2, 2, 0, 0.0f, 0.0f, true},
+        {"moving from point 2", 0, 2, 2, 0, 1.0f, 0.0f, false},
+        {"stopped at point 1, asked 2", 0, 2, 1, 0, 0.0f, 0.0f, false},
+        {"arriving: its wait is the point's", 3, 2, 2, 1, 0.0f, 0.0f, true},
+        {"waited a tick already", 3, 2, 2, 0, 0.0f, 0.0f, false},
+        {"moving, a step past its point", 3, -1, 2, 0, 1.0f, 1.5f, true},
+        {"moving, within a step of its point", 3, -1, 2, 0, 1.0f, 0.5f, false},
+        {"stopped is not moving", 3, -1, 2, 0, 0.0f, 5.0f, false},
+    };
+    for (const Case& c : cases) {
+        p->path->lastReached = c.lastReached;
+        p->path->wait = c.wait;
+        p->actor.speed = c.speed;
+        p->actor.position = p->path->points[c.lastReached]->position;
+        p->actor.position.x += c.fromPoint;
+        ::Condition cond{};
+        cond.kind = c.kind;
+        cond.index = 6;
+        cond.value = c.value;
+        EXPECT_EQ(ConditionTrue(&cond) == 1, c.holds) << c.what;
+    }
+}
+
+TEST_F(PuzzleTest, ACameraFlyToStartsFromThePointRecordedInTheSameTick) {
+    struct Case {
+        const char* what;
+        uint8_t controlMode;
+        bool recordFirst;
+        uint32_t recordedAt;
+        bool flies;
+        Vec3 from;
+    };
+    const Vec3 eye{100, 50, 0}, recorded{1, 2, 3};
+    const Case cases[] = {
+        {"recorded in this tick", 1, true, 7, true, recorded},
+        {"recorded a tick before", 1, true, 6, true, eye},
+        {"never recorded", 1, false, 0, true, eye},
+        {"in look mode", 0, true, 7, false, eye},
+    };
+    for (const Case& c : cases) {
+        InitCamera();
+        gCameraEye.position = eye;
+        gControlMode = c.controlMode;
+        ::Action from{};
+        from.kind = 19;
+        from.vector.v = recorded;
+        ::Action fly{};
+        fly.kind = 18;
+        fly.vector.v = {0, 0, 100};
+        fly.value = 30.0f;
+        if (c.recordFirst) {
+            gFrameCount = c.recordedAt;
+            DoAction(&from);
+        }
+        gFrameCount = 7;
+        DoAction(&fly);
+        EXPECT_EQ(gCameraFlyFrames != 0, c.flies) << c.what;
+        EXPECT_EQ(gCameraEye.position.x, c.from.x) << c.what;
+        EXPECT_EQ(gCameraEye.position.z, c.from.z) << c.what;
+    }
+    InitCamera();
+    gControlMode = 1;
+    gFrameCount = 0;
 }
 
 }  // namespace
