@@ -255,4 +255,16 @@ TEST_F(HazardTest, TimingsAndSettlingNeedTheirRecordAndTheTableHoldsSix) {
     EXPECT_EQ(v->countdown, 10 - 4) << "the settle count ran its timing four ticks";
 }
 
+TEST_F(HazardTest, AFlashingBeamLightsTheScreenOnOddTicks) {
+    Buzzer(1, kBuzzerFlash, {0, 0, 0}, {50, 0, 0});
+    Run();
+    for (uint32_t f : {2u, 3u, 4u, 5u}) {
+        gFadeLevel = 0;
+        gFrameCount = f;
+        BuzzersUpdate();
+        EXPECT_EQ(gFadeLevel, (f & 1) ? 235 : 0) << "tick " << f;
+    }
+    gFadeLevel = 0;
+}
+
 }  // namespace

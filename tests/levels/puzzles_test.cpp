@@ -4,7 +4,9 @@
 #include <climits>
 #include <set>
 
+#include "level/buzzers.h"
 #include "level/puzzles.h"
+#include "world/ambient.h"
 #include "core/components.h"
 #include "levels/level_fixture.h"
 #include "core/view.h"
@@ -439,6 +441,29 @@ TEST_F(PuzzleTest, ACameraFlyToStartsFromThePointRecordedInTheSameTick) {
     InitCamera();
     gControlMode = 1;
     gFrameCount = 0;
+}
+
+TEST_F(PuzzleTest, TheSoundActionAddsEmittersByIdAndFreesEveryOneOfAnId) {
+    Vec3 at{0, 0, 0};
+    for (int16_t id : {4, 5, 4, 4}) AddAmbientSoundAt(246, 50, &at, 128, 20, 0, 0, 0, (uint16_t)id, 0.0f);
+    ASSERT_EQ(gAmbientSoundCount, 4);
+    CamAction words{};
+    ::Action add{};
+    add.kind = 39;
+    add.camera = &words;
+    add.vector.u[0] = 246;
+    add.vector.u[1] = 60;
+    add.vector.u[2] = 128;
+    add.vector.u[3] = 20;
+    add.target = 4;
+    DoAction(&add);
+    EXPECT_EQ(gAmbientSoundCount, 5);
+    ::Action remove = add;
+    remove.vector.u[1] = 0;
+    DoAction(&remove);
+    EXPECT_EQ(gAmbientSoundCount, 1);
+    ASSERT_NE(FindAmbientSound(nullptr, 5), nullptr);
+    EXPECT_EQ(FindAmbientSound(nullptr, 4), nullptr);
 }
 
 }  // namespace
