@@ -466,4 +466,30 @@ TEST_F(PuzzleTest, TheSoundActionAddsEmittersByIdAndFreesEveryOneOfAnId) {
     EXPECT_EQ(FindAmbientSound(nullptr, 4), nullptr);
 }
 
+TEST_F(PuzzleTest, APlatformBlownUpByItsPuzzleGoesInTheSameTickAndItsGoneConditionHoldsInTheNext) {
+    LoadCourseBanks();
+    Platform(8);
+    w.Tag(kTagDestructible);
+    w.I16(0);
+    w.U32(0);
+    w.Model("tvcrateb.ndo");
+    w.Tag(kTagPuzzle);
+    w.Tag(kTagNumTimes);
+    w.I16(1);
+    Condition(kAlways);
+    Action(9, 0.0f, 8, 0);  // shown 0: blown up
+    w.Tag(kTagPuzzle);
+    Condition(kPlatformGone, 8);
+    Action(kSetVar, 1.0f, 0, 0);
+    Run();
+    ASSERT_NE(FindPlatform(8), nullptr);
+    ASSERT_NE(FindPlatform(8)->destruction, nullptr) << log.Text();
+    UpdatePuzzles();
+    UpdatePlatforms();
+    EXPECT_EQ(FindPlatform(8), nullptr) << "the platform step after the puzzles blew it up";
+    EXPECT_EQ(gPuzzleVars[0], 0);
+    UpdatePuzzles();
+    EXPECT_EQ(gPuzzleVars[0], 1);
+}
+
 }  // namespace
