@@ -11,6 +11,8 @@
 #include "levels/level_fixture.h"
 #include "core/view.h"
 #include "player/camera.h"
+#include "player/playerblock.h"
+#include "render/lights.h"
 #include "world/actors.h"
 #include "world/platforms.h"
 
@@ -331,6 +333,23 @@ TEST_F(PuzzleTest, HandAndBallConditionsReadTheFloorAndTouchSlotsOfTheTick) {
             col.touchedNow = nullptr;
         }
     }
+    // A slam landing counts in its first three ticks only.
+    Act_Stats stats{};
+    Act_Stats* savedStats = gHand.stats;
+    gHand.stats = &stats;
+    stats.handState = 19;
+    hand.platformNow = p;
+    hand.platformBefore = nullptr;
+    for (int16_t ticks : {0, 2, 3}) {
+        gPlayerBlock.ticksInState = ticks;
+        ::Condition slam{};
+        slam.kind = 7;
+        slam.index = 5;
+        slam.value = 2;
+        EXPECT_EQ(ConditionTrue(&slam) == 1, ticks <= 2) << "slam landing, tick " << ticks;
+    }
+    gPlayerBlock.ticksInState = 0;
+    gHand.stats = savedStats;
     gHand.col = savedHand;
     gBall.col = savedBall;
 }
@@ -490,6 +509,127 @@ TEST_F(PuzzleTest, APlatformBlownUpByItsPuzzleGoesInTheSameTickAndItsGoneConditi
     EXPECT_EQ(gPuzzleVars[0], 0);
     UpdatePuzzles();
     EXPECT_EQ(gPuzzleVars[0], 1);
+}
+
+TEST_F(PuzzleTest, SpinOrbitAndBoxConditionsReadWhereThePlatformStands) {
+    Platform(9);
+    Run();
+    ::Platform* p = FindPlatform(9);
+    ASSERT_TRUE(p);
+    Plat_Spin spin{};
+    Plat_Orbit orbit{};
+    Plat_Conf box{};
+    using Setup = void (*)(Plat_Spin*, Plat_Orbit*, Plat_Conf*, ::Platform*);
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        int16_t value;
+        Setup setup;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"spin stopped, any stop", 1, -1, [](Plat_Spin* s, Plat_Orbit*, Plat_Conf*, ::Platform*) { s->speed = 0.0f; }, true},
+        {"spin turning", 1, -1, [](Plat_Spin* s, Plat_Orbit*, Plat_Conf*, ::Platform*) { s->speed = 0.1f; }, false},
+        {"spin stopped at stop 1 of 4", 1, 1,
+         [](Plat_Spin* s, Plat_Orbit*, Plat_Conf*, ::Platform*) { s->stops = 4, s->stopIndex = 2, s->speed = 0.0f; }, true},
+        {"spin stopped at stop 3 of 4 by the wrap", 1, 3,
+         [](Plat_Spin* s, Plat_Orbit*, Plat_Conf*, ::Platform*) { s->stops = 4, s->stopIndex = 0, s->speed = 0.0f; }, true},
+        {"spin without stops", 1, 0, [](Plat_Spin* s, Plat_Orbit*, Plat_Conf*, ::Platform*) { s->stops = 0; }, false},
+        {"spin arriving at stop 1", 4, 1,
+         [](Plat_Spin* s, Plat_Orbit*, Plat_Conf*, ::Platform*) { s->stops = 4, s->stopIndex = 2, s->pause = 30, s->countdown = 30; }, true},
+        {"spin resting after its arrival", 4, 1,
+         [](Plat_Spin* s, Plat_Orbit*, Plat_Conf*, ::Platform*) { s->stops = 4, s->stopIndex = 2, s->pause = 30, s->countdown = 29; }, false},
+        {"orbit resting at stop 0", 2, 0,
+         [](Plat_Spin*, Plat_Orbit* o, Plat_Conf*, ::Platform*) { o->stops = 2, o->stopIndex = 1, o->countdown = 5; }, true},
+        {"orbit moving on", 2, 0, [](Plat_Spin*, Plat_Orbit* o, Plat_Conf*, ::Platform*) { o->stops = 2, o->stopIndex = 1, o->countdown = 0; }, false},
+        {"orbit arriving", 5, 0,
+         [](Plat_Spin*, Plat_Orbit* o, Plat_Conf*, ::Platform*) { o->stops = 2, o->stopIndex = 1, o->pause = 8, o->countdown = 8; }, true},
+        {"at the box's low x", 22, 0,
+         [](Plat_Spin*, Plat_Orbit*, Plat_Conf* b, ::Platform* q) { b->minimum = {10, 0, 0}, b->size = {50, 5, 5}, q->actor.position = {10, 3, 3}; }, true},
+        {"at the box's high x", 22, 3,
+         [](Plat_Spin*, Plat_Orbit*, Plat_Conf* b, ::Platform* q) { b->minimum = {10, 0, 0}, b->size = {50, 5, 5}, q->actor.position = {60, 3, 3}; }, true},
+        {"inside the box", 22, 3,
+         [](Plat_Spin*, Plat_Orbit*, Plat_Conf* b, ::Platform* q) { b->minimum = {10, 0, 0}, b->size = {50, 5, 5}, q->actor.position = {59, 3, 3}; }, false},
+        {"reaching the high x", 23, 3,
+         [](Plat_Spin*, Plat_Orbit*, Plat_Conf* b, ::Platform* q) {
+             b->minimum = {10, 0, 0}, b->size = {50, 5, 5}, q->actor.position = {60, 3, 3}, q->actor.prevPosition = {59, 3, 3};
+         }, true},
+        {"resting at the high x", 23, 3,
+         [](Plat_Spin*, Plat_Orbit*, Plat_Conf* b, ::Platform* q) {
+             b->minimum = {10, 0, 0}, b->size = {50, 5, 5}, q->actor.position = {60, 3, 3}, q->actor.prevPosition = {60, 3, 3};
+         }, false},
+    };
+    for (const Case& c : cases) {
+        spin = {};
+        orbit = {};
+        box = {};
+        p->spin = &spin;
+        p->orbit = &orbit;
+        p->confine = &box;
+        c.setup(&spin, &orbit, &box, p);
+        ::Condition cond{};
+        cond.kind = c.kind;
+        cond.index = 9;
+        cond.value = c.value;
+        EXPECT_EQ(ConditionTrue(&cond) == 1, c.holds) << c.what;
+    }
+    p->spin = nullptr;
+    p->orbit = nullptr;
+    p->confine = nullptr;
+}
+
+TEST_F(PuzzleTest, CameraAndFogActionsSetTheirWordsUnlessAForcedTurnRuns) {
+    struct Case {
+        const char* what;
+        int16_t kind;
+        float c0, c3;
+        int16_t forcedTurn;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"wanted height", 25, 80.0f, 0.0f, 0, true},
+        {"wanted distance", 26, 300.0f, 0.0f, 0, true},
+        {"auto-turn", 29, 1.5f, -0.2f, 0, true},
+        {"fog", 41, 0.0f, 0.0f, 0, true},
+        {"wanted distance while a forced turn runs", 26, 300.0f, 0.0f, 5, false},
+    };
+    for (const Case& c : cases) {
+        InitCamera();
+        gCamera.forcedTurn = c.forcedTurn;
+        gCameraZoomLock = 0;
+        gFogStart = 100.0f;
+        CamAction words{};
+        words.c[0].f = c.c0;
+        words.c[3].f = c.c3;
+        ::Action a{};
+        a.kind = c.kind;
+        a.camera = &words;
+        if (c.kind == 41) {
+            const int16_t fog[5] = {0x1FF, 0x20, 0x30, 250, 2000};
+            for (int i = 0; i < 5; i++) a.vector.i[i] = fog[i];
+        }
+        DoAction(&a);
+        switch (c.kind) {
+            case 25: EXPECT_EQ(gCamera.wantedHeight == c.c0, c.changed) << c.what; break;
+            case 26:
+                EXPECT_EQ(gCamera.wantedDistance == c.c0, c.changed) << c.what;
+                EXPECT_EQ(gCameraZoomLock == 1, c.changed) << c.what;
+                break;
+            case 29:
+                EXPECT_EQ(gCamera.autoTurn, 1u) << c.what;
+                EXPECT_EQ(gCamera.autoTurnYaw, 1.5f) << c.what;
+                EXPECT_EQ(gCamera.autoTurnSpeed, 0.2f) << c.what << ": its speed is the size of the word";
+                EXPECT_EQ(gCamera.lookAheadAllowed, 0u) << c.what << ": a negative word holds the look-ahead";
+                break;
+            default:
+                EXPECT_EQ(gFogColour, 0xFF2030u) << c.what << ": the low bytes";
+                EXPECT_EQ(gFogStart, 250.0f) << c.what;
+                EXPECT_EQ(gDrawDistance, 2000.0f) << c.what;
+                EXPECT_EQ(gLevelFog.start, 250) << c.what;
+                break;
+        }
+    }
+    InitCamera();
 }
 
 }  // namespace
