@@ -11,6 +11,7 @@
 #include "render/lights.h"
 #include "world/bolts.h"
 #include "world/effects.h"
+#include "world/platforms.h"
 
 namespace {
 
@@ -265,6 +266,43 @@ TEST_F(HazardTest, AFlashingBeamLightsTheScreenOnOddTicks) {
         EXPECT_EQ(gFadeLevel, (f & 1) ? 235 : 0) << "tick " << f;
     }
     gFadeLevel = 0;
+}
+
+TEST_F(HazardTest, AnEndCarriedByAPlatformTurnsWithItAndStaysWhereItWasWhenThePlatformGoes) {
+    w.Tag(kTagPlatformNoModel);
+    w.Tag(kTagPlatformTag);
+    w.I16(6);
+    w.Tag(kTagPosition);
+    w.Vec3(100, 0, 0);
+    w.Tag(kTagBuzzer);
+    w.I16(1);
+    w.I16(6);  // end A rides platform 6
+    w.I16(0);
+    w.I16(0);
+    for (int i = 0; i < 4; i++) w.I16(200);
+    w.Vec3(0, 0, 10);
+    w.Vec3(0, 0, 0);
+    w.F32(1.0f);
+    w.F32(1.0f);
+    Run();
+    ::Buzzer* z = FindBuzzer(nullptr, 1);
+    ::Platform* p = FindPlatform(6);
+    ASSERT_TRUE(z && p);
+    ASSERT_EQ(z->platformA, p);
+    EXPECT_FLOAT_EQ(z->soundPosition.x, 50.0f) << "the hum starts halfway between the ends";
+    p->actor.rotation = {0.0f, 0.70710678f, 0.0f, 0.70710678f};  // a quarter turn about y
+    gFrameCount = 1;
+    BuzzersUpdate();
+    ASSERT_EQ(LiveBolts(), 2);
+    EXPECT_NEAR(gBolts[0].from.x, 110.0f, 1e-4f) << "the end turned with its platform";
+    EXPECT_NEAR(gBolts[0].from.z, 0.0f, 1e-4f);
+    FreePlatform(p, false);
+    EXPECT_EQ(z->platformA, nullptr);
+    EXPECT_NEAR(z->endA.x, 110.0f, 1e-4f) << "left where it last was";
+    ClearBolts();
+    gFrameCount = 2;
+    BuzzersUpdate();
+    EXPECT_NEAR(gBolts[0].from.x, 110.0f, 1e-4f);
 }
 
 }  // namespace
