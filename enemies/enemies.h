@@ -27,3 +27,13 @@ ModelNode* UniqActCopy(const ModelNode* node);
 // Declared ahead of its owner.
 // The per-type instance counters back to 0 at a level load.
 void NmeResetTypeCounts();
+
+// The level's enemies by index as puzzles and camera sequences meet them: the u16 parameter
+// that puzzles match, the active byte (0 asleep), waking one at a point (its load code, its
+// type's scale, listed), jumping to an instruction of its normal list without the condition
+// test, and setting and clearing bits of its flags word.
+uint16_t NmeParameter(int32_t index);
+uint8_t NmeActive(int32_t index);
+void NmeWake(int32_t index, const Vec3* at);
+void NmeJumpToInstruction(int32_t index, int32_t instruction);
+void NmeSetFlags(int32_t index, uint32_t set, uint32_t clear);

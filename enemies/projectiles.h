@@ -40,3 +40,11 @@ void PublishProjectiles(RenderSnapshot* stage);
 extern int32_t gProjectileCount;
 
 void UpdateProjectiles();
+
+// Declared ahead of its owner.
+// A cleared shot of the type (0 .. 29), not listed yet; null when none is made.
+Projectile* NewProjectile(int16_t type);
+// The launch set-up from the position and velocity already stored in the shot.
+int32_t MoveProjectile(Projectile* shot, Actor* source, int16_t mode);
+// Lists the shot, so that the projectiles' tick moves it.
+Projectile* LinkProjectile(Projectile* shot);

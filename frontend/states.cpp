@@ -32,6 +32,7 @@
 #include "core/components.h"
 #include "core/model.h"
 #include "level/level.h"
+#include "level/cameos.h"
 
 int8_t gPendingTransition = 0;
 int8_t gPrevLevel = 0;
@@ -558,6 +559,12 @@ void RequestState(int code, int freeze, int completed) {
 [[maybe_unused]] const bool gExitHooksInstalled = [] {
     gPlatformExitHook = UpdateExitPortal;
     gBonusUnlockedHook = IsBonusUnlocked;
+    // Camera sequences ask for the level exit, and do nothing in the first hub after levels 8 and 9.
+    gCameoExitHook = [] {
+        gExitCountdown = 1;
+        gExitPlatform = nullptr;
+    };
+    gCameoPrevLevelHook = [] { return (int32_t)gPrevLevel; };
     AddPlatformForgetHook([](const Platform* p) {
         if (gExitPlatform == p) gExitPlatform = nullptr;
         if (gRefusedExit == p) gRefusedExit = nullptr;

@@ -48,6 +48,8 @@
 #include "world/banks.h"
 #include "world/platforms.h"
 #include "level/cameos.h"
+#include "level/buzzers.h"
+#include "level/puzzles.h"
 #include "level/levelfile.h"
 #include "swrender/swframe.h"
 #include "level/standardmodels.h"
@@ -94,6 +96,10 @@ void ResetWorld() {
     ResetBlurs();
     ClearBolts();
     InitPlatformList();
+    ResetVents();
+    InitPuzzles();
+    ResetCameos();
+    ResetBuzzers();
     InitAmbientSounds();
     InitBackdropList();
     ResetForceZones();
@@ -310,6 +316,10 @@ static void freelevel2() {
     gFrameCount = 0;
     DebugPrintf("\n\nLevel Cleared\n");
     ClearLevelTexts();
+    FreePuzzles();
+    FreeBuzzers();
+    FreeCameos();
+    FreeVents();
     while (gPlatformList.count > 0) FreePlatform(gPlatformList.head.next, false);
     FreeLevelActors();
     EffectsFree();

@@ -38,6 +38,9 @@
 #include "core/components.h"
 #include "level/level.h"
 #include "level/platrecords.h"
+#include "level/buzzers.h"
+#include "level/cameos.h"
+#include "level/puzzles.h"
 #include "world/platforms.h"
 #include "player/forcezones.h"
 #include "world/collisiontri.h"
@@ -434,6 +437,7 @@ static void NewBackdrop(const uint8_t* p) {
 static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     gLevelRecordsRead++;
     if (ParseWorldRecord(tag, p, bytes)) return;
+    if (ParsePuzzleRecord(tag, p, bytes) || ParseCameoRecord(tag, p, bytes) || ParseHazardLevelRecord(tag, p, bytes)) return;
     if (ParsePlatformRecord(tag, p, bytes)) {
         if (tag == kTagPlatform || tag == kTagPlatformNoModel) gLastObjectKind = kTagPlatform;
         return;
@@ -461,6 +465,9 @@ static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
 void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
     gParseLevel = level;
     StartPlatformRecords();
+    StartPuzzleRecords();
+    StartCameoRecords();
+    StartHazardRecords();
     gLevelRecordsRead = gLevelRecordsSkipped = gLevelUnlistedTags = 0;
     gCurrentPlatform = nullptr;
     gCurrentScenery = nullptr;

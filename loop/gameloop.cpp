@@ -51,7 +51,7 @@
 #include "world/anim.h"
 #include "world/banks.h"
 #include "world/bolts.h"
-#include "world/buzzers.h"
+#include "level/buzzers.h"
 #include "level/cameos.h"
 #include "world/effects.h"
 #include "world/gems.h"

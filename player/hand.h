@@ -115,3 +115,6 @@ struct RenderHandover;
 void PublishHandAndBall(RenderSnapshot* stage);
 void ApplyHiddenHandAndBall(const RenderHandover* handover);
 
+// Declared ahead of its owner.
+// Arms (non-zero) or disarms the catapult the platform carries.
+void SetCatapultArmed(Platform* platform, int32_t armed);

@@ -50,3 +50,14 @@ struct DemoLevelWorld : RenderWorld {
         RenderWorld::TearDown();
     }
 };
+
+// The assault course started and run through the real tick.
+struct CourseRun : DemoLevelWorld {
+    LogCapture log;
+    FakeClock clock;
+    void Start() {
+        stnewlevel(9);
+        ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    }
+    void Tick(int n = 1) { ASSERT_EQ(RunLockstep(&clock, n), n); }
+};

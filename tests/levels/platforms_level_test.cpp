@@ -11,14 +11,7 @@
 
 namespace {
 
-struct CoursePlatforms : DemoLevelWorld {
-    LogCapture log;
-    FakeClock clock;
-    void Start() {
-        stnewlevel(9);
-        ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
-    }
-    void Tick(int n = 1) { ASSERT_EQ(RunLockstep(&clock, n), n); }
+struct CoursePlatforms : CourseRun {
     // The height of the platform's model top above its position, from the model itself.
     static float TopOf(const Platform* p) {
         const Mesh* mesh = p->actor.model->root->mesh;
@@ -118,7 +111,7 @@ TEST_F(CoursePlatforms, TheHandBringingTheBallToTheExitPostCelebrates) {
 
 TEST_F(CoursePlatforms, FreeingTheLevelFreesItsPlatforms) {
     Start();
-    EXPECT_EQ(gPlatformList.count, 12);  // with the spike, the catapult and the bounce pad
+    EXPECT_EQ(gPlatformList.count, 14);  // with the spike, the catapult, the bounce pad, the plate and the gate
     FreeLevel();
     EXPECT_EQ(gPlatformList.count, 0);
 }

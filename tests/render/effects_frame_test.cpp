@@ -47,7 +47,7 @@ TEST_F(EffectsFrame, TheAssaultCourseShowsSmokeStarsABoltAndAShake) {
     EXPECT_GT(inUse, 10);
     EXPECT_GT(gCameraShake.ticksLeft, 0);
     EXPECT_NE(gCameraUp.x, 0.0f) << "the shake rolls the view";
-    EXPECT_EQ(gRenderSnapshot.boltCount, 1u);
+    EXPECT_EQ(gRenderSnapshot.boltCount, 3u);  // the moment's bolt and the two of the beam across the run
     EXPECT_NE(gRenderSnapshot.cameraUp.x, 0.0f);
     EXPECT_GT(gRenderSnapshot.spriteCount, 10u);
     PresentedFrame frame;

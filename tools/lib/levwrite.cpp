@@ -152,6 +152,10 @@ const std::vector<Row>& Rows() {
         {kTagVent, {F("kind", kFieldI16), F("tag", kFieldI16), F("parent", kFieldI16), F("offset", kFieldVec3),
                     F("velocity", kFieldVec3)}},
         {kTagVentTiming, {F("off", kFieldI16), F("on", kFieldI16)}},
+        {kTagBuzzer, {F("tag", kFieldI16), F("platforma", kFieldI16), F("platformb", kFieldI16), F("flags", kFieldI16),
+                      F("red", kFieldI16), F("green", kFieldI16), F("blue", kFieldI16), F("spread", kFieldI16),
+                      F("enda", kFieldVec3), F("endb", kFieldVec3), F("jitter", kFieldF32), F("width", kFieldF32)}},
+        {kTagBuzzerTiming, {F("off", kFieldI16), F("on", kFieldI16)}},
         {kTagFog, {F("enable", kFieldU8), F("r", kFieldU8), F("g", kFieldU8), F("b", kFieldU8), F("start", kFieldI16),
                    F("distance", kFieldI16)}},
         {kTagGravity, {F("gravity", kFieldF32)}},
@@ -193,7 +197,7 @@ std::vector<LevelField> ActionFields(int kind) {
         case 28: case 32: return {F("c", kFieldVec3), F("delay", kFieldI16)};
         case 29: return {F("c0", kFieldF32), F("c3", kFieldF32), F("delay", kFieldI16)};
         case 30: case 31: return {F("delay", kFieldI16)};
-        case 39: return {F("sample", kFieldU16), F("volume", kFieldU16), F("pitch", kFieldU16), F("period", kFieldU16),
+        case 39: return {F("sample", kFieldU16), F("volume", kFieldI16), F("pitch", kFieldU16), F("period", kFieldU16),
                          F("random", kFieldU16), F("play", kFieldU16), F("value", kFieldI16), F("target", kFieldI16),
                          F("pos", kFieldVec3), F("delay", kFieldI16)};
         case 41: return {F("r", kFieldI16), F("g", kFieldI16), F("b", kFieldI16), F("start", kFieldI16), F("distance", kFieldI16),
