@@ -40,3 +40,7 @@ void PublishProjectiles(RenderSnapshot* stage);
 extern int32_t gProjectileCount;
 
 void UpdateProjectiles();
+
+// Declared ahead of its owner.
+// Fires one burst of the shooter's shot kind; the last shot made, or null.
+Projectile* FireProjectiles(Actor* shooter, int16_t type, int16_t flash);

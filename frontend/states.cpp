@@ -14,6 +14,7 @@
 #include "core/pads.h"
 #include "core/exit.h"
 #include "enemies/levelscripts.h"
+#include "frontend/levelflow.h"
 #include "frontend/results.h"
 #include "frontend/savefiles.h"
 #include "frontend/sequences.h"
@@ -543,6 +544,12 @@ void RequestState(int code, int freeze, int completed) {
     // The weather's rain and snow are the front end's screen particles.
     gAddScreenParticle = AddScreenDebris;
     gSetScreenParticle = SetWeatherParticle;
+    return true;
+}();
+
+// The level clock reads the best times and the boss exit, and the last fly-through's script runs.
+[[maybe_unused]] const bool gLevelFlowHooksInstalled = [] {
+    InstallLevelFlowHooks();
     return true;
 }();
 

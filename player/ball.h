@@ -12,3 +12,6 @@ void UpdatePlayerLinks();
 // 1 while the hand works with the ball (holding, throwing, bouncing): the camera follows the ball.
 bool CameraShouldFollowBall();
 void UpdateBallEffects();
+
+// Declared ahead of its owner.
+extern int32_t gBallRegrabTicks;  // ticks before the ball can be taken again

@@ -1,0 +1,74 @@
+// The front end's side of the level scripts: the last fly-through with the credits flown in over
+// it, and what the level clock asks of the game flow (best times, a running boss exit).
+#include "frontend/levelflow.h"
+
+#include "core/drawsync.h"
+#include "core/levels.h"
+#include "core/pads.h"
+#include "enemies/enemies.h"
+#include "enemies/levelscripts.h"
+#include "frontend/credits.h"
+#include "frontend/menu.h"
+#include "frontend/savefiles.h"
+#include "frontend/states.h"
+#include "level/level.h"
+#include "player/movement.h"
+#include "render/screenpass.h"
+
+namespace {
+
+constexpr int kFlyThroughCarrierRow = 51;
+
+uint16_t LevelBestTime(uint8_t level) {
+    const uint32_t index = level < kLevelCount ? gLevelTable[level].progress : kNoProgress;
+    return index < (uint32_t)kBestTimes ? gBestTimes[index].seconds : 0;
+}
+
+bool BossExitRunning() { return gExitCountdown != 0; }
+
+void ScaleCarrierMotion(float factor) {
+    ActBeh& row = gActBehTable[kFlyThroughCarrierRow];
+    row.accel *= factor;
+    row.runSpeed *= factor;
+}
+
+}  // namespace
+
+void FlyThru2Script() {
+    Actor* carrier = NmeActor(0);
+    if (carrier && carrier->shad) {
+        const float h = carrier->shad->drop;
+        if (h < 20.0f && h != -1.0f) carrier->velocity.y += 0.75f;
+        if (h > 40.0f) carrier->velocity.y -= 0.2f;
+    }
+    // The fly-in holds on its last pair: the credits are over when it has come up.
+    const bool creditsOver = gFlyCreditRow >= kCreditRows || IsCreditEnd(&gCredits[gFlyCreditRow + 1]);
+    const int8_t pad = gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0;
+    const bool skipped = gControllerConnected && !(gTransitionFlags & kTransitionPending) && gFade2Level == 0 &&
+                         gFadeLevel == 0 &&
+                         (AnyButtonPressed(pad) || (gPadInput[pad].buttons & (kPadA | kPadB)) != 0);
+    if ((creditsOver || skipped) && !(gTransitionFlags & kTransitionPending)) {
+        ScaleCarrierMotion(0.5f);
+        RequestState(TR_TO_MENU, 1, 1);
+    }
+    if (gFrameCount >= 21) UpdateFlyInCredits();
+}
+
+void setflythr2() {
+    StopDrawing("setflythr2");
+    gTransitionFlags = 0;
+    gTotalFrames = 0;
+    gFrameCount = 0;
+    ResetWorld();
+    ScaleCarrierMotion(2.0f);
+    stnewlevel(kLevelFlyThrough2);
+    StartFlyInCredits();
+    StartFadeIn();
+    gFlyThrough = 1;
+}
+
+void InstallLevelFlowHooks() {
+    gLevelBestTimeHook = LevelBestTime;
+    gBossExitRunningHook = BossExitRunning;
+    gUpperLevelRoutines[kLevelFlyThrough2] = FlyThru2Script;
+}

@@ -1,0 +1,10 @@
+// The front end's side of the level scripts: the last fly-through and the game-flow answers the
+// level clock reads.
+#pragma once
+
+// The level script of the last fly-through: the carrier's height, the credits, the way out.
+void FlyThru2Script();
+// Starts the last fly-through with the credits flown in over it; the game-complete screen's end.
+void setflythr2();
+// Gives the level scripts the front end's routines and answers; run once at start-up.
+void InstallLevelFlowHooks();
