@@ -1,0 +1,231 @@
+// Tests of the switch of control between the hand and the ball, the ways the bonus levels are
+// lost, the gallery cannon's limit on shots in flight, and the wayroom's trophies.
+#include "enemies/bonusrules.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/components.h"
+#include "core/jalloc.h"
+#include "core/levels.h"
+#include "core/maths.h"
+#include "core/pads.h"
+#include "core/progress.h"
+#include "core/transitions.h"
+#include "enemies/levelscripts.h"
+#include "enemies/projectiles.h"
+#include "enemies/smallscripts.h"
+#include "player/camera.h"
+#include "player/hand.h"
+#include "world/platforms.h"
+#include "world/worldfx.h"
+
+namespace {
+
+struct Request {
+    int code, freeze, completed;
+};
+std::vector<Request> gRequests;
+
+struct BonusRules : testing::Test {
+    std::vector<uint8_t> pool = std::vector<uint8_t>(1u << 20);
+    ActCol handCol{};
+    Act_Stats handStats{};
+
+    void SetUp() override {
+        JallocInit(pool.data(), (uint32_t)pool.size());
+        InitPlatformList();
+        gHand.col = &handCol;
+        gHand.stats = &handStats;
+        gHand.position = gBall.position = {0.0f, 0.0f, 0.0f};
+        gTransitionFlags = 0;
+        gPaused = 0;
+        gFrameCount = 1;
+        gRequests.clear();
+        gRequestStateHook = [](int code, int freeze, int completed) {
+            gRequests.push_back({code, freeze, completed});
+            gTransitionFlags |= kTransitionPending;
+        };
+    }
+    void TearDown() override {
+        gRequestStateHook = nullptr;
+        gHand.col = nullptr;
+        gHand.stats = nullptr;
+        gHand.holder = nullptr;
+        gControlMode = 1;
+        gPlayerControlLock = 0;
+        gProjectileCount = 0;
+        gFrameCount = 0;
+        InitPlatformList();
+    }
+    Platform* Add(Platform* p, int16_t tag, Vec3 at) {
+        *p = Platform{};
+        p->tag = tag;
+        p->actor.position = at;
+        AddPlatform(p);
+        return p;
+    }
+};
+
+TEST_F(BonusRules, FocusSwitchesToTheBallOnlyFromFreeHandControl) {
+    struct Case {
+        uint8_t mode;
+        uint32_t lock;
+        uint8_t expectMode;
+        bool followsBall;
+    } cases[] = {{1, 0, 2, true}, {1, 5, 1, false}, {0, 0, 0, false}, {2, 0, 2, false}};
+    for (const Case& c : cases) {
+        gControlMode = c.mode;
+        gPlayerControlLock = c.lock;
+        gCameraFollowPoint = &gHand.position;
+        gHand.scale = {0.05f, 0.05f, 0.05f};
+        gHand.alpha = 100;
+        FocusBall();
+        EXPECT_EQ(gControlMode, c.expectMode) << int(c.mode) << " " << c.lock;
+        EXPECT_EQ(gCameraFollowPoint == &gBall.position, c.followsBall) << int(c.mode) << " " << c.lock;
+        // The hand is hidden on every call, whatever the control.
+        EXPECT_EQ(gHand.scale.x, 0.0f);
+        EXPECT_EQ(gHand.alpha, 0);
+    }
+    for (uint8_t mode : {0, 2}) {
+        gControlMode = mode;
+        FocusHand();
+        EXPECT_EQ(gControlMode, 1);
+        EXPECT_EQ(gCameraFollowPoint, &gHand.position);
+        EXPECT_FLOAT_EQ(gHand.scale.y, 0.05f);
+        EXPECT_EQ(gHand.alpha, 100);
+    }
+}
+
+TEST_F(BonusRules, TheBonusLevelsAreLostTheirOwnWays) {
+    struct Case {
+        const char* what;
+        void (*rules)();
+        Vec3 hand, ball;
+        uint8_t waterState;
+        int ticksBefore;  // ticks with no request, then the one that asks
+        int completed;
+    } cases[] = {
+        {"the river left downstream", AtlantisBonusRules, {0, 0, 101}, {}, 0, 0, 0},
+        {"the river left upstream", AtlantisBonusRules, {0, 0, -4101}, {}, 0, 0, 0},
+        {"under the river's water", AtlantisBonusRules, {0, 0, -50}, {}, 3, 20, 0},
+        {"the run's end reached", PrehistBonusRules, {}, {0, 0, 3751}, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gRequests.clear();
+        gTransitionFlags = 0;
+        gDrownTicks = 0;
+        gHand.position = c.hand;
+        gBall.position = c.ball;
+        handStats.waterState = c.waterState;
+        for (int i = 0; i < c.ticksBefore; i++) c.rules();
+        EXPECT_TRUE(gRequests.empty());
+        c.rules();
+        ASSERT_FALSE(gRequests.empty());
+        EXPECT_EQ(gRequests[0].code, TR_LIFE_LOST);
+        EXPECT_EQ(gRequests[0].completed, c.completed);
+        handStats.waterState = 0;
+    }
+}
+
+TEST_F(BonusRules, TheGalleryEndsSixtyTicksAfterItsLastTarget) {
+    Platform targets[kCarnivalTargetCount];
+    for (int i = 0; i < kCarnivalTargetCount; i++) {
+        Add(&targets[i], (int16_t)(70 + (i / 10) * 20 + i % 10), {});
+        targets[i].pathStopFlags = 1;
+        AddPathPoint(&targets[i], 0.0f, 0.0f, 0.0f, 0);
+    }
+    gCarnivalTargets = kCarnivalTargetCount - 1;
+    CarnivalGalleryRules();  // the shown count reaches 30: the end countdown starts
+    EXPECT_EQ(gCarnivalTargets, kCarnivalTargetCount);
+    for (int i = 0; i < 59; i++) CarnivalGalleryRules();
+    EXPECT_TRUE(gRequests.empty());
+    CarnivalGalleryRules();
+    ASSERT_EQ(gRequests.size(), 1u);
+    EXPECT_EQ(gRequests[0].code, TR_LIFE_LOST);
+    EXPECT_EQ(gRequests[0].completed, 1);
+}
+
+TEST_F(BonusRules, TheCannonRefusesTheNinthShotInFlight) {
+    Platform cannon;
+    Add(&cannon, 1, {0.0f, 50.0f, 0.0f});
+    ASSERT_NE(NewPlatformSpin(&cannon), nullptr);
+    const int8_t pad = gActivePad;
+    gActivePad = 0;
+    gFrameCount = 0;  // the gallery's first tick finds the cannon's place
+    CarnivalGalleryRules();
+    gFrameCount = 1;
+    struct Case {
+        int32_t inFlight;
+        int32_t shots;
+    } cases[] = {{0, 1}, {7, 1}, {8, 0}, {20, 0}};
+    for (const Case& c : cases) {
+        gCarnivalShots = 0;
+        gCarnivalFireDelay = 0;
+        gProjectileCount = c.inFlight;
+        gPads[0].pressed[kButA] = 1;
+        CarnivalGalleryRules();
+        EXPECT_EQ(gCarnivalShots, c.shots) << c.inFlight;
+        // A shot sets the fire delay: the next press is too soon.
+        CarnivalGalleryRules();
+        EXPECT_EQ(gCarnivalShots, c.shots) << c.inFlight;
+    }
+    gPads[0].pressed[kButA] = 0;
+    gActivePad = pad;
+    // The hand sits on the cannon, 13 along its up, and the cannon stays about its place.
+    EXPECT_NEAR(VecDist(&gHand.position, &cannon.actor.position), 13.0f, 0.01f);
+    EXPECT_NEAR(cannon.actor.position.y, 50.0f, 1.0f);
+}
+
+TEST_F(BonusRules, TheWayroomShowsEachAchievementOfItsWorld) {
+    struct Case {
+        const char* what;
+        uint8_t world;
+        uint32_t allGems, completed;
+        std::vector<int> swapped;  // k of the pairs 11 + k and 21 + k
+    } cases[] = {
+        {"nothing earned", 2, 0, 0, {}},
+        {"all gems of the first level", 2, 1u << 5, 0, {0}},
+        {"all gems of the third level and the bonus", 2, (1u << 7) | (1u << 9), 0, {2, 4}},
+        {"the boss beaten", 2, 0, 1u << 8, {3}},
+        {"another world's achievements", 3, 1u << 5, 1u << 8, {}},
+        {"the hub shows none", 0, 0xFFFFFFFFu, 0xFFFFFFFFu, {}},
+        {"the sixth world's bonus", 6, 1u << 29, 0, {4}},
+    };
+    Platform shown[5], hidden[5];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InitPlatformList();
+        for (int k = 0; k < 5; k++) {
+            Add(&shown[k], (int16_t)(11 + k), {(float)k, 0.0f, 0.0f});
+            Add(&hidden[k], (int16_t)(21 + k), {(float)k, -500.0f, 0.0f});
+        }
+        gWorld = c.world;
+        gCurrentSlot = 0;
+        gSaveSlots[0].allGems = c.allGems;
+        gSaveSlots[0].completed = c.completed;
+        gFrameCount = 0;
+        WayroomScript();
+        for (int k = 0; k < 5; k++) {
+            bool swap = false;
+            for (int s : c.swapped) swap = swap || s == k;
+            EXPECT_EQ(shown[k].actor.position.y, swap ? -500.0f : 0.0f) << k;
+            EXPECT_EQ(hidden[k].actor.position.y, swap ? 0.0f : -500.0f) << k;
+        }
+    }
+    gSaveSlots[0] = SaveSlot{};
+}
+
+TEST_F(BonusRules, ThePiratesArenaKeepsHandAndBallInside) {
+    gHand.position = {3000.0f, 40.0f, 4000.0f};
+    gBall.position = {-100.0f, 5.0f, 200.0f};
+    PiratesBossScript();
+    EXPECT_NEAR(gHand.position.x, 720.0f, 0.01f);
+    EXPECT_NEAR(gHand.position.z, 960.0f, 0.01f);
+    EXPECT_EQ(gHand.position.y, 40.0f);
+    EXPECT_EQ(gBall.position.x, -100.0f);  // inside: untouched
+}
+
+}  // namespace
