@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "enemies/script_fixture.h"
+
 #include <vector>
 
 #include "core/components.h"
@@ -23,41 +25,19 @@
 
 namespace {
 
-struct Request {
-    int code, freeze, completed;
-};
-std::vector<Request> gRequests;
+std::vector<StateRequest>& gRequests = gStateRequests;
 
-struct BonusRules : testing::Test {
-    std::vector<uint8_t> pool = std::vector<uint8_t>(1u << 20);
-    ActCol handCol{};
-    Act_Stats handStats{};
-
+struct BonusRules : ScriptLevel {
     void SetUp() override {
-        JallocInit(pool.data(), (uint32_t)pool.size());
-        InitPlatformList();
-        gHand.col = &handCol;
-        gHand.stats = &handStats;
+        ScriptLevel::SetUp();
         gHand.position = gBall.position = {0.0f, 0.0f, 0.0f};
-        gTransitionFlags = 0;
-        gPaused = 0;
         gFrameCount = 1;
-        gRequests.clear();
-        gRequestStateHook = [](int code, int freeze, int completed) {
-            gRequests.push_back({code, freeze, completed});
-            gTransitionFlags |= kTransitionPending;
-        };
     }
     void TearDown() override {
-        gRequestStateHook = nullptr;
-        gHand.col = nullptr;
-        gHand.stats = nullptr;
-        gHand.holder = nullptr;
         gControlMode = 1;
         gPlayerControlLock = 0;
         gProjectileCount = 0;
-        gFrameCount = 0;
-        InitPlatformList();
+        ScriptLevel::TearDown();
     }
     Platform* Add(Platform* p, int16_t tag, Vec3 at) {
         *p = Platform{};

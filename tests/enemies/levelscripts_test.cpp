@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "enemies/script_fixture.h"
+
 #include <string>
 #include <vector>
 
@@ -20,62 +22,39 @@
 
 namespace {
 
-struct Request {
-    int code, freeze, completed;
-};
-std::vector<Request> gRequests;
+std::vector<StateRequest>& gRequests = gStateRequests;
 uint16_t gTestBestTime = 0;
 bool gTestBossExit = false;
 
-struct LevelClock : testing::Test {
-    std::vector<uint8_t> pool = std::vector<uint8_t>(1u << 20);
-    ActCol handCol{};
-    Act_Stats handStats{};
-
+struct LevelClock : ScriptLevel {
     void SetUp() override {
-        JallocInit(pool.data(), (uint32_t)pool.size());
+        ScriptLevel::SetUp();
         InitTextList();
         InitScreenBitmapList();
-        InitPlatformList();
         gCurrentSlot = 0;
         gSaveSlots[0] = SaveSlot{};
         gSaveSlots[0].difficulty = kNormal;
         gGameState = GS_PLAY;
-        gTransitionFlags = 0;
-        gPaused = 0;
         gPauseMenuOpen = 0;
         gDemoMode = 0;
         gFrameCount = 0;
         gHandTransitionsFrozen = 0;
         gLevelClockMode = 4;  // as the program starts
         gCarnivalTargets = gCarnivalShots = 0;
-        gHand.col = &handCol;
-        gHand.stats = &handStats;
-        gRequests.clear();
         gTestBestTime = 0;
         gTestBossExit = false;
-        gRequestStateHook = [](int code, int freeze, int completed) {
-            gRequests.push_back({code, freeze, completed});
-            gTransitionFlags |= kTransitionPending;
-        };
         gLevelBestTimeHook = [](uint8_t) { return gTestBestTime; };
         gBossExitRunningHook = [] { return gTestBossExit; };
     }
     void TearDown() override {
-        gRequestStateHook = nullptr;
         gLevelBestTimeHook = nullptr;
         gBossExitRunningHook = nullptr;
-        gHand.col = nullptr;
-        gHand.stats = nullptr;
-        gHand.holder = nullptr;
-        gPaused = 0;
-        gFrameCount = 0;
         gLevelClockMode = 4;
         gLevelTimeLeft = -1;
         gLevelTimeOut = 0;
-        InitPlatformList();
         InitScreenBitmapList();
         InitTextList();
+        ScriptLevel::TearDown();
     }
 
     void Enter(uint8_t level, uint8_t difficulty = kNormal) {
