@@ -21,7 +21,7 @@ constexpr int kFlyThroughCarrierRow = 51;
 
 uint16_t LevelBestTime(uint8_t level) {
     const uint32_t index = level < kLevelCount ? gLevelTable[level].progress : kNoProgress;
-    return index < (uint32_t)kBestTimes ? gBestTimes[index].seconds : 0;
+    return index < (uint32_t)kBestTimeLevels ? gBestTimes[index].seconds : 0;
 }
 
 bool BossExitRunning() { return gExitCountdown != 0; }

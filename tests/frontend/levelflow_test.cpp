@@ -1,0 +1,87 @@
+// Tests of the last fly-through's way out and of the answers the level clock gets from the game
+// flow.
+#include "frontend/levelflow.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/jalloc.h"
+#include "core/levels.h"
+#include "core/pads.h"
+#include "enemies/levelscripts.h"
+#include "frontend/credits.h"
+#include "frontend/menu.h"
+#include "frontend/savefiles.h"
+#include "frontend/states.h"
+#include "player/movement.h"
+#include "render/text.h"
+
+namespace {
+
+struct LastFlyThrough : testing::Test {
+    std::vector<uint8_t> pool = std::vector<uint8_t>(1u << 20);
+    ActBeh kept{};
+    void SetUp() override {
+        JallocInit(pool.data(), (uint32_t)pool.size());
+        InitTextList();
+        kept = gActBehTable[51];
+        gTransitionFlags = 0;
+        gFadeLevel = gFade2Level = gFadeTarget = 0;
+        gLevel = kLevelFlyThrough2;
+        gFrameCount = 30;
+        gControllerConnected = 0;
+        StartFlyInCredits();
+    }
+    void TearDown() override {
+        gActBehTable[51] = kept;
+        gTransitionFlags = 0;
+        gPaused = 0;
+        gPendingTransition = 0;
+        gFadeLevel = gFadeTarget = 0;
+        gFrameCount = 0;
+        InitTextList();
+    }
+};
+
+TEST_F(LastFlyThrough, EndsAtTheCreditsLastPairEvenWithoutAController) {
+    int lastRow = 1;
+    while (lastRow < kCreditRows && !IsCreditEnd(&gCredits[lastRow + 1])) lastRow++;
+    const struct {
+        int row;
+        bool ends;
+    } cases[] = {{1, false}, {lastRow - 1, false}, {lastRow, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        gTransitionFlags = 0;
+        gActBehTable[51] = kept;
+        gFlyCreditRow = c.row;
+        FlyThru2Script();
+        EXPECT_EQ((gTransitionFlags & kTransitionPending) != 0, c.ends);
+        if (c.ends) {
+            EXPECT_EQ(gPendingTransition, TR_TO_MENU);
+            EXPECT_FLOAT_EQ(gActBehTable[51].accel, kept.accel / 2.0f);
+            FlyThru2Script();  // asked once: the carrier is not slowed again
+            EXPECT_FLOAT_EQ(gActBehTable[51].accel, kept.accel / 2.0f);
+        }
+        gFlyCreditRow = 1;
+    }
+}
+
+TEST(LevelFlowHooks, TheClockReadsBestTimesByProgressIndex) {
+    ASSERT_NE(gLevelBestTimeHook, nullptr);
+    ASSERT_NE(gBossExitRunningHook, nullptr);
+    const BestTime kept = gBestTimes[gLevelTable[kLevelAtlantis2].progress];
+    gBestTimes[gLevelTable[kLevelAtlantis2].progress].seconds = 77;
+    EXPECT_EQ(gLevelBestTimeHook(kLevelAtlantis2), 77);
+    EXPECT_EQ(gLevelBestTimeHook(kLevelHub1), 0);  // no progress index, no best time
+    EXPECT_EQ(gLevelBestTimeHook(200), 0);         // no such level
+    gBestTimes[gLevelTable[kLevelAtlantis2].progress] = kept;
+    gExitCountdown = 3;
+    EXPECT_TRUE(gBossExitRunningHook());
+    gExitCountdown = 0;
+    EXPECT_FALSE(gBossExitRunningHook());
+    EXPECT_EQ(gUpperLevelRoutines[kLevelFlyThrough2], FlyThru2Script);
+}
+
+}  // namespace
