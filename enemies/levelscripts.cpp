@@ -11,6 +11,7 @@
 #include "core/progress.h"
 #include "core/transitions.h"
 #include "enemies/bonusrules.h"
+#include "enemies/carnivalboss.h"
 #include "enemies/smallscripts.h"
 #include "player/hand.h"
 #include "render/text.h"
@@ -56,6 +57,7 @@ void RunLevelRoutine() {
     switch (gLevel) {
         case kLevelAtlantisBonus: AtlantisBonusRules(); break;
         case kLevelCarnival1: Carnival1Script(); break;
+        case kLevelCarnivalBoss: CarnivalBossScript(); break;
         case kLevelCarnivalBonus: CarnivalGalleryRules(); break;
         case kLevelPiratesBoss: PiratesBossScript(); break;
         case kLevelPiratesBonus: PiratesBonusScript(); break;
