@@ -209,3 +209,48 @@ TEST_F(BonusRules, ThePiratesArenaKeepsHandAndBallInside) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BonusRules, TheRiverSetsItsLogsAfloatAndHangsEachBlockFromACarrier) {
+    Platform log, block, other;
+    Add(&log, 1, {10.0f, 0.0f, -300.0f});
+    Add(&block, 2, {-40.0f, 5.0f, -900.0f});
+    Add(&other, 7, {0.0f, 0.0f, 0.0f});
+    log.flags = block.flags = other.flags = kPlatStatic;
+    gFrameCount = 0;
+    AtlantisBonusRules();
+    EXPECT_EQ(log.flags & kPlatStatic, 0u);
+    ASSERT_NE(log.push, nullptr);
+    EXPECT_EQ(log.push->axes[1], 1);
+    EXPECT_FLOAT_EQ(log.push->factor, 10.0f);
+    EXPECT_EQ(other.flags & kPlatStatic, kPlatStatic);  // only the river's own platforms
+    // The block now hangs from a carrier of its own, tag 3, that runs the river's length.
+    Platform* carrier = FindPlatform(3);
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_EQ(block.parent, carrier);
+    EXPECT_EQ(block.tag, 0);
+    ASSERT_NE(carrier->path, nullptr);
+    ASSERT_EQ(carrier->path->count, 2);
+    // Its path stays level with it: it drifts upstream by its velocity, not along the path.
+    EXPECT_FLOAT_EQ(carrier->path->points[1]->position.y, carrier->actor.position.y);
+    EXPECT_FLOAT_EQ(carrier->path->points[1]->position.x, -40.0f);
+    EXPECT_NEAR(carrier->actor.velocity.z, -2.2222f, 0.0001f);
+    ASSERT_NE(block.path, nullptr);
+    EXPECT_EQ(block.path->count, 2);
+    EXPECT_EQ(carrier->flags & kPlatNoModel, kPlatNoModel);
+    // Each tick the logs drift downstream and wrap round at the course's end.
+    gFrameCount = 1;
+    log.actor.position.z = 250.0f;
+    AtlantisBonusRules();
+    EXPECT_FLOAT_EQ(log.actor.position.z, -4500.0f);
+    EXPECT_NEAR(log.actor.velocity.z, 1.1111f, 0.0001f);
+    // Standing on the block starts its bob once.
+    handCol.platformNow = &block;
+    block.path->wait = -100;
+    AtlantisBonusRules();
+    EXPECT_EQ(block.path->wait, 25);
+    handCol.platformNow = nullptr;
+}
+
+}  // namespace
