@@ -14,6 +14,7 @@ extern float gLevelClockPulse;      // 10 after each clock tick, then down by 1 
 extern int16_t gLevelClockStopped;  // 1 while the clock is held this tick
 extern int16_t gLevelTimeOut;       // ticks left between "TIME UP" and leaving; 0 none
 extern ScreenBitmap gClockBitmap;   // the clock face
+extern uint32_t gRobotShield;       // 1 while the cockpit's shield is up: bolts are sent back
 
 constexpr int16_t kTimeOutTicks = 60;
 constexpr int16_t kLongestClock = 32766;  // a best time of the times file beyond this is cut

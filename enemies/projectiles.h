@@ -44,3 +44,4 @@ void UpdateProjectiles();
 // Declared ahead of its owner.
 // Fires one burst of the shooter's shot kind; the last shot made, or null.
 Projectile* FireProjectiles(Actor* shooter, int16_t type, int16_t flash);
+extern int32_t gProjectileCountA;  // ball shots and big bubbles in flight

@@ -7,6 +7,7 @@
 #include "core/pads.h"
 #include "enemies/enemies.h"
 #include "enemies/levelscripts.h"
+#include "frontend/cockpit.h"
 #include "frontend/credits.h"
 #include "frontend/menu.h"
 #include "frontend/savefiles.h"
@@ -70,5 +71,6 @@ void setflythr2() {
 void InstallLevelFlowHooks() {
     gLevelBestTimeHook = LevelBestTime;
     gBossExitRunningHook = BossExitRunning;
+    gUpperLevelRoutines[kLevelSpaceBoss2] = RobotCockpitScript;
     gUpperLevelRoutines[kLevelFlyThrough2] = FlyThru2Script;
 }

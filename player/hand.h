@@ -37,3 +37,6 @@ struct RenderHandover;
 // levels' hiding of both that drawing handed back.
 void PublishHandAndBall(RenderSnapshot* stage);
 void ApplyHiddenHandAndBall(const RenderHandover* handover);
+
+// Declared ahead of its owner.
+extern int32_t gHandHurtTicks;  // the hurt cool-down: no hurt while it runs
