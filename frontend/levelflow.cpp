@@ -2,7 +2,9 @@
 // it, and what the level clock asks of the game flow (best times, a running boss exit).
 #include "frontend/levelflow.h"
 
+#include "audio/sound.h"
 #include "core/drawsync.h"
+#include "core/keyboard.h"
 #include "core/levels.h"
 #include "core/pads.h"
 #include "enemies/enemies.h"
@@ -15,6 +17,7 @@
 #include "level/level.h"
 #include "player/movement.h"
 #include "render/screenpass.h"
+#include "world/worldfx.h"
 
 namespace {
 
@@ -27,28 +30,49 @@ uint16_t LevelBestTime(uint8_t level) {
 
 bool BossExitRunning() { return gExitCountdown != 0; }
 
-void ScaleCarrierMotion(float factor) {
-    ActBeh& row = gActBehTable[kFlyThroughCarrierRow];
-    row.accel *= factor;
-    row.runSpeed *= factor;
-}
-
-}  // namespace
-
-void FlyThru2Script() {
+// The carrier (enemy 0) climbs when it flies low over a floor and sinks when it flies high.
+Actor* CarrierKeepsHeight() {
     Actor* carrier = NmeActor(0);
     if (carrier && carrier->shad) {
         const float h = carrier->shad->drop;
         if (h < 20.0f && h != -1.0f) carrier->velocity.y += 0.75f;
         if (h > 40.0f) carrier->velocity.y -= 0.2f;
     }
+    return carrier;
+}
+
+bool Pending() { return (gTransitionFlags & kTransitionPending) != 0; }
+
+}  // namespace
+
+void ScaleCarrierMotion(float factor) {
+    ActBeh& row = gActBehTable[kFlyThroughCarrierRow];
+    row.accel *= factor;
+    row.runSpeed *= factor;
+}
+
+void UpdateFlyThru() {
+    if (Actor* carrier = NmeActor(0)) gCameraFollowPoint = &carrier->position;
+    CarrierKeepsHeight();
+    if (!gControllerConnected || Pending()) return;
+    const int8_t pad = gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0;
+    const bool pressed = (AnyButtonPressed(pad) || AnyKeyDown()) && gFade2Level == 0 && gFadeLevel == 0;
+    if (pressed || gFrameCount == 2345) {
+        PlaySfx(59, 100, 128, 190);
+        ScaleCarrierMotion(0.5f);
+        RequestState(TR_TO_MENU, 1, 1);
+    }
+}
+
+void FlyThru2Script() {
+    CarrierKeepsHeight();
     // The fly-in holds on its last pair: the credits are over when it has come up.
     const bool creditsOver = gFlyCreditRow >= kCreditRows || IsCreditEnd(&gCredits[gFlyCreditRow + 1]);
     const int8_t pad = gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0;
-    const bool skipped = gControllerConnected && !(gTransitionFlags & kTransitionPending) && gFade2Level == 0 &&
+    const bool skipped = gControllerConnected && !Pending() && gFade2Level == 0 &&
                          gFadeLevel == 0 &&
                          (AnyButtonPressed(pad) || (gPadInput[pad].buttons & (kPadA | kPadB)) != 0);
-    if ((creditsOver || skipped) && !(gTransitionFlags & kTransitionPending)) {
+    if ((creditsOver || skipped) && !Pending()) {
         ScaleCarrierMotion(0.5f);
         RequestState(TR_TO_MENU, 1, 1);
     }
@@ -72,5 +96,6 @@ void InstallLevelFlowHooks() {
     gLevelBestTimeHook = LevelBestTime;
     gBossExitRunningHook = BossExitRunning;
     gUpperLevelRoutines[kLevelSpaceBoss2] = RobotCockpitScript;
+    gUpperLevelRoutines[kLevelFlyThrough] = UpdateFlyThru;
     gUpperLevelRoutines[kLevelFlyThrough2] = FlyThru2Script;
 }

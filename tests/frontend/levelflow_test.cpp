@@ -85,3 +85,38 @@ TEST(LevelFlowHooks, TheClockReadsBestTimesByProgressIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LastFlyThrough, TheAttractFlightEndsOnAKeyOrAtItsLastTick) {
+    const struct {
+        const char* what;
+        uint8_t controller;
+        uint32_t frame;
+        int16_t fade;
+        bool ends;
+    } cases[] = {
+        {"its last tick", 1, 2345, 0, true},
+        {"a tick before", 1, 2344, 0, false},
+        {"no controller", 0, 2345, 0, false},
+        {"its last tick while fading", 1, 2345, 100, true},
+    };
+    gLevel = kLevelFlyThrough;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gTransitionFlags = 0;
+        gActBehTable[51] = kept;
+        gControllerConnected = c.controller;
+        gFrameCount = c.frame;
+        gFadeLevel = c.fade;
+        UpdateFlyThru();
+        EXPECT_EQ((gTransitionFlags & kTransitionPending) != 0, c.ends);
+        EXPECT_FLOAT_EQ(gActBehTable[51].runSpeed, c.ends ? kept.runSpeed / 2.0f : kept.runSpeed);
+        UpdateFlyThru();  // the fade-out runs: the carrier is slowed once
+        EXPECT_FLOAT_EQ(gActBehTable[51].runSpeed, c.ends ? kept.runSpeed / 2.0f : kept.runSpeed);
+    }
+    gControllerConnected = 0;
+    EXPECT_EQ(gUpperLevelRoutines[kLevelFlyThrough], UpdateFlyThru);
+}
+
+}  // namespace
