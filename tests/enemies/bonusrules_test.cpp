@@ -18,6 +18,8 @@
 #include "enemies/levelscripts.h"
 #include "enemies/projectiles.h"
 #include "enemies/smallscripts.h"
+#include "player/forcezones.h"
+#include "player/water.h"
 #include "player/camera.h"
 #include "player/hand.h"
 #include "world/platforms.h"
@@ -251,6 +253,72 @@ TEST_F(BonusRules, TheRiverSetsItsLogsAfloatAndHangsEachBlockFromACarrier) {
     AtlantisBonusRules();
     EXPECT_EQ(block.path->wait, 25);
     handCol.platformNow = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BonusRules, TheLevelsSmallScriptsDriveTheirObjects) {
+    // The pirates' bonus: the first force zone reaches up to the moving water's surface.
+    InitWaterList();
+    ResetForceZones();
+    WaterVolume water{};
+    water.id = 159;
+    water.surface = 140.0f;
+    AddWater(&water);
+    ForceZone zone{};
+    zone.boxMin = {0.0f, 20.0f, 0.0f};
+    AddForceZone(&zone);
+    PiratesBonusScript();
+    EXPECT_FLOAT_EQ(zone.boxSize.y, 120.0f);
+    EXPECT_EQ(gCameraHeight, 200);
+    water.surface = 90.0f;
+    PiratesBonusScript();
+    EXPECT_FLOAT_EQ(zone.boxSize.y, 70.0f);
+    InitWaterList();
+    ResetForceZones();
+
+    // The first carnival level's gate stands open while the hand is in its box.
+    Platform gate;
+    Add(&gate, 8, {});
+    gLevel = kLevelCarnival1;
+    const struct {
+        Vec3 hand;
+        bool open;
+    } spots[] = {{{330.0f, 110.0f, 920.0f}, true}, {{371.0f, 197.0f, 992.0f}, true}, {{373.0f, 110.0f, 920.0f}, false},
+                 {{330.0f, 100.0f, 920.0f}, false}};
+    for (const auto& s : spots) {
+        gHand.position = s.hand;
+        UpdateLevelSpecials();
+        EXPECT_EQ((gate.flags & kPlatHidden) != 0, s.open) << s.hand.x << " " << s.hand.y;
+    }
+    gLevel = 0;
+}
+
+TEST_F(BonusRules, TheRideBetweenTheBossesSeatsTheHandAndEasesTheCannonBack) {
+    Platform cannon, follower;
+    Add(&cannon, 4, {0.0f, 0.0f, 60.0f});
+    Add(&follower, 5, {5.0f, 0.0f, 0.0f});
+    gHand.position = {100.0f, 0.0f, 60.0f};
+    BetweenBossesScript();
+    EXPECT_NE(handStats.handState, 41);  // too far to sit down
+    gHand.position = {20.0f, 0.0f, 60.0f};
+    BetweenBossesScript();
+    EXPECT_EQ(handStats.handState, 41);
+    EXPECT_EQ(gBetweenBossesTicks, 0);
+    BetweenBossesScript();
+    EXPECT_EQ(gBetweenBossesTicks, 1);
+    EXPECT_FLOAT_EQ(cannon.actor.position.z, 60.0f - 160.0f / 4.0f);
+    EXPECT_FLOAT_EQ(follower.actor.position.z, cannon.actor.position.z);
+    while (gBetweenBossesTicks < 29) BetweenBossesScript();
+    const float before = cannon.actor.position.z;
+    BetweenBossesScript();  // the first shot: the cannon recoils 17
+    const float eased = before > -100.0f ? before - (before + 100.0f) / 4.0f : before;
+    EXPECT_FLOAT_EQ(cannon.actor.position.z, eased + 17.0f);
+    for (int i = 0; i < 10; i++) BetweenBossesScript();
+    // Seated from the thirtieth tick on: the hand keeps the seat's z, 4 behind the cannon.
+    EXPECT_FLOAT_EQ(gHand.position.z, cannon.actor.position.z + 4.0f);
 }
 
 }  // namespace
