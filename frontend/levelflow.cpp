@@ -6,6 +6,9 @@
 #include "core/drawsync.h"
 #include "core/keyboard.h"
 #include "core/levels.h"
+#include "core/maths.h"
+#include "core/progress.h"
+#include "core/view.h"
 #include "core/pads.h"
 #include "enemies/enemies.h"
 #include "enemies/levelscripts.h"
@@ -15,8 +18,12 @@
 #include "frontend/savefiles.h"
 #include "frontend/states.h"
 #include "level/level.h"
+#include "player/camera.h"
+#include "player/hand.h"
 #include "player/movement.h"
 #include "render/screenpass.h"
+#include "world/effects.h"
+#include "world/gems.h"
 #include "world/worldfx.h"
 
 namespace {
@@ -43,6 +50,15 @@ Actor* CarrierKeepsHeight() {
 
 bool Pending() { return (gTransitionFlags & kTransitionPending) != 0; }
 
+constexpr int16_t kStateSlamLand = 19;
+constexpr int16_t kStateOnBall = 20;
+constexpr int32_t kBallToKind1 = 7;  // the power-up that makes the ball of kind 1
+
+void PlainBallOfRadius15(int32_t powerUp) {
+    ApplyPowerUp(powerUp, -1);
+    if (gBall.col) gBall.col->spheres[0].radius = 15.0f;
+}
+
 }  // namespace
 
 void ScaleCarrierMotion(float factor) {
@@ -62,6 +78,23 @@ void UpdateFlyThru() {
         ScaleCarrierMotion(0.5f);
         RequestState(TR_TO_MENU, 1, 1);
     }
+}
+
+void UpdatePresentLevel() {
+    gCameraAimEasing = 0;
+    const int16_t state = gHand.stats ? gHand.stats->handState : -1;
+    if (state == kStateSlamLand && gPlayerBlock.ticksInState == 8) {
+        gBall.position = {gHand.position.x, gHand.position.y - 0.5f, gHand.position.z};
+        gBallAway = 0;
+        gBall.flags |= 0x1u | 0x8u | 0x10u;
+        SetHandState(kStateOnBall);
+        EffectRingOfKind(&gHand.position, 6, 19);
+        EffectRingOfKind(&gBall.position, 8, 21);
+    } else if (state == kStateOnBall && gPlayerBlock.ticksInState == 10) {
+        PlainBallOfRadius15(-1);
+    }
+    if (gFrameCount == 199) VecCopyXZ(&gHand.position, &gCameraEye.position);
+    if (gFrameCount == 100) PlainBallOfRadius15(kBallToKind1);
 }
 
 void FlyThru2Script() {
@@ -96,6 +129,7 @@ void InstallLevelFlowHooks() {
     gLevelBestTimeHook = LevelBestTime;
     gBossExitRunningHook = BossExitRunning;
     gUpperLevelRoutines[kLevelSpaceBoss2] = RobotCockpitScript;
+    gUpperLevelRoutines[kLevelPresent] = UpdatePresentLevel;
     gUpperLevelRoutines[kLevelFlyThrough] = UpdateFlyThru;
     gUpperLevelRoutines[kLevelFlyThrough2] = FlyThru2Script;
 }

@@ -2,6 +2,8 @@
 // level clock reads.
 #pragma once
 
+// The presentation level's script: the hand lands on the ball and rides it as it changes kind.
+void UpdatePresentLevel();
 // The attract fly-through's level script: the camera on the carrier, its height, the way out.
 void UpdateFlyThru();
 // The level script of the last fly-through: the carrier's height, the credits, the way out.

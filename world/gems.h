@@ -6,3 +6,7 @@
 void EndPowerUp(int32_t kind);
 
 void UpdateGems();
+
+// Declared ahead of its owner.
+// Gives a power-up of the kind; -1 with -1 turns the ball back to its plain kind.
+void ApplyPowerUp(int32_t kind, int32_t amount);

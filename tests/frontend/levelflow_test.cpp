@@ -9,6 +9,10 @@
 #include "core/jalloc.h"
 #include "core/levels.h"
 #include "core/pads.h"
+#include "core/progress.h"
+#include "core/view.h"
+#include "player/camera.h"
+#include "player/hand.h"
 #include "enemies/levelscripts.h"
 #include "frontend/credits.h"
 #include "frontend/menu.h"
@@ -117,6 +121,51 @@ TEST_F(LastFlyThrough, TheAttractFlightEndsOnAKeyOrAtItsLastTick) {
     }
     gControllerConnected = 0;
     EXPECT_EQ(gUpperLevelRoutines[kLevelFlyThrough], UpdateFlyThru);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PresentLevel, TheHandLandsOnTheBallAndTheCameraLevelSetsItsPlace) {
+    Act_Stats stats{};
+    ActCol ballCol{};
+    gHand.stats = &stats;
+    gBall.col = &ballCol;
+    gHand.position = {10.0f, 50.0f, -20.0f};
+    gBall.position = {0.0f, 0.0f, 0.0f};
+    gBall.flags = 0;
+    gBallAway = 1;
+    stats.handState = 19;  // landed from the slam dive
+    const struct {
+        int16_t ticks;
+        bool underHand;
+    } cases[] = {{7, false}, {8, true}};
+    gFrameCount = 5;
+    for (const auto& c : cases) {
+        gPlayerBlock.ticksInState = c.ticks;
+        UpdatePresentLevel();
+        EXPECT_EQ(gBall.position.y == 49.5f, c.underHand) << c.ticks;
+    }
+    EXPECT_EQ(gBallAway, 0);
+    EXPECT_EQ(gBall.flags & 25u, 25u);
+    stats.handState = 20;  // riding the ball: after ten ticks its collision size is set
+    gPlayerBlock.ticksInState = 10;
+    UpdatePresentLevel();
+    EXPECT_FLOAT_EQ(ballCol.spheres[0].radius, 15.0f);
+    gCameraEye.position = {300.0f, 90.0f, 400.0f};
+    gFrameCount = 199;
+    UpdatePresentLevel();
+    EXPECT_EQ(gHand.position.x, 300.0f);
+    EXPECT_EQ(gHand.position.y, 50.0f);
+    EXPECT_EQ(gHand.position.z, 400.0f);
+    EXPECT_EQ(gCameraAimEasing, 0);
+    EXPECT_EQ(gUpperLevelRoutines[kLevelPresent], UpdatePresentLevel);
+    gHand.stats = nullptr;
+    gBall.col = nullptr;
+    gPlayerBlock.ticksInState = 0;
+    gFrameCount = 0;
+    gCameraAimEasing = 1;
 }
 
 }  // namespace
