@@ -110,6 +110,8 @@ void StartClock() {
         gLevelTimeOut = 0;
         gLevelClockPeriod = 20;
         gLevelClockPulse = 0.0f;
+        // A hold left by the last level would keep this one's time from counting.
+        gLevelClockStopped = 0;
         if (LevelHasTimeTrialStart(level)) {
             gLevelClockMode = 4;
             gLevelTimeLeft = 4;

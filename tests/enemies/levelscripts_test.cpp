@@ -113,9 +113,11 @@ TEST_F(LevelClock, OnlyTimedLevelsAndTheTimeTrialGetAClock) {
         SetUp();
         gDemoMode = c.demo;
         gTestBestTime = 42;
+        gLevelClockStopped = 1;  // the last level ended with its clock held
         Enter(c.level, c.difficulty);
         std::vector<std::string> texts = Tick();
         EXPECT_EQ(gLevelClockMode, c.mode);
+        EXPECT_EQ(gLevelClockStopped, 0);
         if (c.mode != 0) texts = RunTo((uint32_t)(c.mode * 20));
         if (!c.first) {
             for (int i = 0; i < 300; i++) EXPECT_FALSE(ShowsAClock(Tick()));
