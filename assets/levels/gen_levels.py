@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the stand-in level sources of the demo world: for every level still to be built a floor
 of its own bank's pieces, a block and a post on it, the hand, ball and camera starts and its world's
-sky and light. Levels with a source of their own (TREVAIN, PREHIST_BONUS) are not in the list and never rewritten.
+sky and light. Levels with a source of their own (TREVAIN, PREHIST_BONUS, WAYROOM) are not in the list and never rewritten.
 Run it again after changing the list: python3 assets/levels/gen_levels.py"""
 import os
 
@@ -30,7 +30,7 @@ LEVELS = [(f"HUB{i}", "hub", f"h{i}") for i in range(1, 9)] + [
     ("FORTRESS_BOSS", "fortress", "ffb"), ("FORTRESS_BONUS", "fortress", "ffx"),
     ("OOTW_ZINTARO", "space", "ow1"), ("OOTW_LEVEL2B", "space", "ow2"), ("OOTW_LEVEL3", "space", "ow3"),
     ("OOTW_BOSS1", "space", "owb"), ("TWEEN", "space", "tw"), ("OOTW_BOSS3", "space", "owb"), ("OOTW_BONUS", "space", "owx"),
-    ("WAYROOM", "hub", "wy"), ("PRESENT", "show", "ps"), ("FLYTHRU", "hub", "h8"), ("FLYTHRU2", "hub", "h8"),
+    ("PRESENT", "show", "ps"), ("FLYTHRU", "hub", "h8"), ("FLYTHRU2", "hub", "h8"),
     ("INTRO", "show", "in"), ("OUTRO", "show", "ou"),
 ]
 

@@ -1,5 +1,6 @@
-// The demo's prehistoric bonus level through the real tick: its one-minute clock on screen, the
-// ball steered in the hand's place, and the run's end leaving the level.
+// The demo's scripted levels through the real tick: the prehistoric bonus level's one-minute clock
+// on screen, the ball steered in the hand's place and the run's end leaving the level; and the
+// wayroom's trophies for a world's achievements.
 #include <cstring>
 
 #include "core/levels.h"
@@ -9,7 +10,9 @@
 #include "levels/demo_world.h"
 #include "player/camera.h"
 #include "player/hand.h"
+#include "core/progress.h"
 #include "render/bitmaps.h"
+#include "world/platforms.h"
 #include "world/worldfx.h"
 
 namespace {
@@ -51,6 +54,29 @@ TEST_F(DemoBonusLevel, TheBallRunShowsItsMinuteAndTheBallIsSteered) {
     EXPECT_TRUE(gTransitionFlags & kTransitionPending);
     EXPECT_TRUE(gTransitionFlags & kTransitionCompleted);
     EXPECT_EQ(gPendingTransition, TR_LIFE_LOST);
+}
+
+TEST_F(DemoBonusLevel, TheWayroomShowsTheWorldsTrophies) {
+    FakeClock clock;
+    gWorld = 2;
+    gSaveSlots[0].allGems = 1u << 5;    // every gem of the world's first level
+    gSaveSlots[0].completed = 1u << 8;  // and its boss beaten
+    stnewlevel(kLevelWayroom);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    ASSERT_EQ(RunLockstep(&clock, 3), 3);
+    const struct {
+        int16_t plinth, trophy;
+        bool earned;
+    } pairs[] = {{11, 21, true}, {12, 22, false}, {13, 23, false}, {14, 24, true}, {15, 25, false}};
+    for (const auto& p : pairs) {
+        Platform* plinth = FindPlatform(p.plinth);
+        Platform* trophy = FindPlatform(p.trophy);
+        ASSERT_NE(plinth, nullptr);
+        ASSERT_NE(trophy, nullptr);
+        EXPECT_EQ(trophy->actor.position.y > 0.0f, p.earned) << p.trophy;
+        EXPECT_EQ(plinth->actor.position.y > 0.0f, !p.earned) << p.plinth;
+    }
+    gSaveSlots[0].allGems = gSaveSlots[0].completed = 0;
 }
 
 }  // namespace
