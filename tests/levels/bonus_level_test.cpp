@@ -56,6 +56,26 @@ TEST_F(DemoBonusLevel, TheBallRunShowsItsMinuteAndTheBallIsSteered) {
     EXPECT_EQ(gPendingTransition, TR_LIFE_LOST);
 }
 
+TEST_F(DemoBonusLevel, TheRiversLogsDriftDownstreamAndItsBlocksUpstream) {
+    FakeClock clock;
+    stnewlevel(kLevelAtlantisBonus);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    ASSERT_EQ(RunLockstep(&clock, 1), 1);
+    Platform* log = FindPlatform(1);
+    Platform* carrier = FindPlatform(3);
+    ASSERT_NE(log, nullptr);
+    ASSERT_NE(carrier, nullptr);
+    Platform* block = nullptr;
+    for (Platform* p = NextPlatform(nullptr); p; p = NextPlatform(p))
+        if (p->parent == carrier) block = p;
+    ASSERT_NE(block, nullptr);
+    const float logZ = log->actor.position.z, blockZ = block->actor.position.z;
+    ASSERT_EQ(RunLockstep(&clock, 20), 20);
+    EXPECT_GT(log->actor.position.z, logZ + 10.0f);
+    EXPECT_LT(block->actor.position.z, blockZ - 20.0f);
+    EXPECT_TRUE(Drawn("5:59"));
+}
+
 TEST_F(DemoBonusLevel, TheWayroomShowsTheWorldsTrophies) {
     FakeClock clock;
     gWorld = 2;
