@@ -10,6 +10,7 @@
 #include "levels/demo_world.h"
 #include "player/camera.h"
 #include "player/hand.h"
+#include "core/maths.h"
 #include "core/progress.h"
 #include "render/bitmaps.h"
 #include "world/platforms.h"
@@ -74,6 +75,20 @@ TEST_F(DemoBonusLevel, TheRiversLogsDriftDownstreamAndItsBlocksUpstream) {
     EXPECT_GT(log->actor.position.z, logZ + 10.0f);
     EXPECT_LT(block->actor.position.z, blockZ - 20.0f);
     EXPECT_TRUE(Drawn("5:59"));
+}
+
+TEST_F(DemoBonusLevel, TheGallerySeatsTheHandOnItsCannonAndCountsTargetsOverShots) {
+    FakeClock clock;
+    stnewlevel(kLevelCarnivalBonus);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    ASSERT_EQ(RunLockstep(&clock, 30), 30);
+    EXPECT_TRUE(Drawn("0/0"));
+    EXPECT_TRUE(Drawn("1:29"));
+    Platform* cannon = FindPlatform(1);
+    ASSERT_NE(cannon, nullptr);
+    EXPECT_NEAR(VecDist(&gHand.position, &cannon->actor.position), 13.0f, 0.5f);
+    ASSERT_NE(cannon->spin, nullptr);
+    EXPECT_FLOAT_EQ(cannon->spin->angles.x, 5.9f);  // its starting aim, the stick at rest
 }
 
 TEST_F(DemoBonusLevel, TheWayroomShowsTheWorldsTrophies) {
