@@ -43,6 +43,8 @@ namespace {
 constexpr float kPiF = (float)kPi;
 constexpr int16_t kSeatedState = 41;  // the hand's state field while a script holds it in a seat
 constexpr uint32_t kEyeFollows = 0x10;
+// The camera keeps the velocity it is handed: a still one that outlives the call.
+const Vec3 kStill = {0.0f, 0.0f, 0.0f};
 
 void RequestLevelState(int code, int freeze, int completed) {
     if (gRequestStateHook) gRequestStateHook(code, freeze, completed);
@@ -58,9 +60,8 @@ bool Seated() { return gHand.stats && gHand.stats->handState == kSeatedState; }
 // While the ball waits to be taken again after a loss, the camera holds still where it is.
 void HoldCameraWhileRegrabbing() {
     if (gBallRegrabTicks != 0 && !gCameraWantedEyeOn && gCameraFlyFrames == 0) {
-        const Vec3 still = {0.0f, 0.0f, 0.0f};
         SetCameraFlyTo(gCameraEye.position.x, gCameraEye.position.y, gCameraEye.position.z, &gCameraLookAt.position,
-                       &still, 60, 0);
+                       &kStill, 60, 0);
     }
 }
 
@@ -265,8 +266,7 @@ void CarnivalGalleryRules() {
         const Vec3 wanted = {gHand.position.x + eyeOff.x, gHand.position.y + eyeOff.y, gHand.position.z + eyeOff.z};
         Vec3 eye;
         VecBlend(&eye, &gCameraEye.position, 0.9f, &wanted, 0.1f);
-        static const Vec3 still = {0.0f, 0.0f, 0.0f};
-        SetCameraFlyTo(eye.x, eye.y, eye.z, &aimPoint, &still, 10, 0);
+        SetCameraFlyTo(eye.x, eye.y, eye.z, &aimPoint, &kStill, 10, 0);
     }
 
     if (gCarnivalFireDelay > 0) gCarnivalFireDelay--;
