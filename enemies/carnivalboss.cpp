@@ -1,6 +1,5 @@
-// The carnival boss's arena, run every tick of its level: the carousel that flings the ball, the
-// spring launched from the target platforms, the boxing glove, the crushing drop, the klospie the
-// boss throws, the camera, and the boss's pace at each of its three strengths.
+// The carnival boss's arena, run every tick of its level: the carousel, the spring, the glove, the
+// crushing drop, the thrown klospie, the camera and the boss's pace at each of its strengths.
 #include "enemies/carnivalboss.h"
 
 #include <cmath>

@@ -1,6 +1,5 @@
-// The robot boss's cockpit, run every tick of its level: the hand sits in a turret at the restart
-// point, the stick aims the view and its crosshair, A fires ball shots and Z holds up the shield;
-// the cockpit's panel and the shield are foreground objects.
+// The robot boss's cockpit, run every tick of its level: the turret at the restart point aimed by
+// the stick, its crosshair, A's ball shots and Z's shield; its panel is a foreground object.
 #include "frontend/cockpit.h"
 
 #include <cmath>

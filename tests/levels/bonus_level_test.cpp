@@ -1,6 +1,5 @@
-// The demo's scripted levels through the real tick: the prehistoric bonus level's one-minute clock
-// on screen, the ball steered in the hand's place and the run's end leaving the level; and the
-// wayroom's trophies for a world's achievements.
+// The demo's scripted levels through the real tick: the ball run's clock and ball focus, the
+// river, the gallery and the wayroom's trophies.
 #include <cstring>
 
 #include "core/levels.h"
