@@ -12,7 +12,6 @@ int32_t gNmeCount = 0;
 Actor* NmeActor(int32_t) { return nullptr; }
 void NmeKill(int32_t) {}
 bool NmeAnimationHeld(const Actor*) { return false; }
-void FocusBall() {}
 
 void NmeMakeUnique(Actor* actor, int32_t type) {
     if (!actor || type < 0 || type >= kNmeTypes) {

@@ -48,3 +48,6 @@ Projectile* NewProjectile(int16_t type);
 int32_t MoveProjectile(Projectile* shot, Actor* source, int16_t mode);
 // Lists the shot, so that the projectiles' tick moves it.
 Projectile* LinkProjectile(Projectile* shot);
+// Fires one burst of the shooter's shot kind; the last shot made, or null.
+Projectile* FireProjectiles(Actor* shooter, int16_t type, int16_t flash);
+extern int32_t gProjectileCountA;  // ball shots and big bubbles in flight

@@ -16,6 +16,7 @@
 #include "core/pads.h"
 #include "core/progress.h"
 #include "frontend/fgobjs.h"
+#include "frontend/levelflow.h"
 #include "frontend/menu.h"
 #include "frontend/states.h"
 #include "level/level.h"
@@ -324,6 +325,7 @@ void setflythru() {
     gTotalFrames = gFrameCount = 0;
     ResetWorld();
     gCurrentSlot = kScratchSlot;
+    ScaleCarrierMotion(2.0f);
     stnewlevel(kLevelFlyThrough);
     if (ScreenBitmap* logo = (ScreenBitmap*)Jalloc(sizeof(ScreenBitmap), 1, "Logo")) {
         CreateScreenBitmap(logo, "brisko.bmp", 165, 40, 2, 0);

@@ -15,6 +15,7 @@
 #include "core/pads.h"
 #include "core/exit.h"
 #include "enemies/levelscripts.h"
+#include "frontend/levelflow.h"
 #include "frontend/results.h"
 #include "frontend/savefiles.h"
 #include "frontend/sequences.h"
@@ -552,6 +553,12 @@ void RequestState(int code, int freeze, int completed) {
 // No pause while the game-over sequence or the fly-through runs.
 [[maybe_unused]] const bool gPauseHookInstalled = [] {
     gPauseRefusedHook = [] { return gGameOverFrame != 0 || gFlyThrough != 0; };
+    return true;
+}();
+
+// The level clock reads the best times and the boss exit, and the last fly-through's script runs.
+[[maybe_unused]] const bool gLevelFlowHooksInstalled = [] {
+    InstallLevelFlowHooks();
     return true;
 }();
 

@@ -66,3 +66,5 @@ void UpdateBallEffects();
 extern int16_t gBallMode;           // 0 in play, 2 a level without a ball
 extern uint8_t gBallReturnsToHand;  // a restart gives the ball back to the hand
 extern int32_t gBallBoomerReturn;   // the boomerang's return counter
+// Declared ahead of its owner.
+extern int32_t gBallRegrabTicks;  // ticks before the ball can be taken again

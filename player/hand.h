@@ -118,3 +118,4 @@ void ApplyHiddenHandAndBall(const RenderHandover* handover);
 // Declared ahead of its owner.
 // Arms (non-zero) or disarms the catapult the platform carries.
 void SetCatapultArmed(Platform* platform, int32_t armed);
+extern int32_t gHandHurtTicks;  // the hurt cool-down: no hurt while it runs

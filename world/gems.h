@@ -9,3 +9,5 @@ void UpdateGems();
 
 // Declared ahead of its owner.
 void ApplyPowerUp(int32_t kind, int32_t parameter);
+// Gives a power-up of the kind; -1 with -1 turns the ball back to its plain kind.
+void ApplyPowerUp(int32_t kind, int32_t amount);

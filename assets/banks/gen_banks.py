@@ -444,6 +444,14 @@ STANDIN_BANKS = [(f"HUB{i}", i + 1, f"h{i}", "hub") for i in range(1, 9)] + [
     ("FLYTHRU", 69, "fl", "hub"), ("TWEEN", 71, "tw", "space"),
 ]
 
+def bank_carnival_boss_props():
+    # The carnival boss's props: the klospie it throws, the spring, and the boxing glove whose fist
+    # node carries the glove's second collision sphere.
+    return [single("klospie.ndo", sphere(1.5, (0.95, 0.85, 0.3))),
+            single("spring.ndo", cylinder(1.0, 2.5, (0.7, 0.7, 0.75))),
+            M("boxingg.ndo", N("bglove", cylinder(0.4, 3, (0.6, 0.3, 0.2)),
+                               kids=[N("bglvh", sphere(1.2, (0.9, 0.1, 0.1)), t=(0, 3, 0))]))]
+
 def bank_standin(prefix, look):
     floor, block, post = WORLD_LOOKS[look]
     return [single(f"{prefix}floor.ndo", box(4, 1, 4, floor)), single(f"{prefix}block.ndo", box(2, 2, 2, block)),
@@ -541,5 +549,5 @@ if __name__ == "__main__":
     for name, bank_id, prefix, look in STANDIN_BANKS:
         # The first fly-through loads its own bank in the generic one's place: it carries the hand,
         # the balls and the standard models too.
-        extra = bank_generic() if name == "FLYTHRU" else []
+        extra = bank_generic() if name == "FLYTHRU" else bank_carnival_boss_props() if name == "CARNIVAL_BOSS" else []
         write_bank(name, bank_id, bank_standin(prefix, look) + extra)

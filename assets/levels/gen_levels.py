@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the stand-in level sources of the demo world: for every level still to be built a floor
 of its own bank's pieces, a block and a post on it, the hand, ball and camera starts and its world's
-sky and light. Levels with a source of their own (TREVAIN) are not in the list and never rewritten.
+sky and light. Levels with a source of their own (TREVAIN, PREHIST_BONUS, WAYROOM, ATLANTIS_BONUS,
+CARNIVAL_BONUS) are not in the list and never rewritten.
 Run it again after changing the list: python3 assets/levels/gen_levels.py"""
 import os
 
@@ -19,25 +20,24 @@ SKIES = {
 LEVELS = [(f"HUB{i}", "hub", f"h{i}") for i in range(1, 9)] + [
     ("CAVE", "hub", "cv"),
     ("ATLANTIS_LEVEL1", "atlantis", "at1"), ("ATLANTIS_LEVEL2", "atlantis", "at2"), ("ATLANTIS_LEVEL3A", "atlantis", "at3"),
-    ("ATLANTIS_BOSS", "atlantis", "atb"), ("ATLANTIS_BONUS", "atlantis", "atx"),
+    ("ATLANTIS_BOSS", "atlantis", "atb"),
     ("CARNIVAL_LEVEL1", "carnival", "ca1"), ("CARNIVAL_ZINTARO", "carnival", None), ("CARNIVAL_LEVEL3A", "carnival", "ca3"),
-    ("CARNIVAL_BOSS", "carnival", "cab"), ("CARNIVAL_BONUS", "carnival", "cax"),
+    ("CARNIVAL_BOSS", "carnival", "cab"),
     ("PIRATES_LEVEL1", "pirates", "pc1"), ("PIRATES_ZINTARO", "pirates", "pc2"), ("PIRATES_LEVEL3B", "pirates", "pc3"),
     ("PIRATES_BOSS", "pirates", "pcb"), ("PIRATES_BONUS", "pirates", "pcx"),
     ("PREHIST_LEVEL1A", "prehist", "pr1"), ("PREHIST_ZINTARO", "prehist", "pr2"), ("PREHIST_LEVEL3B", "prehist", "pr3"),
-    ("PREHIST_BOSS", "prehist", "prb"), ("PREHIST_BONUS", "prehist", None),
+    ("PREHIST_BOSS", "prehist", "prb"),
     ("FORTRESS_LEVEL1A", "fortress", "ff1"), ("FORTRESS_ZINTARO", "fortress", "ff2"), ("FORTRESS_LEVEL3B", "fortress", "ff3"),
     ("FORTRESS_BOSS", "fortress", "ffb"), ("FORTRESS_BONUS", "fortress", "ffx"),
     ("OOTW_ZINTARO", "space", "ow1"), ("OOTW_LEVEL2B", "space", "ow2"), ("OOTW_LEVEL3", "space", "ow3"),
     ("OOTW_BOSS1", "space", "owb"), ("TWEEN", "space", "tw"), ("OOTW_BOSS3", "space", "owb"), ("OOTW_BONUS", "space", "owx"),
-    ("WAYROOM", "hub", "wy"), ("PRESENT", "show", "ps"), ("FLYTHRU", "hub", "h8"), ("FLYTHRU2", "hub", "h8"),
+    ("PRESENT", "show", "ps"), ("FLYTHRU", "hub", "h8"), ("FLYTHRU2", "hub", "h8"),
     ("INTRO", "show", "in"), ("OUTRO", "show", "ou"),
 ]
 
 # The two levels whose own banks were modelled first build their floors from those banks' pieces.
 OWN_PIECES = {
     "CARNIVAL_ZINTARO": ("czcrate1.ndo", "czbarrel2.ndo", "czpost3.ndo", (200, 10, 200), (30, 30, 30)),
-    "PREHIST_BONUS": ("lava00.ndo", "tunnel00.ndo", "tunnel01.ndo", (100, 20, 100), (20, 20, 20)),
 }
 
 def source(name, look, prefix):
