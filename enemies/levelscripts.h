@@ -6,3 +6,6 @@ extern int16_t gLevelClockMode;     // seconds of start countdown before the lev
 extern int16_t gLevelClockStopped;  // 1 while the clock is held this tick
 
 void UpdateLevelSpecials();
+
+// Declared ahead of its owner.
+extern uint32_t gRobotShield;  // 1 while the robot's shield is up

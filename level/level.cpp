@@ -85,8 +85,7 @@ void ResetWorld() {
     EmptyWorldList(gDecalList);
     InitSpriteList();
     ResetActorLists();
-    gProjectileList.next = gProjectileList.prev = &gProjectileList;
-    gProjectileCount = 0;
+    InitProjectiles();
     ResetBlurs();
     ClearBolts();
     InitPlatformList();
@@ -280,6 +279,7 @@ static void freelevel2() {
     DebugPrintf("\n\nLevel Cleared\n");
     ClearLevelTexts();
     while (gPlatformList.count > 0) FreePlatform(gPlatformList.head.next, false);
+    FreeAllProjectiles();
     FreeLevelActors();
     EffectsFree();
     FreeTextureBanks();

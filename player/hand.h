@@ -37,3 +37,13 @@ struct RenderHandover;
 // levels' hiding of both that drawing handed back.
 void PublishHandAndBall(RenderSnapshot* stage);
 void ApplyHiddenHandAndBall(const RenderHandover* handover);
+
+// Declared ahead of its owner.
+// Stops the hand (off any ride, still, control locked) and keeps the value.
+void HaltHand(uint16_t value);
+// The hand returns to its own form.
+void RevertHandForm();
+// What the hand's next shot carries: its power-up kind (15 none), colour row and duration.
+extern int8_t gHandShotKind;
+extern int8_t gHandShotColour;
+extern int16_t gHandShotAmount;
