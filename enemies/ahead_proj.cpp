@@ -1,6 +1,6 @@
-// Stand-ins for what the shots call before its owners are in: the hand's halt, form and next
-// shot, the ball's damage and debris, power-ups, score and Gems, the enemies' rows and hits, and
-// the robot's shield. Each does the least its owner promises.
+// Stand-ins for what the shots call before their owners are in: the hand's halt and form, the
+// ball's damage and debris, power-ups, score and Gems, the enemies' rows and hits, and the
+// robot's shield. Each does the least its owner promises.
 #include <cstdint>
 
 #include "enemies/enemies.h"
@@ -11,9 +11,6 @@
 
 void HaltHand(uint16_t) {}
 void RevertHandForm() {}
-int8_t gHandShotKind = 15;
-int8_t gHandShotColour = 15;
-int16_t gHandShotAmount = 0;
 
 void DamageBall() {}
 int32_t gBallRegrabTicks = 0;

@@ -129,7 +129,8 @@ void ForgetProjectile(Projectile* p) {
     if (gPlayerBlock.ridden == a) {
         gPlayerBlock.ridden = nullptr;
         gPlayerBlock.rideState = 0;
-        gHand.flags &= ~(uint32_t)kActQuatSpin;
+        // Let go of inside a shot, the hand stands on the world again.
+        gHand.flags = (gHand.flags & ~(uint32_t)kActQuatSpin) | kActHitsWorld;
     }
     if (gHand.holder == a) gHand.holder = nullptr;
     if (gBall.holder == a) gBall.holder = nullptr;
@@ -409,10 +410,11 @@ Projectile* FireProjectiles(Actor* S, int16_t type, int16_t flash) {
         Actor* a = &p->body;
         a->holder = S;
         if (fromHand) {
-            p->carriedKind = gHandShotKind;
-            p->colourRow = gHandShotColour;
-            gHandShotKind = kNoShotKind;
-            p->amount = gHandShotAmount;
+            // The spell being cast rides on the shot, coloured by the spell cast last.
+            p->carriedKind = (int8_t)gPlayerStats.castSpell;
+            p->colourRow = (int8_t)gPlayerStats.lastSpell;
+            gPlayerStats.castSpell = kNoShotKind;
+            p->amount = gPlayerBlock.spellArg;
         }
         Vec3 v = R.launchVelocity[i];
         if (R.fireFlags & kFireByYaw) VecRotateY(&v, &R.launchVelocity[i], S->angles.y);

@@ -43,7 +43,3 @@ void ApplyHiddenHandAndBall(const RenderHandover* handover);
 void HaltHand(uint16_t value);
 // The hand returns to its own form.
 void RevertHandForm();
-// What the hand's next shot carries: its power-up kind (15 none), colour row and duration.
-extern int8_t gHandShotKind;
-extern int8_t gHandShotColour;
-extern int16_t gHandShotAmount;

@@ -153,6 +153,23 @@ TEST_F(Shots, AShooterThatIsNoEnemyFiresOneShotButTheFourCornerSpell) {
     }
 }
 
+TEST_F(Shots, TheHandsShotCarriesTheSpellBeingCastColouredByTheLastOne) {
+    gPlayerStats.castSpell = 2;
+    gPlayerStats.lastSpell = 4;
+    gPlayerBlock.spellArg = 300;
+    Projectile* p = FireProjectiles(&gHand, 2, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->carriedKind, 2);
+    EXPECT_EQ(p->amount, 300);
+    EXPECT_EQ(gPlayerStats.castSpell, kNoShotKind);  // cast once
+    EXPECT_EQ(p->trail[0].r, 255);
+    EXPECT_EQ(p->trail[0].g, 0);
+    EXPECT_EQ(p->trail[0].b, 0);
+    EXPECT_EQ(p->trail[1].g, 255);  // the second sprite keeps its own colour
+    p = FireProjectiles(&gHand, 2, 0);
+    EXPECT_EQ(p->carriedKind, kNoShotKind);
+}
+
 TEST(EnemyBursts, ShotsInTurnAllAtOnceOrTheSameOne) {
     struct Case {
         int32_t mode;
@@ -444,6 +461,7 @@ TEST_F(Shots, FreeingAShotLetsGoOfEverythingThatPointsAtIt) {
     FreeProjectile(p);
     EXPECT_EQ(gPlayerBlock.ridden, nullptr);
     EXPECT_EQ(gPlayerBlock.rideState, 0);
+    EXPECT_EQ(gHand.flags & 0x10u, 0x10u);  // it stands on the world again
     EXPECT_EQ(gHand.holder, nullptr);
     EXPECT_EQ(gBall.holder, nullptr);
     EXPECT_EQ(gCameraFollowPoint, &gHand.position);
