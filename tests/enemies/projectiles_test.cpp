@@ -498,6 +498,83 @@ TEST_F(Shots, AimFollowsTheTargetBits) {
     }
 }
 
+TEST_F(Shots, ABallShotWearsDownTheFirstBossShotInReach) {
+    struct Case {
+        int8_t strength;
+        int8_t left;
+        int16_t life;  // 1: it ends this tick
+    } cases[] = {{2, 1, 80}, {1, 0, 80}, {0, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((int)c.strength);
+        FreeAllProjectiles();
+        Projectile* missile = Place(26, {0, 0, 0});
+        missile->body.stats->health = c.strength;
+        missile->body.countdown = 80;
+        Projectile* shot = Place(25, {10, 0, 0}, {4, 0, 0});
+        EXPECT_EQ(gProjectileTypes[25].onTick(shot), 1);  // the ball shot ends either way
+        EXPECT_EQ(missile->body.stats->health, c.left);
+        EXPECT_EQ(missile->body.countdown, c.life);
+    }
+    FreeAllProjectiles();
+    Projectile* alone = Place(25, {0, 0, 0});
+    EXPECT_EQ(gProjectileTypes[25].onTick(alone), 0);  // nothing in reach
+}
+
+TEST_F(Shots, AMissileLeavesWithThreeSparksThatSpareTheHand) {
+    Place(26, {0, 0, 0});
+    std::vector<Projectile*> all = Listed();
+    ASSERT_EQ(all.size(), 4u);
+    int sparks = 0;
+    for (const Projectile* p : all) {
+        if (p->type != 4) continue;
+        sparks++;
+        EXPECT_EQ(p->body.flags & kShotHurtsHand, 0u);
+        EXPECT_GE(p->trail[0].anim.sizeStart, 312);
+        EXPECT_EQ(p->trail[0].anim.sizeEnd, p->trail[1].anim.sizeEnd);
+    }
+    EXPECT_EQ(sparks, 3);
+}
+
+TEST_F(Shots, ASnowballSwallowsTheHandAndGivesItBackWhenItBursts) {
+    Projectile* p = Place(18, {0, 0, 0});
+    gHand.flags = 0x10;
+    p->body.flags |= kShotHandTouched;
+    EXPECT_EQ(gProjectileTypes[18].onTick(p), 0);
+    EXPECT_EQ(gPlayerBlock.ridden, &p->body);
+    EXPECT_EQ(gHand.holder, &p->body);
+    EXPECT_EQ(gPlayerBlock.rideState, 3);
+    EXPECT_EQ(gCameraFollowPoint, &p->body.position);
+    EXPECT_EQ(gHand.flags & 0x10u, 0u);  // carried inside, off the world
+    p->body.countdown = 1;
+    UpdateProjectiles();  // its life runs out: it bursts
+    EXPECT_EQ(gProjectileCount, 0);
+    EXPECT_EQ(gPlayerBlock.ridden, nullptr);
+    EXPECT_EQ(gHand.holder, nullptr);
+    EXPECT_EQ(gCameraFollowPoint, &gHand.position);
+}
+
+TEST_F(Shots, TrailsTakeTheColourOfWhatTheShotCarries) {
+    struct Case {
+        int8_t kind;
+        uint8_t r, g, b;
+    } cases[] = {{kNoShotKind, 255, 255, 255}, {7, 64, 64, 128}, {13, 255, 32, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        FreeAllProjectiles();
+        for (Effect& e : gEffectPool) memset(&e, 0, sizeof e);
+        Projectile* p = Place(0, {0, 0, 0}, {0, 0, 1});
+        p->carriedKind = c.kind;
+        UpdateProjectiles();
+        const Effect* trail = nullptr;
+        for (const Effect& e : gEffectPool)
+            if (e.inUse && e.kind == 10) trail = &e;
+        ASSERT_NE(trail, nullptr);
+        EXPECT_EQ(trail->sprite.r, c.r);
+        EXPECT_EQ(trail->sprite.g, c.g);
+        EXPECT_EQ(trail->sprite.b, c.b);
+    }
+}
+
 TEST(ProjectileTable, EveryRowIsWholeAndItsSpritesUseTheirSets) {
     struct Case {
         int type;
