@@ -575,6 +575,30 @@ TEST_F(Shots, TrailsTakeTheColourOfWhatTheShotCarries) {
     }
 }
 
+TEST_F(Shots, TheBigBubbleHoldsTheHandUntilThreeSlamsBurstIt) {
+    Act_Stats handStats{};
+    gHand.stats = &handStats;
+    gHand.radius = 5.0f;
+    gHand.position = {0.0f, 0.0f, 0.0f};
+    Projectile* p = Place(11, {0, 0, 0});
+    ASSERT_EQ(p->body.stats->health, 3);
+    gProjectileTypes[11].onTick(p);
+    EXPECT_TRUE(gPlayerBlock.jetFlags & 1);  // the hand is inside
+    EXPECT_EQ(p->target, nullptr);
+    EXPECT_EQ(p->targetBits & kAimHand, 0);
+    for (int slam = 1; slam <= 3; slam++) {
+        SCOPED_TRACE(slam);
+        gPlayerBlock.jetFlags = 0;
+        handStats.handState = 19;
+        gPlayerBlock.ticksInState = 0;
+        p->body.position = gHand.position;
+        gProjectileTypes[11].onTick(p);
+        EXPECT_EQ(p->body.stats->health, 3 - slam);
+        EXPECT_EQ(p->body.countdown == 1, slam == 3);  // the third slam bursts it
+    }
+    gHand.stats = nullptr;
+}
+
 TEST(ProjectileTable, EveryRowIsWholeAndItsSpritesUseTheirSets) {
     struct Case {
         int type;
