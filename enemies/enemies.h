@@ -37,3 +37,13 @@ uint8_t NmeActive(int32_t index);
 void NmeWake(int32_t index, const Vec3* at);
 void NmeJumpToInstruction(int32_t index, int32_t instruction);
 void NmeSetFlags(int32_t index, uint32_t set, uint32_t clear);
+// An enemy's type and its hit-effect counter of a kind (0 stunned, 1 dying, 2 frog spell);
+// both 0 past the count.
+int32_t NmeType(int32_t index);
+int16_t NmeEffectTicks(int32_t index, int32_t kind);
+// An enemy is hit by an effect of a kind for an amount of ticks.
+void ApplyEnemyHitEffect(Actor* enemy, int16_t kind, int16_t amount);
+// How an enemy fires a burst (1 the shots in turn, 2 all at once) and the shot it fires next.
+int32_t NmeFireMode(int32_t index);
+int16_t NmeShotIndex(int32_t index);
+void NmeSetShotIndex(int32_t index, int16_t shot);

@@ -91,8 +91,7 @@ void ResetWorld() {
     EmptyWorldList(gDecalList);
     InitSpriteList();
     ResetActorLists();
-    gProjectileList.next = gProjectileList.prev = &gProjectileList;
-    gProjectileCount = 0;
+    InitProjectiles();
     ResetBlurs();
     ClearBolts();
     InitPlatformList();
@@ -321,6 +320,7 @@ static void freelevel2() {
     FreeCameos();
     FreeVents();
     while (gPlatformList.count > 0) FreePlatform(gPlatformList.head.next, false);
+    FreeAllProjectiles();
     FreeLevelActors();
     EffectsFree();
     FreeTextureBanks();

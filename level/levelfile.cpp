@@ -42,6 +42,7 @@
 #include "level/cameos.h"
 #include "level/puzzles.h"
 #include "world/platforms.h"
+#include "enemies/projectiles.h"
 #include "player/forcezones.h"
 #include "world/collisiontri.h"
 
@@ -539,6 +540,7 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
 
 void ParseLandscape(uint8_t level) {
     EffectsLoadTextures();
+    gProjectileCountA = gProjectileCountB = 0;
     gRestartPointCount = 0;
     gBallMode = 0;
     if (level == 42 && gBallLeftLevel >= 42) gBallLeftLevel = 42;

@@ -68,3 +68,12 @@ extern uint8_t gBallReturnsToHand;  // a restart gives the ball back to the hand
 extern int32_t gBallBoomerReturn;   // the boomerang's return counter
 // Declared ahead of its owner.
 extern int32_t gBallRegrabTicks;  // ticks before the ball can be taken again
+// Declared ahead of its owner.
+struct Actor;
+struct ObjectModel;
+// The ball takes a hit unless its damage flash runs.
+void DamageBall();
+// Ticks before the ball can be taken again.
+extern int32_t gBallRegrabTicks;
+// A ring of debris pieces of the model around the actor.
+void SpawnDebrisRing(Actor* actor, ObjectModel* model, int32_t count, float scale);

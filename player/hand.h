@@ -119,3 +119,7 @@ void ApplyHiddenHandAndBall(const RenderHandover* handover);
 // Arms (non-zero) or disarms the catapult the platform carries.
 void SetCatapultArmed(Platform* platform, int32_t armed);
 extern int32_t gHandHurtTicks;  // the hurt cool-down: no hurt while it runs
+// Stops the hand (off any ride, still, control locked) and keeps the value.
+void HaltHand(uint16_t value);
+// The hand returns to its own form.
+void RevertHandForm();

@@ -266,11 +266,20 @@ def bank_generic():
     powerups = ["beach", "bearing", "blades", "boomer", "bowling", "death", "fast", "frogspell", "hercules", "power", "rblades", "sticky", "vanish"]
     for i, p in enumerate(powerups):
         ms.append(M(p + ".ndo", N(p, box(0.8, 0.8, 0.8, col(i)), keys=spin_keys(39, 2.0))))
-    shots = ["bolt", "bomb", "boulder", "bubble1", "bubble2", "cancerclaw", "cannon", "fireball", "klospie", "missile", "pre1tooth",
-             "snowball", "spiderbomb", "sting"]
-    for i, s in enumerate(shots):
-        shape = sphere(0.5, col(i + 3)) if i % 2 else box(0.4, 0.4, 1.0, col(i + 3))
-        ms.append(single(s + ".ndo", shape))
+    # The shots, each as big as its collision sphere at the scale it flies at.
+    shots = [("bolt", star(120.0, (0.7, 0.85, 1.0))), ("boulder", sphere(40.0, (0.55, 0.5, 0.45))),
+             ("bubble1", sphere(47.0, (0.75, 0.9, 1.0))), ("bubble2", sphere(36.0, (0.75, 0.9, 1.0))),
+             ("cancerclaw", wedge(160.0, 80.0, 240.0, (0.9, 0.35, 0.25))), ("cannon", sphere(240.0, (0.2, 0.2, 0.22))),
+             ("fireball", sphere(58.0, (1.0, 0.45, 0.1))), ("klospie", star(400.0, (0.95, 0.8, 0.2))),
+             ("missile", box(80.0, 80.0, 460.0, (0.75, 0.75, 0.8))), ("pre1tooth", wedge(14.0, 30.0, 14.0, (0.95, 0.95, 0.85))),
+             ("snowball", sphere(40.0, (0.95, 0.97, 1.0))), ("sting", box(20.0, 20.0, 160.0, (0.95, 0.85, 0.2)))]
+    ms += [single(f + ".ndo", shape) for f, shape in shots]
+    ms[-12]["root"]["flags"] = ms[-6]["root"]["flags"] = UNLIT | SMOOTH  # the bolt and the fireball glow
+    # The bomb's fuse and the spider bomb's walk: one looping animation each.
+    ms.append(M("bomb.ndo", N("bomb", sphere(50.0, (0.12, 0.12, 0.14)), keys=spin_keys(39, 0.25)), [(0, 39, 0.6)]))
+    ms.append(M("spiderbomb.ndo", N("spiderbomb", sphere(90.0, (0.3, 0.3, 0.35)),
+                                    kids=[N(f"leg{k}", box(20.0, 20.0, 150.0, (0.2, 0.2, 0.2)), t=(60.0 * (k % 2 * 2 - 1), -40.0, 40.0 * (k // 2 - 1)))
+                                          for k in range(6)], keys=spin_keys(19, 0.1)), [(0, 19, 1.0)]))
     return ms
 
 def grown(model, k):

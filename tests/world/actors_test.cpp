@@ -278,10 +278,16 @@ TEST_F(StandardModels, StandardModelsFoundOrNull) {
 
 TEST_F(StandardModels, OnePartProjectilesFindTheirModels) {
     ObjectModel* stale = kit.Model("stale.ndo", kit.Node("stale"));
-    for (ProjectileType& t : gProjectileTypes) t = {"", 0, stale};
-    gProjectileTypes[3] = {"dart.ndo", 0, nullptr};
-    gProjectileTypes[4] = {"spark.ndo", 2, stale};  // made of parts: left alone
-    gProjectileTypes[5] = {"nothere.ndo", 0, stale};
+    auto set = [](ProjectileType& t, const char* name, int16_t parts, ObjectModel* model) {
+        t = ProjectileType{};
+        t.modelName = name;
+        t.partCount = parts;
+        t.model = model;
+    };
+    for (ProjectileType& t : gProjectileTypes) set(t, "", 0, stale);
+    set(gProjectileTypes[3], "dart.ndo", 0, nullptr);
+    set(gProjectileTypes[4], "spark.ndo", 2, stale);  // made of parts: left alone
+    set(gProjectileTypes[5], "nothere.ndo", 0, stale);
     gLevel = 10;
     LoadStandardModels();
     EXPECT_EQ(gProjectileTypes[3].model->hash, NameHash("dart.ndo"));
