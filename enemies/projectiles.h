@@ -40,3 +40,10 @@ void PublishProjectiles(RenderSnapshot* stage);
 extern int32_t gProjectileCount;
 
 void UpdateProjectiles();
+
+// Declared ahead of its owner.
+// Fires the type's shots from the shooter; the last shot made, or null.
+Projectile* FireProjectiles(Actor* shooter, int16_t type, int16_t burst);
+Projectile* NewProjectile(int16_t type);
+int32_t MoveProjectile(Projectile* p, Actor* source, int16_t mode);
+Projectile* LinkProjectile(Projectile* p);

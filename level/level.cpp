@@ -27,6 +27,7 @@
 #include "player/collision.h"
 #include "player/forcezones.h"
 #include "player/movement.h"
+#include "enemies/enemies.h"
 #include "enemies/projectiles.h"
 #include "player/decals.h"
 #include "render/backdrops.h"
@@ -135,9 +136,12 @@ void loadlevel(uint8_t level) {
     gPlayerStats.gems = 0;
     gCheatMask &= ~(1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 20);
     gLevel = level;
+    SetHubChickenWorld(LevelWorld(level));
     SetVolumeLevel(3, 0);
     gFieldsPerFrame = 3;
     DebugPrintf("Loading Level: %s\n-----------------------------------------------\n", gLevelTable[level].name);
+    gNmeCount = 0;
+    NmeResetTypeCounts();
     LoadTextureBank(2);
     TextureRecord** T = gLevelTextures;
     LoadNamedTexture(&gShadowTexture, "newshadow.bmp");
@@ -257,6 +261,7 @@ void InstallWorldFxHooks() {
     gShakeLookAt = &gCameraLookAt;
     gCameraFollowPoint = &gHand.position;
     gBlastHook = BlastWorld;
+    NmeInstallHooks();
     gPlatformForceZoneHook = UpdatePlatformForceZone;
     gPlatformFloorProbe = [](const Vec3* point) {
         CollisionTriangle* floor;
@@ -279,6 +284,7 @@ static void freelevel2() {
     gFrameCount = 0;
     DebugPrintf("\n\nLevel Cleared\n");
     ClearLevelTexts();
+    NmeFreeAll();
     while (gPlatformList.count > 0) FreePlatform(gPlatformList.head.next, false);
     FreeLevelActors();
     EffectsFree();

@@ -36,6 +36,7 @@
 #include "world/banks.h"
 #include "core/components.h"
 #include "level/level.h"
+#include "enemies/enemies.h"
 #include "level/platrecords.h"
 #include "world/platforms.h"
 #include "player/forcezones.h"
@@ -429,9 +430,24 @@ static void NewBackdrop(const uint8_t* p) {
     AddBackdrop(backdrop);
 }
 
+// The enemies and the records after each that belong to it.
+static bool ParseEnemyRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
+    switch (tag) {
+        case kTagEnemy: NmeRecordEnemy(p); return true;
+        case kTagEnemyBox: NmeRecordBox(p); return true;
+        case kTagEnemyFlag: NmeRecordNoEdgeCheck(); return true;
+        case kTagStartScript: NmeRecordStartScript(); return true;
+        case kTagNormal: NMEADDNORMAL(p, bytes); return true;
+        case kTagConditional: NMEADDCONDITIONAL(p, bytes); return true;
+        case kTagAttack: NMEADDATTACK(p, bytes); return true;
+        default: return false;
+    }
+}
+
 // One record whose payload is framed in p (bytes long).
 static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     gLevelRecordsRead++;
+    if (ParseEnemyRecord(tag, p, bytes)) return;
     if (ParseWorldRecord(tag, p, bytes)) return;
     if (ParsePlatformRecord(tag, p, bytes)) {
         if (tag == kTagPlatform || tag == kTagPlatformNoModel) gLastObjectKind = kTagPlatform;

@@ -37,3 +37,17 @@ struct RenderHandover;
 // levels' hiding of both that drawing handed back.
 void PublishHandAndBall(RenderSnapshot* stage);
 void ApplyHiddenHandAndBall(const RenderHandover* handover);
+
+// Declared ahead of its owner.
+constexpr int16_t HS_RELEASE_BALL = 9;
+constexpr int16_t HS_SLAM_DIVE = 18;
+constexpr int16_t HS_HURT = 28;
+constexpr int16_t HS_ROTOR = 33;
+constexpr int16_t HS_RIDE = 36;
+constexpr int16_t HS_GRAB_CREATURE = 40;
+constexpr int16_t HS_BALL_LOST = 42;
+extern int32_t gHandHurtTicks;  // the hurt cool-down
+// Stops the hand (off any ride, still, controls locked a while) and keeps the value.
+void HaltHand(uint16_t value);
+// The hand jumps off the creature it rides.
+void JumpOffRide();

@@ -6,3 +6,7 @@
 void EndPowerUp(int32_t kind);
 
 void UpdateGems();
+
+// Declared ahead of its owner.
+// Adds to the player's score.
+void AddScore(uint32_t points);
