@@ -58,6 +58,7 @@ int32_t EnemyCount() { return gNmeCount; }
 void NmeInstallHooks() {
     gEnemyDyingDone = FrogDeathDone;
     gEnemyCount = EnemyCount;
+    gEnemyBallContact = NmeBallTouch;
 }
 
 NmeRecord* NmeOfActor(const Actor* actor) {

@@ -229,6 +229,8 @@ void NmeUpdateAll();
 void NmeUpdate(int32_t index);
 void NmeMoveSprites(ModelNode* node, const Vec3* p);
 void NmeBallContact(NmeRecord* enemy);
+// The ball touched the enemy in the actor collision: a vulnerable or frog-spelled one dies.
+void NmeBallTouch(Actor* actor);
 void NmeReleaseBall();
 void NmeReleaseHand();
 float NmeTopHeight(NmeRecord* enemy);

@@ -358,6 +358,13 @@ void NmeFrogHop(NmeRecord* e) {
     }
 }
 
+void NmeBallTouch(Actor* actor) {
+    NmeRecord* e = NmeOfActor(actor);
+    if (!e || actor->lifeState != 1 || (e->flags & kNmeNoBallContact)) return;
+    if ((e->flags & kNmeVulnerable) || e->effectTicks[2] > 0) NmeKill(e);
+    else NmeBallContact(e);
+}
+
 void NmeBallContact(NmeRecord* e) {
     Actor* a = &e->actor;
     const bool ground = a->col && a->col->onGround;

@@ -471,6 +471,9 @@ static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
 
 void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
     gParseLevel = level;
+    // The enemies of a file are its own: every parse starts an empty array.
+    gNmeCount = 0;
+    NmeResetTypeCounts();
     StartPlatformRecords();
     gLevelRecordsRead = gLevelRecordsSkipped = gLevelUnlistedTags = 0;
     gCurrentPlatform = nullptr;
