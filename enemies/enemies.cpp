@@ -83,6 +83,7 @@ void FocusBall() {}
 
 void NmeResetTypeCounts() {
     memset(gNmeTypeCounts, 0, sizeof gNmeTypeCounts);
+    gFrogModel = gStandardModels[kModelNmeFrog];  // the level's own, once its standard models are found
     sHaveCurrent = false;
     gNmeGemsDropped = 0;
 }

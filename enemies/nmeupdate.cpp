@@ -141,11 +141,12 @@ void TryRide(NmeRecord* e) {
     e->effectTicks[0] = 0;
 }
 
-void Grow(NmeRecord* e, float to) {
+// Grows halfway toward the scale; grown back into its own form, the spell ends next tick.
+void Grow(NmeRecord* e, float to, bool endsSpell) {
     Actor* a = &e->actor;
     if (fabsf(a->scale.x - to) < 0.001f) {
         a->scale = {to, to, to};
-        e->effectTicks[2] = 1;
+        if (endsSpell) e->effectTicks[2] = 1;
         return;
     }
     a->scale.x += (to - a->scale.x) * 0.5f;
@@ -288,7 +289,7 @@ void NmeFrogSpell(NmeRecord* e) {
     const int32_t own = a->type;
     if (!(e->flags & kNmeFrog)) {
         if (e->effectTicks[2] < 50) {
-            Grow(e, gNmeTypeTable[own].scale);
+            Grow(e, gNmeTypeTable[own].scale, true);
             return;
         }
         if (!Shrink(e)) return;
@@ -309,7 +310,7 @@ void NmeFrogSpell(NmeRecord* e) {
         return;
     }
     if (e->effectTicks[2] >= 50) {
-        Grow(e, gNmeTypeTable[kNmeFrogType].scale);
+        Grow(e, gNmeTypeTable[kNmeFrogType].scale, false);
         return;
     }
     if (!Shrink(e)) return;

@@ -468,6 +468,55 @@ TEST_F(EnemyLevel, HitEffectsSaturateAndFootprintsAndOrbitsRefuseNothingSized) {
     EXPECT_EQ(NmeProbeGround(e), 0);
 }
 
+TEST_F(EnemyLevel, LettingGoOfTheBallTakesTheEnemyStepsOnlyForAnEnemy) {
+    Enemy(21);
+    Load();
+    NmeRecord* e = E();
+    Act_Stats stats = {};
+    stats.enemyIndex = -1;
+    Actor shot = {};
+    shot.stats = &stats;  // a shot carrying the ball
+    for (Actor* carrier : {&shot, &e->actor}) {
+        gBallCarrier = carrier;
+        gBallState = 1;
+        e->coolDown = -20;
+        NmeReleaseBall();
+        EXPECT_EQ(gBallCarrier, nullptr);
+        EXPECT_EQ(gBallState, 0);
+        EXPECT_EQ(e->coolDown, carrier == &shot ? -20 : 60);
+    }
+}
+
+TEST_F(EnemyLevel, AFrogSpellEndsWithTheEnemyBackInItsOwnForm) {
+    Enemy(21, 0.0f, {0, 20, 0});
+    Normal(Word(kNmeStand, 0));
+    Normal(Word(kNmeNop, 0));
+    w.Tag(kTagStartScript);
+    Load();
+    FindObject(&gFrogModel, NameHash("nmefrog.ndo"), "nmefrog.ndo", 0);
+    ASSERT_NE(gFrogModel, nullptr);
+    NmeRecord* e = E();
+    NMESetInstruction(e, 1, 1);
+    ApplyEnemyHitEffect(&e->actor, 2, 600);
+    bool wasFrog = false;
+    for (int t = 0; t < 700 && e->effectTicks[2] > 0; t++, gFrameCount++) {
+        NmeUpdate(0);
+        if (e->flags & kNmeFrog) {
+            wasFrog = true;
+            EXPECT_EQ(e->actor.model, gFrogModel);
+        }
+    }
+    EXPECT_TRUE(wasFrog);
+    EXPECT_EQ(e->effectTicks[2], 0);
+    EXPECT_FALSE(e->flags & kNmeFrog);
+    EXPECT_EQ(e->actor.type, 21);
+    EXPECT_EQ(e->actor.beh, &gActBehTable[21]);
+    EXPECT_FLOAT_EQ(e->actor.scale.x, gNmeTypeTable[21].scale);
+    EXPECT_EQ(e->index, 0);  // its script from the start
+    EXPECT_EQ(gNmeTypeCounts[kNmeFrogType], 0);
+    EXPECT_EQ(gNmeTypeCounts[21], 1);
+}
+
 TEST_F(EnemyLevel, FortyNineEnemiesAndJumpsOutOfRangeLoadAndRun) {
     for (int i = 0; i < 49; i++) {
         Enemy(i % 2 ? 21 : 56, 0.0f, {(float)(i % 7) * 50.0f, 20.0f, (float)(i / 7) * 50.0f});
