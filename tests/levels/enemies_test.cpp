@@ -517,6 +517,46 @@ TEST_F(EnemyLevel, AFrogSpellEndsWithTheEnemyBackInItsOwnForm) {
     EXPECT_EQ(gNmeTypeCounts[21], 1);
 }
 
+TEST_F(EnemyLevel, APartTheModelLacksIsNotBoundAndIsNamed) {
+    Enemy(21);
+    Load();
+    NmeRecord* e = E();
+    struct Case {
+        int32_t type;
+        const char* line;
+    } cases[] = {{11, "NmeLoadCode: generalw.ndo has no part SkHead"},
+                 {20, "NmeLoadCode: pello.ndo has no part bootright"},
+                 {38, "NmeLoadCode: robot.ndo has no part bot_hed_light"}};
+    for (const Case& c : cases) {
+        log.Clear();
+        NmeLoadCode(e, c.type);
+        EXPECT_TRUE(log.Contains(c.line)) << c.line;
+        EXPECT_EQ(e->actor.lifeState, 1) << c.type;
+    }
+}
+
+TEST_F(EnemyLevel, AStunnedEnemyDoesNotThinkUntilItsStunEnds) {
+    Enemy(21);
+    Normal(Word(kNmeNop, 0));
+    w.Tag(kTagStartScript);
+    Load();
+    NmeRecord* e = E();
+    ApplyEnemyHitEffect(&e->actor, 0, 5);
+    for (int t = 0; t < 4; t++, gFrameCount++) NmeUpdate(0);
+    EXPECT_EQ(e->framesInInstruction, 0u);
+    EXPECT_EQ(e->effectTicks[0], 1);
+    for (int t = 0; t < 3; t++, gFrameCount++) NmeUpdate(0);
+    EXPECT_EQ(e->effectTicks[0], 0);
+    EXPECT_EQ(e->framesInInstruction, 3u);  // from the tick its stun ran out it thinks again
+    // Dying ends in the kill.
+    const int32_t score = gPlayerStats.score;
+    ApplyEnemyHitEffect(&e->actor, 1, 3);
+    for (int t = 0; t < 3; t++, gFrameCount++) NmeUpdate(0);
+    EXPECT_EQ(e->actor.lifeState, 0);  // killed as its counter ran out, taken off by the same tick's move
+    EXPECT_EQ(e->actor.activeLink.next, nullptr);
+    EXPECT_EQ(gPlayerStats.score, score + 500);
+}
+
 TEST_F(EnemyLevel, FortyNineEnemiesAndJumpsOutOfRangeLoadAndRun) {
     for (int i = 0; i < 49; i++) {
         Enemy(i % 2 ? 21 : 56, 0.0f, {(float)(i % 7) * 50.0f, 20.0f, (float)(i / 7) * 50.0f});
