@@ -150,3 +150,8 @@ void SpawnFragments(Actor* actor);
 
 // The added hit-effect time of a stun or frog hit.
 constexpr int16_t kHitEffectStep = 600;
+// Fires the type's shots from the shooter; the last shot made, or null.
+Projectile* FireProjectiles(Actor* shooter, int16_t type, int16_t burst);
+Projectile* NewProjectile(int16_t type);
+int32_t MoveProjectile(Projectile* p, Actor* source, int16_t mode);
+Projectile* LinkProjectile(Projectile* p);

@@ -31,6 +31,7 @@
 #include "player/collision.h"
 #include "player/forcezones.h"
 #include "player/movement.h"
+#include "enemies/enemies.h"
 #include "enemies/projectiles.h"
 #include "player/decals.h"
 #include "render/backdrops.h"
@@ -159,6 +160,7 @@ void loadlevel(uint8_t level) {
     gPlayerStats.gems = 0;
     gCheatMask &= ~(1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 20);
     gLevel = level;
+    SetHubChickenWorld(LevelWorld(level));
     SetVolumeLevel(3, 0);
     gFieldsPerFrame = 3;
     DebugPrintf("Loading Level: %s\n-----------------------------------------------\n", gLevelTable[level].name);
@@ -289,6 +291,7 @@ void InstallWorldFxHooks() {
     gShakeLookAt = &gCameraLookAt;
     gCameraFollowPoint = &gHand.position;
     gBlastHook = BlastWorld;
+    NmeInstallHooks();
     gPlatformForceZoneHook = UpdatePlatformForceZone;
     gDamageKillHook = [](Actor* a) {
         if (a->stats) NmeKill(a->stats->enemyIndex);
@@ -319,6 +322,7 @@ static void freelevel2() {
     FreeBuzzers();
     FreeCameos();
     FreeVents();
+    NmeFreeAll();
     while (gPlatformList.count > 0) FreePlatform(gPlatformList.head.next, false);
     FreeAllProjectiles();
     FreeLevelActors();

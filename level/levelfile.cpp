@@ -37,6 +37,7 @@
 #include "world/banks.h"
 #include "core/components.h"
 #include "level/level.h"
+#include "enemies/enemies.h"
 #include "level/platrecords.h"
 #include "level/buzzers.h"
 #include "level/cameos.h"
@@ -434,9 +435,24 @@ static void NewBackdrop(const uint8_t* p) {
     AddBackdrop(backdrop);
 }
 
+// The enemies and the records after each that belong to it.
+static bool ParseEnemyRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
+    switch (tag) {
+        case kTagEnemy: NmeRecordEnemy(p); return true;
+        case kTagEnemyBox: NmeRecordBox(p); return true;
+        case kTagEnemyFlag: NmeRecordNoEdgeCheck(); return true;
+        case kTagStartScript: NmeRecordStartScript(); return true;
+        case kTagNormal: NMEADDNORMAL(p, bytes); return true;
+        case kTagConditional: NMEADDCONDITIONAL(p, bytes); return true;
+        case kTagAttack: NMEADDATTACK(p, bytes); return true;
+        default: return false;
+    }
+}
+
 // One record whose payload is framed in p (bytes long).
 static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     gLevelRecordsRead++;
+    if (ParseEnemyRecord(tag, p, bytes)) return;
     if (ParseWorldRecord(tag, p, bytes)) return;
     if (ParsePuzzleRecord(tag, p, bytes) || ParseCameoRecord(tag, p, bytes) || ParseHazardLevelRecord(tag, p, bytes)) return;
     if (ParsePlatformRecord(tag, p, bytes)) {
@@ -465,6 +481,9 @@ static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
 
 void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
     gParseLevel = level;
+    // The enemies of a file are its own: every parse starts an empty array.
+    gNmeCount = 0;
+    NmeResetTypeCounts();
     StartPlatformRecords();
     StartPuzzleRecords();
     StartCameoRecords();

@@ -452,6 +452,7 @@ bool HurtsHand(Actor* hand, Actor* other) {
 bool BallTouches(Actor* ball, Actor* other, bool soft) {
     other->flags |= 0x4000000;
     if (soft) return false;
+    if (IsEnemy(other) && gEnemyBallContact) gEnemyBallContact(other);
     if (other->flags & 0x100000) return true;  // the ball bursts on it
     if (HandHoldingBall() && (other->flags & (0x8000000 | 0x80000 | 0x20000))) {
         if (other->flags & 0x80000) HurtHand(0, -1);
@@ -472,6 +473,8 @@ void Separate(Actor* a, Actor* b, const Vec3& n, float overlapAB, float massA, f
 }
 
 }  // namespace
+
+void (*gEnemyBallContact)(Actor*) = nullptr;
 
 void CollideActors(Actor* a) {
     if (!a->beh || a->beh->mass == 0.0f || !a->col) return;

@@ -62,5 +62,7 @@ void CollideActor(Actor* actor);
 uint32_t CollideSpherePoly(Actor* actor, CollisionTriangle* tri, Platform* platform);
 void CollideActors(Actor* actor);
 
+// The enemies' reaction to the ball's touch; installed by the enemy code.
+extern void (*gEnemyBallContact)(Actor* enemy);
 // Set when the hand and the ball touched this tick.
 extern uint8_t gHandBallTouch;

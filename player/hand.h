@@ -123,3 +123,15 @@ extern int32_t gHandHurtTicks;  // the hurt cool-down: no hurt while it runs
 void HaltHand(uint16_t value);
 // The hand returns to its own form.
 void RevertHandForm();
+constexpr int16_t HS_RELEASE_BALL = 9;
+constexpr int16_t HS_SLAM_DIVE = 18;
+constexpr int16_t HS_HURT = 28;
+constexpr int16_t HS_ROTOR = 33;
+constexpr int16_t HS_RIDE = 36;
+constexpr int16_t HS_GRAB_CREATURE = 40;
+constexpr int16_t HS_BALL_LOST = 42;
+extern int32_t gHandHurtTicks;  // the hurt cool-down
+// Stops the hand (off any ride, still, controls locked a while) and keeps the value.
+void HaltHand(uint16_t value);
+// The hand jumps off the creature it rides.
+void JumpOffRide();

@@ -42,6 +42,11 @@ ActBeh EnemyRow(int type) {
         case 55: r.airDamp = -1.0f, r.maxTurn = 2.0f; break;
         default: break;
     }
+    // Enemies meet the world and the other actors; walkers fall, the bobbing fliers do not.
+    switch (type) {
+        case 7: case 18: case 22: case 24: case 25: case 28: case 44: case 51: case 53: r.kindFlags = 0x18u; break;
+        default: r.kindFlags = 0x19u; break;
+    }
     return r;
 }
 

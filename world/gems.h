@@ -23,3 +23,5 @@ void CollectGem(const Vec3* position, int32_t soundParameter, int32_t sample);
 void ForEachPresentGem(void (*visit)(Gem* gem, const Vec3* position, uint8_t kind, void* context), void* context);
 // The Gem is gone: its present byte cleared and its sprite removed.
 void TakeGem(Gem* gem);
+// Adds to the player's score.
+void AddScore(uint32_t points);

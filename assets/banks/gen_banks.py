@@ -314,13 +314,39 @@ def course_shape(b, c):
     if b in ("pillar", "post", "hoop"): return cylinder(0.6, 4, c)
     return box(4, 1 if b in ("step", "pad", "plank", "bar", "beam") else 3, 2, c)
 
+# The course's creatures, modelled at the size their types scale them down from (about 40 units
+# across in the world), each with the sixteen animations their scripts play.
+def course_creatures():
+    def creature(file, scale, body, kids):
+        k = 1.0 / scale
+        return M(file, N(file.split(".")[0], body(k), kids=[N(n, shape(k), t=tuple(c * k for c in at)) for n, shape, at in kids]),
+                 sixteen())
+    eye = lambda k: sphere(3 * k, (0.95, 0.95, 0.9), seg=6, rings=4)
+    return [
+        # A round hopper that carries a gem: the ball knocks it out at a touch.
+        creature("dibber.ndo", 0.125, lambda k: sphere(16 * k, (0.35, 0.8, 0.4)),
+                 [("dibhat", lambda k: wedge(14 * k, 12 * k, 14 * k, (0.9, 0.3, 0.6)), (0, 14, 0)), ("dibeye", eye, (0, 6, 14))]),
+        # A long-legged charger with a snout.
+        creature("raptor.ndo", 0.075, lambda k: box(18 * k, 20 * k, 34 * k, (0.75, 0.45, 0.2)),
+                 [("rapsnout", lambda k: wedge(12 * k, 10 * k, 14 * k, (0.8, 0.55, 0.3)), (0, 6, 22)), ("rapeye", eye, (0, 12, 14))]),
+        # A broad springy back for the hand to ride.
+        creature("dennis.ndo", 0.05, lambda k: box(36 * k, 16 * k, 36 * k, (0.3, 0.5, 0.9)),
+                 [("dentop", lambda k: cylinder(14 * k, 4 * k, (0.95, 0.85, 0.3)), (0, 8, 0))]),
+        # A squat cannon that turns to face the hand.
+        creature("cannon.ndo", 0.05, lambda k: box(30 * k, 16 * k, 30 * k, (0.35, 0.35, 0.4)),
+                 [("canbarrel", lambda k: box(10 * k, 10 * k, 30 * k, (0.2, 0.2, 0.22)), (0, 10, 14))]),
+        # A box on the move: a creature with no set-up of its own, only its script.
+        creature("boxthing.ndo", 0.075, lambda k: box(26 * k, 26 * k, 26 * k, (0.85, 0.7, 0.3)),
+                 [("boxlid", lambda k: box(28 * k, 4 * k, 28 * k, (0.6, 0.3, 0.2)), (0, 14, 0))]),
+    ]
+
 def bank_trevain():
     bases = ["ramp", "wall", "step", "pillar", "hoop", "bar", "plank", "gate", "cone", "post", "crate", "arch", "pad", "block", "beam"]
     ms = singles("tv", bases, ["a", "b", "c"], course_shape)
     for m in ms[:4]:
         m["anims"] = sixteen()
         m["root"]["keys"] = animated()
-    return ms
+    return ms + course_creatures()
 
 def bank_zintaro():
     bases = ["stall", "flag", "drum", "barrel", "crate", "sign", "bench", "arch", "post", "rope", "stand", "bunting", "lamp", "cart"]

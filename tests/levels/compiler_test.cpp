@@ -1,5 +1,6 @@
 // Tests of the level compiler: text to binary and back, bad sources naming their line, damaged binaries.
 #include "level_fixture.h"
+#include "core/bytes.h"
 
 namespace {
 
@@ -85,6 +86,33 @@ TEST(LevelCompiler, DamagedBinariesAreRefused) {
     EXPECT_NE(error.find("ends without END"), std::string::npos) << error;
     EXPECT_FALSE(LevelBinaryToText(cut, &text, &error));
     EXPECT_NE(error.find("cut inside HAND_START"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// An instruction's value is a float for the kinds that take a radius, a word for the rest.
+TEST(LevelCompiler, InstructionValuesAreFloatsOnlyWhereTheKindTakesOne) {
+    struct Case {
+        const char* line;
+        uint32_t valueWord;  // the value's four bytes as the game reads them
+    } cases[] = {
+        {"NORMAL kind=0 point=1,2,3 value=15.5", 0x41780000u},  {"NORMAL kind=1 point=1,2,3 value=2", 0x40000000u},
+        {"CONDITIONAL kind=9 point=0,0,0 value=0.25", 0x3E800000u}, {"ATTACK kind=13 point=0,0,0 value=40", 0x42200000u},
+        {"NORMAL kind=4 operand=2 value=1", 1u},                    {"NORMAL kind=7 operand=-1 value=12", 12u},
+        {"NORMAL kind=3 a=0,0,0 b=10,0,10 value=30", 30u},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> binary;
+        std::string error;
+        ASSERT_TRUE(LevelTextToBinary(std::string("LEVEL name=V\n") + c.line + "\nEND\n", &binary, &error)) << error;
+        // The header, the name and its zero, the tag, then the kind, the duration and the operand.
+        const size_t kindAt = 4 + 2 + 2;
+        const size_t at = kindAt + 2 + 2 + (size_t)InstructionOperandBytes(GetLEI16(&binary[kindAt]));
+        ASSERT_LT(at + 4, binary.size()) << c.line;
+        EXPECT_EQ(GetLE32(&binary[at]), c.valueWord) << c.line;
+    }
 }
 
 }  // namespace

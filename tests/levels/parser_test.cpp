@@ -289,7 +289,10 @@ TEST_F(LevelTest, TheDemoLevelCutAtEveryLength) {
         ASSERT_EQ(log.Contains("WARNING!!"), n < whole.size()) << n << " bytes";
         ASSERT_NE(gGameState, GS_ERROR);
     }
-    EXPECT_EQ(gActorList.count, 37);  // every piece of the course, its platforms (the catapult and the bounce pad too), its rope's five planks, its exit, its spike, the pool, the plate, the gate and the beam's posts
+    // Every piece of the course, its platforms (the catapult and the bounce pad too), its rope's five
+    // planks, its exit, its spike, the pool, the plate, the gate, the beam's posts, and the
+    // creatures' yard with its five creatures.
+    EXPECT_EQ(gActorList.count, 43);
 }
 
 }  // namespace

@@ -227,7 +227,10 @@ std::vector<LevelField> InstructionFields(int kind) {
             f.push_back(F("operand", kFieldU32));
             break;
     }
-    for (LevelField x : {F("value", kFieldU32), F("min", kFieldF32), F("max", kFieldF32), F("flags", kFieldU32), F("cond", kFieldU16)})
+    // The arrival radii and the orbit's radius are floats; every other kind's value is a word.
+    const bool floatValue = kind == 0 || kind == 1 || kind == 9 || kind == 13;
+    for (LevelField x : {F("value", floatValue ? kFieldF32 : kFieldU32), F("min", kFieldF32), F("max", kFieldF32), F("flags", kFieldU32),
+                         F("cond", kFieldU16)})
         f.push_back(x);
     return f;
 }

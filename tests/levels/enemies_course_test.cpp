@@ -1,0 +1,106 @@
+// The creatures of the assault course through the real tick: they stand on their yard and run
+// their scripts, and the hopper that the ball strikes is knocked out and leaves its gem.
+#include <cmath>
+
+#include "core/maths.h"
+#include "core/progress.h"
+#include "enemies/enemies.h"
+#include "levels/demo_world.h"
+#include "player/movement.h"
+#include "world/actors.h"
+
+namespace {
+
+struct EnemiesCourse : DemoLevelWorld {
+    LogCapture log;
+    static inline int gemsSeen = 0;
+    static inline Vec3 gemAt = {};
+    void SetUp() override {
+        DemoLevelWorld::SetUp();
+        gemsSeen = 0;
+        gNmeDropGemHook = [](const Vec3* p) {
+            gemsSeen++;
+            gemAt = *p;
+        };
+    }
+    void TearDown() override {
+        gNmeDropGemHook = nullptr;
+        DemoLevelWorld::TearDown();
+    }
+};
+
+TEST_F(EnemiesCourse, TheCreaturesStandOnTheirYardAndRunTheirScripts) {
+    gGemTotal = 0;
+    stnewlevel(9);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    ASSERT_EQ(gNmeCount, 5);
+    EXPECT_EQ(gGemTotal, 1u);  // the hopper's
+    FakeClock clock;
+    const Vec3 boxSpawn = gNmeArray[4].spawn;
+    float boxTravel = 0.0f;
+    for (int tick = 0; tick < 80; tick++) {
+        ASSERT_EQ(RunLockstep(&clock, 1), 1);
+        boxTravel = fmaxf(boxTravel, VecDistXZ(&boxSpawn, &gNmeArray[4].actor.position));
+    }
+    EXPECT_GT(boxTravel, 10.0f);
+    const int32_t types[5] = {43, 21, 29, 8, 56};
+    for (int32_t i = 0; i < gNmeCount; i++) {
+        const NmeRecord& e = gNmeArray[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(e.actor.type, types[i]);
+        EXPECT_EQ(e.actor.lifeState, 1);
+        EXPECT_NE(e.actor.activeLink.next, nullptr);
+        EXPECT_GT(e.actor.position.y, 5.0f);  // on the yard, not through it
+        EXPECT_LT(e.actor.position.y, 60.0f);
+        EXPECT_GT(e.normalCount, 0);
+    }
+    // The hopper walked off toward the far end of its beat; the box kept circling its corner.
+    EXPECT_LT(gNmeArray[0].actor.position.z, -710.0f);
+    EXPECT_TRUE(PointInBox(&gNmeArray[4].box, &gNmeArray[4].actor.position))
+        << gNmeArray[4].actor.position.x << "," << gNmeArray[4].actor.position.z;
+    // Only the box has no set-up of its own, and says so when it is made.
+    const std::string text = log.Text();
+    const size_t first = text.find("This enemy has no load code");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find("This enemy has no load code", first + 1), std::string::npos);
+    EXPECT_FALSE(log.Contains("has no part"));
+    // The hand walks up to the charger: it leaves its stand for its attack.
+    NmeRecord& charger = gNmeArray[1];
+    EXPECT_EQ(charger.list, charger.normal);
+    gHand.position = {charger.actor.position.x, charger.actor.position.y, charger.actor.position.z + 120.0f};
+    ASSERT_EQ(RunLockstep(&clock, 3), 3);
+    EXPECT_EQ(charger.list, charger.attack);
+    EXPECT_GT(charger.attackFrames, 0u);
+}
+
+TEST_F(EnemiesCourse, TheBallKnocksOutTheHopperWhichLeavesItsGem) {
+    stnewlevel(9);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    FakeClock clock;
+    ASSERT_EQ(RunLockstep(&clock, 20), 20);
+    NmeRecord& hopper = gNmeArray[0];
+    ASSERT_EQ(hopper.actor.type, 43);
+    ASSERT_TRUE(hopper.flags & kNmeGem);
+    const int32_t score = gPlayerStats.score;
+    // The ball thrown at it from just beside it.
+    gBall.holder = nullptr;
+    gBall.position = {hopper.actor.position.x + 40.0f, hopper.actor.position.y, hopper.actor.position.z};
+    gBall.velocity = {-8.0f, 0.0f, 0.0f};
+    int tick = 0;
+    for (; tick < 30 && hopper.actor.lifeState == 1; tick++) ASSERT_EQ(RunLockstep(&clock, 1), 1);
+    ASSERT_LT(tick, 30) << "the ball never reached the hopper";
+    ASSERT_EQ(RunLockstep(&clock, 2), 2);
+    EXPECT_EQ(hopper.actor.lifeState, 0);
+    EXPECT_EQ(hopper.actor.activeLink.next, nullptr);  // taken off the lists
+    EXPECT_TRUE(hopper.flags & kNmeGemDropped);
+    EXPECT_EQ(gNmeGemsDropped, 1);
+    EXPECT_EQ(gemsSeen, 1);
+    EXPECT_NEAR(gemAt.y, hopper.actor.position.y + 3.0f, 20.0f);
+    EXPECT_EQ(gPlayerStats.score, score + 100);
+    // A second blow finds nothing to kill: one gem and one score only.
+    ASSERT_EQ(RunLockstep(&clock, 10), 10);
+    EXPECT_EQ(gemsSeen, 1);
+    EXPECT_EQ(gPlayerStats.score, score + 100);
+}
+
+}  // namespace
