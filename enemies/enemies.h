@@ -23,3 +23,12 @@ void FocusBall();
 void NmeMakeUnique(Actor* actor, int32_t type);
 // A deep copy of a node tree for one actor; meshes and key tracks stay shared with the bank.
 ModelNode* UniqActCopy(const ModelNode* node);
+
+// Declared ahead of its owner.
+// The camera and the enemies' attention go back to the hand.
+void FocusHand();
+// Every enemy of the level back at its spawn values (the restart sequence).
+void NmeRespawnAll();
+// An enemy carrying the ball lets go of it.
+void NmeReleaseBall();
+void EndHitEffect(int16_t kind);

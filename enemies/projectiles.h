@@ -40,3 +40,6 @@ void PublishProjectiles(RenderSnapshot* stage);
 extern int32_t gProjectileCount;
 
 void UpdateProjectiles();
+
+// Declared ahead of its owner.
+void RemovePlayerProjectiles();

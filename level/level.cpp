@@ -44,6 +44,10 @@
 #include "world/banks.h"
 #include "world/platforms.h"
 #include "level/cameos.h"
+#include "level/gems.h"
+#include "level/powerups.h"
+#include "level/restart.h"
+#include "level/tips.h"
 #include "level/levelfile.h"
 #include "swrender/swframe.h"
 #include "level/standardmodels.h"
@@ -90,6 +94,9 @@ void ResetWorld() {
     ResetBlurs();
     ClearBolts();
     InitPlatformList();
+    InitGemGroupList();
+    InitPowerUpList();
+    TipsReset();
     InitAmbientSounds();
     InitBackdropList();
     ResetForceZones();
@@ -212,6 +219,7 @@ void stnewlevel(uint8_t level) {
     gHandTransitionsFrozen = 0;
     SeedRandom();
     InstallWorldFxHooks();
+    InstallRestartHooks();
     gCameraUp = gCameraUpBase;
     gGravity = 1.2f;
     gTotalFrames = gFrameCount = 0;
@@ -274,11 +282,16 @@ static void freelevel2() {
     gFieldOfView = gFieldOfViewTarget = 45;
     gCyclingTextureCount = 0;
     gCameraFlyFrames = 0;
+    // Power-ups end with the level; none carries over into the next.
+    EndAllPowerUps();
     StopAmbientSounds();
     gCameoRunning = 0;
     gFrameCount = 0;
     DebugPrintf("\n\nLevel Cleared\n");
     ClearLevelTexts();
+    FreeTips();
+    FreePowerUps();
+    FreeGemGroups();
     while (gPlatformList.count > 0) FreePlatform(gPlatformList.head.next, false);
     FreeLevelActors();
     EffectsFree();

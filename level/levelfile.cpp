@@ -37,6 +37,10 @@
 #include "core/components.h"
 #include "level/level.h"
 #include "level/platrecords.h"
+#include "level/gems.h"
+#include "level/powerups.h"
+#include "level/restart.h"
+#include "level/tips.h"
 #include "world/platforms.h"
 #include "player/forcezones.h"
 #include "world/collisiontri.h"
@@ -247,6 +251,16 @@ uint8_t* LoadLevelFile(uint8_t level, uint32_t* size) {
 
 static void NewBackdrop(const uint8_t* p);
 
+// The collectibles' records: gem groups, gems and power-ups.
+static bool ParseGemRecord(int16_t tag, const uint8_t* p) {
+    switch (tag) {
+        case kTagGemGroup: ReadGemGroupRecord(p); return true;
+        case kTagGem: ReadGemRecord(p); return true;
+        case kTagPowerup: ReadPowerUpRecord(p); return true;
+        default: return false;
+    }
+}
+
 // The records of the level's world as a whole and its scenery; false for any other tag.
 static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     switch (tag) {
@@ -378,7 +392,7 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
             NewWater(p);
             return true;
         case kTagTip:
-            Skipped(tag, bytes);
+            ReadTipRecord(p);
             return true;
         default:
             return false;
@@ -433,6 +447,7 @@ static void NewBackdrop(const uint8_t* p) {
 static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     gLevelRecordsRead++;
     if (ParseWorldRecord(tag, p, bytes)) return;
+    if (ParseGemRecord(tag, p)) return;
     if (ParsePlatformRecord(tag, p, bytes)) {
         if (tag == kTagPlatform || tag == kTagPlatformNoModel) gLastObjectKind = kTagPlatform;
         return;
@@ -448,6 +463,10 @@ static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     // collectibles, enemies, vents and the platforms' motions and features.
     if (tag >= kTagMoveSpinLinkX && tag <= kTagSpike && tag != kTagPlatformNoModel && tag != kTagPlatform && !gCurrentPlatform) {
         DebugPrintf("WARNING!! Cannot have record %d without a platform\n", tag);
+        return;
+    }
+    if (tag == kTagRestartPoint) {
+        ReadRestartPointRecord(gCurrentPlatform, p);
         return;
     }
     Skipped(tag, bytes);
@@ -523,6 +542,9 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
         BuildSceneryPolys(actor);
     }
     MarkStaticPlatforms();
+    FinishPowerUps();
+    FinishGemGroups();
+    FinishTips();
 }
 
 void ParseLandscape(uint8_t level) {
@@ -548,6 +570,7 @@ void ParseLandscape(uint8_t level) {
     }
     uint32_t size = 0;
     uint8_t* image = LoadLevelFile(level, &size);
+    InitPowerUpList();
     if (!image) return;
     ParseLandscapeImage(image, size, level);
     Jfree(&image);

@@ -54,8 +54,8 @@
 #include "world/buzzers.h"
 #include "level/cameos.h"
 #include "world/effects.h"
-#include "world/gems.h"
-#include "world/hints.h"
+#include "level/gems.h"
+#include "level/tips.h"
 #include "level/level.h"
 #include "world/platforms.h"
 #include "level/puzzles.h"
@@ -69,6 +69,12 @@ uint8_t gQuit = 0;
 // The title's quit ends the tick loop.
 [[maybe_unused]] const bool gQuitHookInstalled = [] {
     gQuitHook = [] { gQuit = 1; };
+    return true;
+}();
+
+// The hub's first restart post stands by the door of the world just left.
+[[maybe_unused]] const bool gPrevWorldHookInstalled = [] {
+    gPrevWorldHook = [] { return gPrevWorld; };
     return true;
 }();
 

@@ -37,3 +37,15 @@ struct RenderHandover;
 // levels' hiding of both that drawing handed back.
 void PublishHandAndBall(RenderSnapshot* stage);
 void ApplyHiddenHandAndBall(const RenderHandover* handover);
+
+// Declared ahead of its owner.
+constexpr int16_t HS_IDLE = 0;
+constexpr int16_t HS_JUMP = 2;
+constexpr int16_t HS_ON_BALL = 20;
+constexpr int16_t HS_CAST_SPELL = 32;
+constexpr int16_t HS_ROTOR = 33;
+constexpr int16_t HS_POSE = 41;
+extern float gModelScale;  // 0.05; the hand's and ball's sizes scale with it
+void InitHand(int32_t clear);
+void ResetHandToIdle();
+void SetHandRadius(float* field, float r);

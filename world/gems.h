@@ -1,8 +1,0 @@
-// Collectibles: the gems and the power-ups.
-#pragma once
-#include <cstdint>
-
-// Ends the power-up of that kind.
-void EndPowerUp(int32_t kind);
-
-void UpdateGems();
