@@ -474,6 +474,8 @@ static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
 
 void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
     gParseLevel = level;
+    gRestartPointCount = 0;
+    ForgetRestartPlatform();
     StartPlatformRecords();
     gLevelRecordsRead = gLevelRecordsSkipped = gLevelUnlistedTags = 0;
     gCurrentPlatform = nullptr;
@@ -550,6 +552,7 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
 void ParseLandscape(uint8_t level) {
     EffectsLoadTextures();
     gRestartPointCount = 0;
+    ForgetRestartPlatform();
     gBallMode = 0;
     if (level == 42 && gBallLeftLevel >= 42) gBallLeftLevel = 42;
     if (gBallLeftLevel == level) {

@@ -281,7 +281,16 @@ void ReadRestartPointRecord(Platform* p, const uint8_t* payload) {
     r->armed = 0;
 }
 
+void ForgetRestartPlatform() { gPlayerBlock.gRestartPlatform = nullptr; }
+
 void InstallRestartHooks() {
     gPlatformRestartHook = PlatRestartPoint;
     gRestartRunningHook = [] { return RestartCountdown() != 0; };
+    static bool forgetting = false;
+    if (!forgetting) {
+        forgetting = true;
+        AddPlatformForgetHook([](const Platform* p) {
+            if (gPlayerBlock.gRestartPlatform == p) ForgetRestartPlatform();
+        });
+    }
 }

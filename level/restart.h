@@ -34,5 +34,7 @@ void UpdateRestart();
 void ReadRestartPointRecord(Platform* p, const uint8_t* payload);
 // The platforms' restart step and the "restart running" answer, into the world floor's hooks.
 void InstallRestartHooks();
+// A new level's parse starts with none (the last level's went with its pool).
+void ForgetRestartPlatform();
 // The world the hub was entered from; the front end installs it.
 extern int8_t (*gPrevWorldHook)();

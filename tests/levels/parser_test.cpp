@@ -289,7 +289,7 @@ TEST_F(LevelTest, TheDemoLevelCutAtEveryLength) {
         ASSERT_EQ(log.Contains("WARNING!!"), n < whole.size()) << n << " bytes";
         ASSERT_NE(gGameState, GS_ERROR);
     }
-    EXPECT_EQ(gActorList.count, 30);  // every piece of the course, its platforms, its rope's five planks, its exit and the pool
+    EXPECT_EQ(gActorList.count, 36);  // every piece of the course, its platforms, its rope's five planks, its exit, the pool, the two restart posts and the four power-ups
 }
 
 }  // namespace

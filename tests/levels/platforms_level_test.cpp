@@ -5,6 +5,7 @@
 #include "levels/demo_world.h"
 #include "core/maths.h"
 #include "world/platforms.h"
+#include "level/restart.h"
 #include "player/collision.h"
 #include "world/collisiontri.h"
 #include "core/model.h"
@@ -17,6 +18,7 @@ struct CoursePlatforms : DemoLevelWorld {
     void Start() {
         stnewlevel(9);
         ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+        WithoutGreeting();
     }
     void Tick(int n = 1) { ASSERT_EQ(RunLockstep(&clock, n), n); }
     // The height of the platform's model top above its position, from the model itself.
@@ -71,6 +73,7 @@ TEST_F(CoursePlatforms, TheLedgeCrumblesOnceStoodOnAndComesBack) {
     Platform* ledge = FindPlatform(3);
     ASSERT_TRUE(ledge && ledge->crumble);
     const Vec3 home = ledge->crumble->home;
+    Tick(kRestartTicks);  // the level opens with the restart, while which crumbled ledges stay up
     Tick(5);
     EXPECT_EQ(ledge->actor.position.y, home.y);  // untouched, it stays
     ledge->crumble->counter = 1;                 // the touch of the hand
@@ -118,7 +121,7 @@ TEST_F(CoursePlatforms, TheHandBringingTheBallToTheExitPostCelebrates) {
 
 TEST_F(CoursePlatforms, FreeingTheLevelFreesItsPlatforms) {
     Start();
-    EXPECT_EQ(gPlatformList.count, 9);
+    EXPECT_EQ(gPlatformList.count, 11);  // with the two restart posts
     FreeLevel();
     EXPECT_EQ(gPlatformList.count, 0);
 }

@@ -5,6 +5,7 @@
 #include "core/maths.h"
 #include "core/view.h"
 #include "levels/demo_world.h"
+#include "level/restart.h"
 #include "player/camera.h"
 #include "player/shadows.h"
 #include "render/raster_fixture.h"
@@ -20,6 +21,7 @@ struct CameraCourse : DemoLevelWorld {
 TEST_F(CameraCourse, TheCameraFollowsTheBallDownTheRamp) {
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    WithoutGreeting();
     ASSERT_NE(gHand.stats, nullptr);
     gHand.stats->handState = 3;  // the hand works with the ball
     FakeClock clock;
@@ -31,7 +33,9 @@ TEST_F(CameraCourse, TheCameraFollowsTheBallDownTheRamp) {
         if (tick == 22) {
             ASSERT_TRUE(DDCopyPresentedFrame(&moment));
         }
-        lowestClearance = fminf(lowestClearance, gCameraEye.position.y - gBall.position.y);
+        // The level opens at the restart post's camera; from the hand's jump out the camera follows.
+        if (tick >= kRestartTicks - kRestartJumpTick)
+            lowestClearance = fminf(lowestClearance, gCameraEye.position.y - gBall.position.y);
     }
     EXPECT_EQ(gCameraFollowPoint, &gBall.position);
     // The look-at point has caught the ball; the eye stands the wanted distance behind, above it.
@@ -52,6 +56,7 @@ namespace {
 TEST_F(CameraCourse, TheRestingBallsShadowLiesOnTheFloorUnderIt) {
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    WithoutGreeting();
     ASSERT_TRUE(gBall.flags & kActShadow);
     FakeClock clock;
     ASSERT_EQ(RunLockstep(&clock, 160), 160);
