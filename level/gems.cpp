@@ -31,6 +31,10 @@ void (*gHudPopHook)(int32_t element, int32_t scale) = nullptr;
 void (*gGemCardDebrisHook)() = nullptr;
 
 namespace {
+GemGroup* gCurrentGemGroup = nullptr;  // the parser's latest group, which gems join
+}
+
+namespace {
 constexpr int kSetCard = 12, kSetMarble = 19, kSetOhNo = 35, kSetRedGem = 36;
 constexpr SpriteAnim GemAnim(int set, uint8_t period, uint8_t mode, uint8_t alpha) {
     return SpriteAnim{&gEffectTextureSets[set], period, mode, alpha, alpha, 64, 64, 0, 0, 0};
@@ -59,6 +63,7 @@ static const DifficultyInfo* Difficulty() {
 void InitGemGroupList() {
     gGemGroupList.head.next = gGemGroupList.head.prev = &gGemGroupList.head;
     gGemGroupList.count = 0;
+    gCurrentGemGroup = nullptr;
 }
 
 void AddGemGroup(GemGroup* group) {
@@ -187,6 +192,15 @@ void CollectGem(const Vec3* position, int32_t pitch, int16_t sample) {
     }
 }
 
+GemAward PlainGemAward(int16_t combo, bool byHand) {
+    static const int32_t kComboPoints[4] = {10, 20, 50, 100};
+    const int32_t pitch = (combo - 1) * kGemPitchStep + 128;
+    if (combo >= 1 && combo <= 4) return {kComboPoints[combo - 1], pitch, kEffectScoreKind + combo - 1};
+    // From five on the hand keeps the fourth step; the ball's bigger steps earn the top score.
+    if (byHand) return {100, pitch - kGemPitchStep, kEffectScoreKind + 3};
+    return {500, pitch, kEffectScoreKind + 4};
+}
+
 static Effect* ScoreEffect(int32_t kind, const Vec3* at) { return EffectSpawn(kind, at, nullptr, nullptr, nullptr); }
 
 // The sparkle of an extra-life gem or a power-up: a point circling above it, lifetimes 10.
@@ -228,20 +242,10 @@ static void TakeGem(Gem* gem, bool byHand, int32_t multiplier) {
         else CollectGem(&at, 128, kGemHandSample);
     } else {
         if (gDemoMode == 0 && gGemCardDebrisHook) gGemCardDebrisHook();
-        int32_t pitch = (gGemCombo - 1) * kGemPitchStep + 128;
-        static const int32_t kComboPoints[5] = {10, 20, 50, 100, 100};
-        if (gGemCombo >= 1 && gGemCombo <= 4) {
-            e = ScoreEffect(kEffectScoreKind + gGemCombo - 1, &at);
-            AddScore(kComboPoints[gGemCombo - 1] * multiplier);
-        } else if (byHand) {
-            pitch -= kGemPitchStep;
-            e = ScoreEffect(kEffectScoreKind + 3, &at);
-            AddScore(100 * multiplier);
-        } else {
-            e = ScoreEffect(kEffectScoreKind + 4, &at);
-            AddScore(500 * multiplier);
-        }
-        CollectGem(&at, pitch, multiplier == 1 ? kGemHandSample : kGemBallSample);
+        const GemAward award = PlainGemAward(gGemCombo, byHand);
+        e = ScoreEffect(award.effect, &at);
+        AddScore(award.points * multiplier);
+        CollectGem(&at, award.pitch, multiplier == 1 ? kGemHandSample : kGemBallSample);
     }
     if (e) e->actor.position.y += 6.0f;
     if (multiplier == 2) {
@@ -329,9 +333,6 @@ void UpdateGems() {
     UpdatePowerUps();
 }
 
-namespace {
-GemGroup* gCurrentGemGroup = nullptr;
-}
 
 void ReadGemGroupRecord(const uint8_t* p) {
     char tag[12];

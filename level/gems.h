@@ -74,6 +74,14 @@ void ExtraLife();
 // Gives a life when the score crosses a multiple of the difficulty's threshold; saturates.
 void AddScore(int32_t points);
 void UpdateGemGroups();
+// What a plain gem gives at a combo (after the pick-up raised it): points before the crystal
+// ball's doubling, the sound's pitch and the score number shown.
+struct GemAward {
+    int32_t points;
+    int32_t pitch;
+    int32_t effect;
+};
+GemAward PlainGemAward(int16_t combo, bool byHand);
 // The gems, then the power-ups; once a tick.
 void UpdateGems();
 
