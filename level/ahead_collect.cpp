@@ -3,6 +3,7 @@
 #include "core/gamestate.h"
 #include "enemies/enemies.h"
 #include "enemies/projectiles.h"
+#include "player/damage.h"
 #include "player/ball.h"
 #include "player/hand.h"
 #include "world/actors.h"
@@ -31,3 +32,4 @@ void NmeRespawnAll() {}
 void NmeReleaseBall() {}
 void EndHitEffect(int16_t) {}
 void RemovePlayerProjectiles() {}
+void AddDamagePoint(DamagePoint*) {}

@@ -43,6 +43,7 @@
 #include "level/tips.h"
 #include "world/platforms.h"
 #include "player/forcezones.h"
+#include "player/damage.h"
 #include "world/collisiontri.h"
 
 Platform* gCurrentPlatform = nullptr;
@@ -250,6 +251,16 @@ uint8_t* LoadLevelFile(uint8_t level, uint32_t* size) {
 }
 
 static void NewBackdrop(const uint8_t* p);
+
+// A spike: the platform becomes a harmful spot, neither drawn nor solid.
+static void NewSpike(Platform* platform) {
+    DamagePoint* point = static_cast<DamagePoint*>(Jalloc(sizeof(DamagePoint), 1, "spike"));
+    if (!point) return;
+    point->owner = platform;
+    platform->flags |= kPlatHidden;
+    Jfree(&platform->actor.planes);
+    AddDamagePoint(point);
+}
 
 // The collectibles' records: gem groups, gems and power-ups.
 static bool ParseGemRecord(int16_t tag, const uint8_t* p) {
@@ -467,6 +478,10 @@ static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     }
     if (tag == kTagRestartPoint) {
         ReadRestartPointRecord(gCurrentPlatform, p);
+        return;
+    }
+    if (tag == kTagSpike) {
+        NewSpike(gCurrentPlatform);
         return;
     }
     Skipped(tag, bytes);

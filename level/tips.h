@@ -45,6 +45,9 @@ extern TipLine* const gTipTables[7];
 extern const int32_t gTipTableLines[7];
 extern const char* const gTipCaptions[7];
 
+// The front end clears its cheat entry when a hint opens.
+extern void (*gTipClearsCheatEntry)();
+
 void TipsReset();
 void TipAdd(Tip* tip);
 void TipsUpdate();

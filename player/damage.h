@@ -2,3 +2,12 @@
 #pragma once
 
 void UpdateDamagePoints();
+
+// Declared ahead of its owner.
+struct Platform;
+struct DamagePoint {
+    DamagePoint* next;
+    DamagePoint* prev;
+    Platform* owner;  // its position is the point's centre
+};
+void AddDamagePoint(DamagePoint* point);
