@@ -46,6 +46,8 @@ bool ParseConfig(const uint8_t* b, size_t size, ConfigValues* out) {
     return true;
 }
 
+void (*gBindingsReadHook)() = nullptr;
+
 bool LoadConfig() {
     char path[300];
     snprintf(path, sizeof path, "%s%s", gInstallDir, "Brisko.cfg");
@@ -72,5 +74,6 @@ bool LoadConfig() {
     gTexture1555 = (uint8_t)v.options[2];
     gTextureBlitUpload = (uint8_t)v.options[3];
     gTextureStaging = 1;
+    if (gBindingsReadHook) gBindingsReadHook();
     return true;
 }

@@ -29,3 +29,5 @@ struct ConfigValues {
 bool ParseConfig(const uint8_t* bytes, size_t size, ConfigValues* out);
 // Reads the file into the configuration words; false (logged) when none was read.
 bool LoadConfig();
+// Run once the bindings are read (the hint texts' button pictures follow them); start-up installs it.
+extern void (*gBindingsReadHook)();

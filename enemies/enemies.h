@@ -280,3 +280,10 @@ void SpawnDebris(const Vec3* position, const Vec3* velocity, int32_t type, float
 void EmitSideJets(NmeRecord* enemy, const Vec3* velocity);
 void WakeSideEnemies();
 int32_t WorldOfLevel();
+// The camera and the enemies' attention go back to the hand.
+void FocusHand();
+// Every enemy of the level back at its spawn values (the restart sequence).
+void NmeRespawnAll();
+// An enemy carrying the ball lets go of it.
+void NmeReleaseBall();
+void EndHitEffect(int16_t kind);

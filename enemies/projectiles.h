@@ -155,3 +155,4 @@ Projectile* FireProjectiles(Actor* shooter, int16_t type, int16_t burst);
 Projectile* NewProjectile(int16_t type);
 int32_t MoveProjectile(Projectile* p, Actor* source, int16_t mode);
 Projectile* LinkProjectile(Projectile* p);
+void RemovePlayerProjectiles();

@@ -24,7 +24,7 @@
 #include "player/hand.h"
 #include "player/movement.h"
 #include "world/effects.h"
-#include "world/gems.h"
+#include "level/powerups.h"
 #include "world/platforms.h"
 #include "world/worldfx.h"
 #include "render/screenpass.h"

@@ -51,6 +51,10 @@
 #include "level/cameos.h"
 #include "level/buzzers.h"
 #include "level/puzzles.h"
+#include "level/gems.h"
+#include "level/powerups.h"
+#include "level/restart.h"
+#include "level/tips.h"
 #include "level/levelfile.h"
 #include "swrender/swframe.h"
 #include "level/standardmodels.h"
@@ -100,6 +104,9 @@ void ResetWorld() {
     InitPuzzles();
     ResetCameos();
     ResetBuzzers();
+    InitGemGroupList();
+    InitPowerUpList();
+    TipsReset();
     InitAmbientSounds();
     InitBackdropList();
     ResetForceZones();
@@ -245,6 +252,7 @@ void stnewlevel(uint8_t level) {
     gHandTransitionsFrozen = 0;
     SeedRandom();
     InstallWorldFxHooks();
+    InstallRestartHooks();
     gCameraUp = gCameraUpBase;
     gGravity = 1.2f;
     gTotalFrames = gFrameCount = 0;
@@ -313,6 +321,8 @@ static void freelevel2() {
     gFieldOfView = gFieldOfViewTarget = 45;
     gCyclingTextureCount = 0;
     gCameraFlyFrames = 0;
+    // Power-ups end with the level; none carries over into the next.
+    EndAllPowerUps();
     StopAmbientSounds();
     gCameoRunning = 0;
     gFrameCount = 0;
@@ -323,6 +333,9 @@ static void freelevel2() {
     FreeCameos();
     FreeVents();
     NmeFreeAll();
+    FreeTips();
+    FreePowerUps();
+    FreeGemGroups();
     while (gPlatformList.count > 0) FreePlatform(gPlatformList.head.next, false);
     FreeAllProjectiles();
     FreeLevelActors();

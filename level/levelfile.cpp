@@ -42,9 +42,14 @@
 #include "level/buzzers.h"
 #include "level/cameos.h"
 #include "level/puzzles.h"
+#include "level/gems.h"
+#include "level/powerups.h"
+#include "level/restart.h"
+#include "level/tips.h"
 #include "world/platforms.h"
 #include "enemies/projectiles.h"
 #include "player/forcezones.h"
+#include "player/damage.h"
 #include "world/collisiontri.h"
 
 Platform* gCurrentPlatform = nullptr;
@@ -253,6 +258,23 @@ uint8_t* LoadLevelFile(uint8_t level, uint32_t* size) {
 
 static void NewBackdrop(const uint8_t* p);
 
+// A spike: the platform becomes a harmful spot, neither drawn nor solid.
+static void NewSpike(Platform* platform) {
+    platform->flags |= kPlatHidden;
+    Jfree(&platform->actor.planes);
+    NewDamagePoint(platform);
+}
+
+// The collectibles' records: gem groups, gems and power-ups.
+static bool ParseGemRecord(int16_t tag, const uint8_t* p) {
+    switch (tag) {
+        case kTagGemGroup: ReadGemGroupRecord(p); return true;
+        case kTagGem: ReadGemRecord(p); return true;
+        case kTagPowerup: ReadPowerUpRecord(p); return true;
+        default: return false;
+    }
+}
+
 // The records of the level's world as a whole and its scenery; false for any other tag.
 static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     switch (tag) {
@@ -384,7 +406,7 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
             NewWater(p);
             return true;
         case kTagTip:
-            Skipped(tag, bytes);
+            ReadTipRecord(p);
             return true;
         default:
             return false;
@@ -455,6 +477,7 @@ static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     if (ParseEnemyRecord(tag, p, bytes)) return;
     if (ParseWorldRecord(tag, p, bytes)) return;
     if (ParsePuzzleRecord(tag, p, bytes) || ParseCameoRecord(tag, p, bytes) || ParseHazardLevelRecord(tag, p, bytes)) return;
+    if (ParseGemRecord(tag, p)) return;
     if (ParsePlatformRecord(tag, p, bytes)) {
         if (tag == kTagPlatform || tag == kTagPlatformNoModel) gLastObjectKind = kTagPlatform;
         return;
@@ -472,8 +495,12 @@ static void ParseRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
         DebugPrintf("WARNING!! Cannot have record %d without a platform\n", tag);
         return;
     }
+    if (tag == kTagRestartPoint) {
+        ReadRestartPointRecord(gCurrentPlatform, p);
+        return;
+    }
     if (tag == kTagSpike) {
-        NewDamagePoint(gCurrentPlatform);
+        NewSpike(gCurrentPlatform);
         return;
     }
     Skipped(tag, bytes);
@@ -484,6 +511,8 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
     // The enemies of a file are its own: every parse starts an empty array.
     gNmeCount = 0;
     NmeResetTypeCounts();
+    gRestartPointCount = 0;
+    ForgetRestartPlatform();
     StartPlatformRecords();
     StartPuzzleRecords();
     StartCameoRecords();
@@ -555,12 +584,16 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
         BuildSceneryPolys(actor);
     }
     MarkStaticPlatforms();
+    FinishPowerUps();
+    FinishGemGroups();
+    FinishTips();
 }
 
 void ParseLandscape(uint8_t level) {
     EffectsLoadTextures();
     gProjectileCountA = gProjectileCountB = 0;
     gRestartPointCount = 0;
+    ForgetRestartPlatform();
     gBallMode = 0;
     if (level == 42 && gBallLeftLevel >= 42) gBallLeftLevel = 42;
     if (gBallLeftLevel == level) {
@@ -581,6 +614,7 @@ void ParseLandscape(uint8_t level) {
     }
     uint32_t size = 0;
     uint8_t* image = LoadLevelFile(level, &size);
+    InitPowerUpList();
     if (!image) return;
     ParseLandscapeImage(image, size, level);
     Jfree(&image);

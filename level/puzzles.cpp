@@ -19,6 +19,7 @@
 #include "level/buzzers.h"
 #include "level/cameos.h"
 #include "level/gems.h"
+#include "level/powerups.h"
 #include "level/levelfile.h"
 #include "level/levelformat.h"
 #include "player/ball.h"

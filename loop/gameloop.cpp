@@ -54,8 +54,8 @@
 #include "level/buzzers.h"
 #include "level/cameos.h"
 #include "world/effects.h"
-#include "world/gems.h"
-#include "world/hints.h"
+#include "level/gems.h"
+#include "level/tips.h"
 #include "level/level.h"
 #include "world/platforms.h"
 #include "level/puzzles.h"
@@ -79,6 +79,12 @@ uint8_t gQuit = 0;
         gGameOverFrame = 1;
     };
     gHandHooks.livesDebris = [] { AddScreenDebris(270, 210, -4.0f, 12.0f, 1, true); };
+    return true;
+}();
+
+// The hub's first restart post stands by the door of the world just left.
+[[maybe_unused]] const bool gPrevWorldHookInstalled = [] {
+    gPrevWorldHook = [] { return gPrevWorld; };
     return true;
 }();
 

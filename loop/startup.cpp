@@ -9,7 +9,7 @@
 
 #include "audio/sound.h"
 #include "core/config.h"
-#include "world/hints.h"
+#include "level/tips.h"
 #include "world/banks.h"
 #include "frontend/states.h"
 #include "core/exit.h"
@@ -112,6 +112,7 @@ int64_t WindowProc(PlatWindow window, uint32_t message, uint64_t wParam, int64_t
 // "Brisko.cfg", then what its render mode chooses for the first menu page, the hand and ball
 // models, the software picture's size and the clipping rectangle.
 void ReadConfiguration() {
+    gBindingsReadHook = TipsFixGlyphs;
     if (!LoadConfig()) return;
     switch (gRenderMode & 0xFF) {
         case 0:
@@ -137,7 +138,6 @@ void ReadConfiguration() {
         gClipTop = 1.0f;
         gClipBottom = 478.0f;
     }
-    TipsFixGlyphs();
 }
 
 int BriskoMain(int argc, char** argv) {

@@ -27,3 +27,4 @@ void AddDamagePoint(DamagePoint* point);
 // A spike on the platform: a new point from the pool, linked.
 DamagePoint* NewDamagePoint(Platform* owner);
 void UpdateDamagePoints();
+

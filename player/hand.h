@@ -135,3 +135,13 @@ extern int32_t gHandHurtTicks;  // the hurt cool-down
 void HaltHand(uint16_t value);
 // The hand jumps off the creature it rides.
 void JumpOffRide();
+constexpr int16_t HS_IDLE = 0;
+constexpr int16_t HS_JUMP = 2;
+constexpr int16_t HS_ON_BALL = 20;
+constexpr int16_t HS_CAST_SPELL = 32;
+constexpr int16_t HS_ROTOR = 33;
+constexpr int16_t HS_POSE = 41;
+extern float gModelScale;  // 0.05; the hand's and ball's sizes scale with it
+void InitHand(int32_t clear);
+void ResetHandToIdle();
+void SetHandRadius(float* field, float r);

@@ -23,6 +23,7 @@ float (*gPlatformFloorProbe)(const Vec3* point) = nullptr;
 void (*gPlatformInRegionsHook)(Platform* p) = nullptr;
 void (*gPlatformForceZoneHook)(Platform* p) = nullptr;
 bool (*gRestartRunningHook)() = nullptr;
+void (*gPlatformRestartHook)(Platform* p) = nullptr;
 void (*gPlatformForgetHooks[kPlatformForgetHooks])(const Platform* p) = {};
 
 namespace {
@@ -214,6 +215,7 @@ void UpdatePlatform(Platform* p) {
     PlatOrbit(p);
     PlatMove(p);
     PlatLookAt(p);
+    if (p->restart && gPlatformRestartHook) gPlatformRestartHook(p);
 }
 
 void UpdatePlatforms() {

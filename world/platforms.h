@@ -289,6 +289,8 @@ extern float (*gPlatformFloorProbe)(const Vec3* point);
 extern void (*gPlatformForceZoneHook)(Platform* p);
 extern void (*gPlatformInRegionsHook)(Platform* p);
 extern bool (*gRestartRunningHook)();
+// A restart post's step, last in a platform's tick.
+extern void (*gPlatformRestartHook)(Platform* p);
 // Holders of platform pointers above this floor drop a freed platform through these.
 constexpr int kPlatformForgetHooks = 8;
 extern void (*gPlatformForgetHooks[kPlatformForgetHooks])(const Platform* p);

@@ -85,6 +85,17 @@ def cylinder(r, h, col, seg=8):
         _tri([(0, 0, 0), (r * c1, 0, r * s1), (r * c0, 0, r * s0)], out, [c * 0.6 for c in col])
     return out
 
+def annulus(inner, outer, col, seg=12):
+    """A flat ring in the x-z plane, its top and its underside."""
+    out = [[], [], [], [], []]
+    for i in range(seg):
+        a0, a1 = 2 * math.pi * i / seg, 2 * math.pi * (i + 1) / seg
+        p0, p1 = (inner * math.cos(a0), 0, inner * math.sin(a0)), (inner * math.cos(a1), 0, inner * math.sin(a1))
+        q0, q1 = (outer * math.cos(a0), 0, outer * math.sin(a0)), (outer * math.cos(a1), 0, outer * math.sin(a1))
+        _quad([q0, p0, p1, q1], (0, 1, 0), [(0, 1), (1, 1), (1, 0), (0, 0)], out, col)
+        _quad([p0, q0, q1, p1], (0, -1, 0), [(0, 1), (1, 1), (1, 0), (0, 0)], out, [c * 0.6 for c in col])
+    return out
+
 def plane(w, d, colours):
     """A flat square facing +z with one colour per corner of its two triangles."""
     x, y = w / 2, d / 2
@@ -263,9 +274,20 @@ def bank_generic():
             ("hubchicken1.ndo", box(0.8, 1.0, 1.0, (0.95, 0.85, 0.6)))]
     ms += [single(f, s) for f, s in bits]
     ms[-5]["root"]["flags"] = UNLIT | TRANSPARENT | SMOOTH  # the explosion glows
-    powerups = ["beach", "bearing", "blades", "boomer", "bowling", "death", "fast", "frogspell", "hercules", "power", "rblades", "sticky", "vanish"]
-    for i, p in enumerate(powerups):
-        ms.append(M(p + ".ndo", N(p, box(0.8, 0.8, 0.8, col(i)), keys=spin_keys(39, 2.0))))
+    # The power-ups spin where they stand, drawn at 0.4 (0.2 as the hand's icons): a few
+    # dozen units across, each kind its own shape and colour.
+    powerups = [("beach", sphere(30.0, (0.95, 0.3, 0.25))), ("bearing", sphere(28.0, (0.75, 0.75, 0.8))),
+                ("blades", star(40.0, (0.6, 0.85, 0.95), points=3)), ("boomer", wedge(50.0, 12.0, 30.0, (0.95, 0.6, 0.15))),
+                ("bowling", sphere(30.0, (0.15, 0.15, 0.2))), ("death", box(34.0, 34.0, 34.0, (0.45, 0.1, 0.5))),
+                ("fast", wedge(30.0, 20.0, 50.0, (0.3, 0.85, 0.95))), ("frogspell", box(40.0, 24.0, 44.0, (0.3, 0.8, 0.3))),
+                ("hercules", box(24.0, 48.0, 24.0, (0.95, 0.75, 0.2))), ("power", sphere(30.0, (0.95, 0.8, 0.1))),
+                ("rblades", star(40.0, (0.8, 0.9, 1.0), points=4)), ("sticky", sphere(26.0, (0.7, 0.9, 0.2))),
+                ("vanish", sphere(30.0, (0.85, 0.85, 1.0)))]
+    for p, shape in powerups:
+        flags = SMOOTH | TRANSPARENT if p == "vanish" else SMOOTH
+        ms.append(M(p + ".ndo", N(p, shape, flags=flags, keys=spin_keys(39, 2.0))))
+    # A restart post: a flat ring the ball drops through and the hand jumps out of.
+    ms.append(single("restpost.ndo", annulus(12.0, 18.0, (0.95, 0.85, 0.3))))
     # The shots, each as big as its collision sphere at the scale it flies at.
     shots = [("bolt", star(120.0, (0.7, 0.85, 1.0))), ("boulder", sphere(40.0, (0.55, 0.5, 0.45))),
              ("bubble1", sphere(47.0, (0.75, 0.9, 1.0))), ("bubble2", sphere(36.0, (0.75, 0.9, 1.0))),

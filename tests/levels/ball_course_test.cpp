@@ -16,6 +16,7 @@ struct BallCourse : DemoLevelWorld {};
 TEST_F(BallCourse, TheBallFallsRollsDownTheRampAndSettles) {
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    WithoutGreeting();
     ASSERT_EQ(gBall.beh, &gActBehTable[0]);
     const Vec3 start = gBall.position;
     FakeClock clock;

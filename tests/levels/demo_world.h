@@ -11,6 +11,7 @@
 #include "render/tuvo.h"
 #include "support/render_fixture.h"
 #include "core/view.h"
+#include "level/tips.h"
 
 struct DemoLevelWorld : RenderWorld {
     std::vector<uint8_t> pool = std::vector<uint8_t>(16u << 20);
@@ -52,12 +53,19 @@ struct DemoLevelWorld : RenderWorld {
 };
 
 // The assault course started and run through the real tick.
+// The course greets the player with its first hint at tick 67, and the page waits for a press
+// with the world paused; runs about something else go on without the greeting (the figure stays).
+inline void WithoutGreeting() {
+    for (Tip* tip = gTipList.head.next; tip && tip != &gTipList.head; tip = tip->next)
+        if (tip->number == 0) tip->number = 1;
+}
 struct CourseRun : DemoLevelWorld {
     LogCapture log;
     FakeClock clock;
     void Start() {
         stnewlevel(9);
         ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+        WithoutGreeting();
     }
     void Tick(int n = 1) { ASSERT_EQ(RunLockstep(&clock, n), n); }
 };

@@ -5,6 +5,7 @@
 #include "levels/demo_world.h"
 #include "core/maths.h"
 #include "world/platforms.h"
+#include "level/restart.h"
 #include "player/collision.h"
 #include "world/collisiontri.h"
 #include "core/model.h"
@@ -64,6 +65,7 @@ TEST_F(CoursePlatforms, TheLedgeCrumblesOnceStoodOnAndComesBack) {
     Platform* ledge = FindPlatform(3);
     ASSERT_TRUE(ledge && ledge->crumble);
     const Vec3 home = ledge->crumble->home;
+    Tick(kRestartTicks);  // the level opens with the restart, while which crumbled ledges stay up
     Tick(5);
     EXPECT_EQ(ledge->actor.position.y, home.y);  // untouched, it stays
     ledge->crumble->counter = 1;                 // the touch of the hand
@@ -111,7 +113,7 @@ TEST_F(CoursePlatforms, TheHandBringingTheBallToTheExitPostCelebrates) {
 
 TEST_F(CoursePlatforms, FreeingTheLevelFreesItsPlatforms) {
     Start();
-    EXPECT_EQ(gPlatformList.count, 14);  // with the spike, the catapult, the bounce pad, the plate and the gate
+    EXPECT_EQ(gPlatformList.count, 16);  // with the spike, the catapult, the bounce pad, the plate, the gate and the two restart posts
     FreeLevel();
     EXPECT_EQ(gPlatformList.count, 0);
 }

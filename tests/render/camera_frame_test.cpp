@@ -5,6 +5,7 @@
 #include "core/maths.h"
 #include "core/view.h"
 #include "levels/demo_world.h"
+#include "level/restart.h"
 #include "player/camera.h"
 #include "player/hand.h"
 #include "player/shadows.h"
@@ -21,6 +22,7 @@ struct CameraCourse : DemoLevelWorld {
 TEST_F(CameraCourse, TheCameraFollowsTheBallDownTheRamp) {
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    WithoutGreeting();
     ASSERT_NE(gHand.stats, nullptr);
     // The hand works with the ball: it waits to catch it bounced back, held there while the
     // ball rolls on alone (the carry itself is the ball's).
@@ -35,7 +37,9 @@ TEST_F(CameraCourse, TheCameraFollowsTheBallDownTheRamp) {
         if (tick == 22) {
             ASSERT_TRUE(DDCopyPresentedFrame(&moment));
         }
-        lowestClearance = fminf(lowestClearance, gCameraEye.position.y - gBall.position.y);
+        // The level opens at the restart post's camera; from the hand's jump out the camera follows.
+        if (tick >= kRestartTicks - kRestartJumpTick)
+            lowestClearance = fminf(lowestClearance, gCameraEye.position.y - gBall.position.y);
     }
     EXPECT_EQ(gCameraFollowPoint, &gBall.position);
     // The look-at point has caught the ball; the eye stands the wanted distance behind, above it.
@@ -56,6 +60,7 @@ namespace {
 TEST_F(CameraCourse, TheRestingBallsShadowLiesOnTheFloorUnderIt) {
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    WithoutGreeting();
     ASSERT_TRUE(gBall.flags & kActShadow);
     FakeClock clock;
     ASSERT_EQ(RunLockstep(&clock, 160), 160);

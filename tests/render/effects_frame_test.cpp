@@ -38,6 +38,7 @@ void MomentTick() {
 TEST_F(EffectsFrame, TheAssaultCourseShowsSmokeStarsABoltAndAShake) {
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    WithoutGreeting();
     ASSERT_NE(gLightningTexture, nullptr);
     ASSERT_GT(gEffectTextureSets[0].count, 0) << "the smoke frames are in the demo bank";
     FakeClock clock;

@@ -30,6 +30,7 @@ namespace {
 TEST_F(LevelFrame, TheBallSettledAtTheFootOfTheRamp) {
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    WithoutGreeting();
     FakeClock clock;
     ASSERT_EQ(RunLockstep(&clock, 160), 160);
     // Put the camera beside the run, looking at where the ball came to rest; the follow camera

@@ -11,6 +11,7 @@ struct CoursePlatformsPicture : DemoLevelWorld {
 TEST_F(CoursePlatformsPicture, TheLiftAndTheTurntableMidWay) {
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    WithoutGreeting();
     FakeClock clock;
     ASSERT_EQ(RunLockstep(&clock, 60), 60);
     // Held still, seen from above the course's start.

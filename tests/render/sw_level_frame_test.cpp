@@ -36,6 +36,7 @@ TEST_F(SwLevelFrame, TheAssaultCourseAtBothSizes) {
         gSwSmooth = c.smooth;
         stnewlevel(9);
         ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+        WithoutGreeting();
         gSwPanoramaOn = 1;
         FakeClock clock;
         ASSERT_EQ(RunLockstep(&clock, 25), 25);

@@ -1,0 +1,67 @@
+// The assault course's collectibles through the real tick: the level opens with the restart at
+// its post, the hand gathers the first row of gems in a combo, and the greeting at tick 67 holds
+// the world still while its page is open.
+#include "levels/demo_world.h"
+#include "core/progress.h"
+#include "level/gems.h"
+#include "level/powerups.h"
+#include "level/restart.h"
+#include "level/tips.h"
+#include "render/bitmaps.h"
+#include "world/actors.h"
+#include "world/platforms.h"
+
+namespace {
+
+struct CollectCourse : DemoLevelWorld {
+    FakeClock clock;
+    void Tick(int n = 1) { ASSERT_EQ(RunLockstep(&clock, n), n); }
+};
+
+TEST_F(CollectCourse, TheCourseOpensGathersGemsAndPausesForItsGreeting) {
+    gPlayerStats = PlayerStats{};
+    stnewlevel(9);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    EXPECT_EQ(gGemGroupList.count, 5);
+    EXPECT_EQ(gGemTotal, 12u) << "the life marble does not count";
+    EXPECT_EQ(gPowerUpList.count, 4);
+    EXPECT_EQ(gTipList.count, 2u);
+    Platform* post = RestartPlatform();
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(RestartCountdown(), kRestartTicks);
+
+    Tick();
+    EXPECT_EQ(RestartCountdown(), kRestartTicks - 1);
+    EXPECT_EQ(gHand.scale.x, 0.0f) << "hidden under the post";
+    Tick(kRestartTicks - kRestartJumpTick - 1);
+    EXPECT_EQ(RestartCountdown(), kRestartJumpTick);
+    // Out of the post, the hand runs along the first row of gems, one a tick.
+    Tick();
+    GemGroup* row = gGemGroupList.head.next;
+    ASSERT_EQ(row->count, 5);
+    Gem* gem = row->members.next;
+    for (int i = 0; i < 5; i++, gem = gem->next) {
+        gHand.position = {gem->sprite.position[0], gem->sprite.position[1], gem->sprite.position[2]};
+        Tick();
+        EXPECT_EQ(gem->state, kGemAbsent) << "gem " << i;
+    }
+    EXPECT_EQ(gPlayerStats.gems, 5);
+    EXPECT_EQ(gPlayerStats.score, 10 + 20 + 50 + 100 + 100);
+    gHand.position = {0.0f, 20.0f, -300.0f};
+    while (gFrameCount < 67) Tick();
+    EXPECT_EQ(RestartCountdown(), 0);
+    EXPECT_EQ(gHand.scale.x, gModelScale);
+    // The greeting opens by itself and the world waits: the lift stands where it was.
+    Tick();
+    EXPECT_EQ(gTipOpen, 1);
+    EXPECT_EQ(gPaused, 1);
+    Platform* lift = FindPlatform(1);
+    ASSERT_NE(lift, nullptr);
+    const Vec3 at = lift->actor.position;
+    Tick(30);
+    EXPECT_EQ(gPaused, 1);
+    EXPECT_EQ(lift->actor.position.y, at.y);
+    EXPECT_GE(gScreenBitmaps.count, 2u) << "the pane and the portrait";
+}
+
+}  // namespace
