@@ -125,6 +125,7 @@ void InitBall() {
     gBallBlendCounter = 100;
     gBallCrackOffset = 0.003f;
     gBallRecall = 0;
+    gBallPowerUpIcon.type = 0;
     ComputeActorRadius(&gBall);
     gBall.alpha = 100;
     gBall.velocity = {0.0f, 0.0f, 0.0f};

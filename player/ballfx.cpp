@@ -31,6 +31,7 @@ int32_t gBallOverride = 0;
 float gBallLumpFactor = 0.0f;
 Vec3 gBallLumpCentres[3];
 int16_t gBallRecall = 0;
+Actor gBallPowerUpIcon;
 int8_t gBallUpgrade[7] = {7, 9, -1, 12, -1, -1, -1};
 const int16_t* gBallPlayMode = nullptr;
 const Vec3* gBallStartPoint = nullptr;
@@ -202,6 +203,30 @@ void Lumps() {
     }
 }
 
+// The icon of a running ball power-up circles the ball (the vanish icon the hand once the ball
+// has shrunk away).
+void PowerUpIcon() {
+    Actor& icon = gBallPowerUpIcon;
+    if (icon.type < 1000 || icon.type >= 1015) return;
+    const int kind = icon.type - 1000;
+    const bool vanish = icon.type == 1014;
+    const float radius = vanish ? gHand.radius + 5.0f : Radius() + 6.0f;
+    const Vec3& centre = vanish && Radius() <= 0.1f ? gHand.position : gBall.position;
+    const float f = float(gFrameCount);
+    Vec3 o{radius, 4.0f * sinf(f / 3.0f), 0.0f}, t;
+    VecRotateY(&t, &o, -icon.angles.y);
+    icon.position = {centre.x + t.x, centre.y + t.y, centre.z + t.z};
+    icon.angles.y = WrapAngle(icon.angles.y + 0.3f);
+    const float angles[3] = {icon.angles.x, icon.angles.y, icon.angles.z};
+    EulerToQuat(&icon.rotation, angles);
+    const int32_t timer = gPlayerStats.powerUpTimers[kind];
+    if (timer < 30) icon.scale = {icon.scale.x - 0.01f, icon.scale.y - 0.01f, icon.scale.z - 0.01f};
+    if (timer > 15 && gFrameCount % 2 == 0) {
+        Vec3 up{0.0f, 5.0f, 0.0f};
+        EffectSpawn(6, &icon.position, &up, nullptr, nullptr);
+    }
+}
+
 void Recall() {
     if (gBallRecall <= 0) return;
     if (gBallRecall < 50) {
@@ -309,6 +334,7 @@ void UpdateBallEffects() {
         gBall.scale = {k, k, k};
         if ((gCheatMask & 1u << 9) && gPlayerStats.powerUpTimers[14] <= 0 && gBall.col) gBall.col->spheres[0].targetRadius = 20.0f;
     }
+    PowerUpIcon();
     if (gBall.shad) gBall.shad->size = Radius() * 0.85f;
     Recall();
     if (gBallState == kBallPopped) Burst();

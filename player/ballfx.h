@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "audio/sound.h"
+#include "core/actor.h"
 #include "core/model.h"
 #include "core/types.h"
 
-struct Actor;
 struct RenderSnapshot;
 struct TextureRecord;
 
@@ -21,6 +21,9 @@ extern int32_t gBallOverride;  // ticks left of the lumps
 extern float gBallLumpFactor;
 extern Vec3 gBallLumpCentres[3];
 extern int16_t gBallRecall;  // 1-49 counting, 50 the ball flies back to the hand
+// The icon of a running ball power-up; its type is 1000 + the power-up's kind while it is set
+// (the power-up code sets it up), any other type while none is.
+extern Actor gBallPowerUpIcon;
 extern int8_t gBallUpgrade[7];  // the spell upgrade's power-up kind by ball kind, -1 none
 // The kinds' textures (by kind) and their sprite-ball textures.
 extern TextureRecord* gBallTextureRecords[7];

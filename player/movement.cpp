@@ -2,13 +2,14 @@
 // and gravity with the slope pull, the rest hold, rolling, and the on-ground bookkeeping; the
 // steering helpers; the motion and surface tables.
 #include "player/movement.h"
-#include "player/ball.h"
 
 #include <cmath>
 
 #include "core/gamestate.h"
 #include "core/log.h"
 #include "core/maths.h"
+#include "player/ball.h"
+#include "player/ballfx.h"
 #include "player/collision.h"
 #include "world/actorlist.h"
 #include "world/actors.h"
@@ -532,6 +533,26 @@ void IntegrateActor(Actor* a) {
     }
 }
 
+// While the lumps bulge out of the ball, what they touch pushes the ball away from it.
+static void PushOffLumps(Actor* a) {
+    ActCol* c = a->col;
+    for (int i = 0; i < kMaxContacts && i < c->sphereCount; i++) {
+        const CollisionTriangle* t = c->contactTriangle[i];
+        if (!t || c->contactSphere[i] == 0) continue;
+        const float ox = a->position.x - c->contactPoint[i].x, oz = a->position.z - c->contactPoint[i].z;
+        if (!c->contactResting[i]) {
+            const float k = a->speed * gGravity / 20.0f;
+            a->velocity.x += ox * k;
+            a->velocity.z += oz * k;
+            RollObject(a, a->velocity.x, a->velocity.z);
+        } else if (i == 0) {
+            const float k = t->normal.y * gGravity / 15.0f;
+            a->velocity.x += ox * k;
+            a->velocity.z += oz * k;
+        }
+    }
+}
+
 // A swallowed ball rides inside its creature, kept within its body.
 static void SwallowedBallStep(Actor* a) {
     Actor* h = a->holder ? a->holder : gBallCarrier;
@@ -558,6 +579,7 @@ int32_t ApplyGravityAndCollide(Actor* a) {
         ComputeActorRadius(a);
         if (a->flags & kActHitsWorld) CollideActor(a);
         if (a->flags & kActHitsActors) CollideActors(a);
+        if (a == &gBall && gBallOverride > 0) PushOffLumps(a);
     }
     if (a->flags & kActRolls) {
         const int16_t handState = HandStateOf(&gHand);

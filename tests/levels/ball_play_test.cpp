@@ -11,8 +11,10 @@
 #include "player/ball.h"
 #include "player/ballfx.h"
 #include "player/hand.h"
+#include "player/catapult.h"
 #include "player/playerblock.h"
 #include "world/actors.h"
+#include "world/platforms.h"
 
 namespace {
 
@@ -68,6 +70,23 @@ TEST_F(BallPlay, TheHeldBallIsPushedAwayFromTheCameraByTheStickHeldUp) {
     Vec3 grip, trailing;
     BallGripPoints(&grip, &trailing);
     EXPECT_LT(VecDistXZ(&gHand.position, &grip), 3.0f);
+}
+
+TEST_F(BallPlay, TheCoursesCatapultAndBouncePadAreReadFromTheirRecords) {
+    Start();
+    Platform* cat = FindPlatform(4);
+    ASSERT_NE(cat, nullptr);
+    ASSERT_NE(cat->catapult, nullptr);
+    EXPECT_EQ(cat->catapult->fireDelay, 20);
+    EXPECT_EQ(cat->catapult->armed, 1);
+    EXPECT_EQ(cat->catapult->launchSpeed, 12.0f);
+    EXPECT_EQ(cat->catapult->launchLift, 14.0f);
+    ASSERT_NE(cat->spin, nullptr) << "the arm swings on a spin of its own";
+    EXPECT_EQ(cat->spin->axes[0], 1);
+    Platform* pad = FindPlatform(5);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->bounceAxes[1], 1);
+    EXPECT_EQ(pad->bounceBoost, 1.5f);
 }
 
 TEST_F(BallPlay, TwoHitsCrackTheBallTheThirdBurstsItAndItIsLostASecondLater) {

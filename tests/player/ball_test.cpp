@@ -175,6 +175,47 @@ TEST_F(BallWorld, HardBallsNeverCrackAndTheCrystalBallShattersAtTheFirstHit) {
     }
 }
 
+TEST_F(BallWorld, LumpsBulgeFullyAfterTwentyTicksAndFadeInTheirLastForty) {
+    Kind(kBallRubber);
+    gBall.scale = {0.05f, 0.05f, 0.05f};
+    SetBallOverride(500);
+    EXPECT_EQ(ballCol.sphereCount, 4);
+    EXPECT_NE(gBallCopies[0].activeLink.next, nullptr);
+    Ticks(19);
+    EXPECT_LT(gBallLumpFactor, 1.0f);
+    Ticks(1);
+    EXPECT_FLOAT_EQ(gBallLumpFactor, 1.0f);
+    EXPECT_GT(ballCol.spheres[1].radius, 4.0f) << "bulging out";
+    Ticks(500 - 20 - 40);
+    EXPECT_FLOAT_EQ(gBallLumpFactor, 1.0f) << "still full";
+    Ticks(1);
+    EXPECT_FLOAT_EQ(gBallLumpFactor, 0.975f);
+    Ticks(39);
+    EXPECT_EQ(gBallOverride, 0);
+    EXPECT_EQ(ballCol.sphereCount, 1);
+    EXPECT_EQ(gBallCopies[0].activeLink.next, nullptr) << "the lumps are gone";
+}
+
+TEST_F(BallWorld, ARunningBallPowerUpsIconCirclesTheBallAndShrinksAtItsEnd) {
+    Kind(kBallRubber);
+    gBall.position = {10.0f, 5.0f, -20.0f};
+    gBallPowerUpIcon = {};
+    gBallPowerUpIcon.type = 1000 + 7;
+    gBallPowerUpIcon.scale = {1.0f, 1.0f, 1.0f};
+    gPlayerStats.powerUpTimers[7] = 100;
+    for (int t = 0; t < 5; t++) {
+        const float yaw = gBallPowerUpIcon.angles.y;
+        Ticks(1);
+        EXPECT_NEAR(VecDistXZ(&gBallPowerUpIcon.position, &gBall.position), 9.0f + 6.0f, 1e-3f);
+        EXPECT_NEAR(AngleDiffAbs(gBallPowerUpIcon.angles.y, yaw), 0.3, 1e-5);
+    }
+    EXPECT_EQ(gBallPowerUpIcon.scale.x, 1.0f);
+    gPlayerStats.powerUpTimers[7] = 20;
+    Ticks(1);
+    EXPECT_FLOAT_EQ(gBallPowerUpIcon.scale.x, 0.99f) << "running out";
+    gBallPowerUpIcon = {};
+}
+
 TEST_F(BallWorld, TheHandsSpeedsWithTheBallFollowTheKind) {
     const float dribble[7] = {8, 7, 8, 7, 6, 8, 5};
     for (int8_t k = 0; k < 7; k++) {
