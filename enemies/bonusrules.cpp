@@ -59,7 +59,7 @@ bool Seated() { return gHand.stats && gHand.stats->handState == kSeatedState; }
 
 // While the ball waits to be taken again after a loss, the camera holds still where it is.
 void HoldCameraWhileRegrabbing() {
-    if (gBallRegrabTicks != 0 && !gCameraWantedEyeOn && gCameraFlyFrames == 0) {
+    if (gPlayerBlock.pickUpBlock != 0 && !gCameraWantedEyeOn && gCameraFlyFrames == 0) {
         SetCameraFlyTo(gCameraEye.position.x, gCameraEye.position.y, gCameraEye.position.z, &gCameraLookAt.position,
                        &kStill, 60, 0);
     }
@@ -324,7 +324,7 @@ void CarnivalGalleryRules() {
 
 void PrehistBonusRules() {
     HoldCameraWhileRegrabbing();
-    if (gBallRegrabTicks != 0) gCameraEye.position.z += 5.8f;
+    if (gPlayerBlock.pickUpBlock != 0) gCameraEye.position.z += 5.8f;
     FocusBall();
     if (gBall.position.z > 3750.0f) RequestLevelState(TR_LIFE_LOST, 1, 1);
 }

@@ -25,11 +25,6 @@ NmeRecord gNmeArray[kNmeMax];
 int32_t gNmeCount = 0;
 int32_t gNmeTypeCounts[kNmeTypes];
 
-void NmeUpdateAll() {}
-int32_t gNmeCount = 0;
-Actor* NmeActor(int32_t) { return nullptr; }
-void NmeKill(int32_t) {}
-bool NmeAnimationHeld(const Actor*) { return false; }
 namespace {
 
 // False before the level's first enemy and after a refused one: the records that follow belong
@@ -360,4 +355,40 @@ void NmeChangeType(NmeRecord* e, int32_t type) {
     AddActor(a);
     a->scale = {0.0f, 0.0f, 0.0f};
     NmeLoadCode(e, type);
+}
+
+// The enemies by index, for the puzzles, camera sequences and shots; past the count each reads 0
+// and changes nothing.
+static NmeRecord* NmeAt(int32_t index) { return index >= 0 && index < gNmeCount ? &gNmeArray[index] : nullptr; }
+uint16_t NmeParameter(int32_t index) { const NmeRecord* e = NmeAt(index); return e ? e->param : 0; }
+uint8_t NmeActive(int32_t index) { const NmeRecord* e = NmeAt(index); return e ? e->actor.lifeState : 0; }
+void NmeWake(int32_t index, const Vec3* at) {
+    NmeRecord* e = NmeAt(index);
+    if (!e || !at) return;
+    const int32_t type = e->actor.type;
+    e->spawn = e->actor.position = e->target = *at;
+    e->actor.lifeState = 1;
+    const float s = gNmeTypeTable[type].scale;
+    e->actor.scale = {s, s, s};
+    NmeLoadCode(e, type);
+}
+void NmeJumpToInstruction(int32_t index, int32_t instruction) {
+    NmeRecord* e = NmeAt(index);
+    if (!e) return;
+    e->list = e->normal;
+    e->inConditional = 0;
+    NMESetInstruction(e, instruction, 1);
+}
+void NmeSetFlags(int32_t index, uint32_t set, uint32_t clear) {
+    if (NmeRecord* e = NmeAt(index)) e->flags = (e->flags | set) & ~clear;
+}
+int32_t NmeType(int32_t index) { const NmeRecord* e = NmeAt(index); return e ? e->actor.type : 0; }
+int16_t NmeEffectTicks(int32_t index, int32_t kind) {
+    const NmeRecord* e = NmeAt(index);
+    return e && kind >= 0 && kind < 3 ? e->effectTicks[kind] : 0;
+}
+int32_t NmeFireMode(int32_t index) { const NmeRecord* e = NmeAt(index); return e ? e->fireMode : 0; }
+int16_t NmeShotIndex(int32_t index) { const NmeRecord* e = NmeAt(index); return e ? e->shotIndex : 0; }
+void NmeSetShotIndex(int32_t index, int16_t shot) {
+    if (NmeRecord* e = NmeAt(index)) e->shotIndex = (uint8_t)shot;
 }

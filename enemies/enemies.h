@@ -195,11 +195,7 @@ void NmeFreeUnique(NmeRecord* enemy, int32_t type);
 // the copy's sprite attachments start without sprites, so the copy makes its own.
 ModelNode* UniqActCopy(const ModelNode* node);
 
-// Declared ahead of its owner.
-// The per-type instance counters back to 0 at a level load.
-void NmeResetTypeCounts();
-
-// The level's enemies by index as puzzles and camera sequences meet them: the u16 parameter
+// The level's enemies by index as puzzles, camera sequences and shots meet them: the u16 parameter
 // that puzzles match, the active byte (0 asleep), waking one at a point (its load code, its
 // type's scale, listed), jumping to an instruction of its normal list without the condition
 // test, and setting and clearing bits of its flags word.
@@ -212,8 +208,6 @@ void NmeSetFlags(int32_t index, uint32_t set, uint32_t clear);
 // both 0 past the count.
 int32_t NmeType(int32_t index);
 int16_t NmeEffectTicks(int32_t index, int32_t kind);
-// An enemy is hit by an effect of a kind for an amount of ticks.
-void ApplyEnemyHitEffect(Actor* enemy, int16_t kind, int16_t amount);
 // How an enemy fires a burst (1 the shots in turn, 2 all at once) and the shot it fires next.
 int32_t NmeFireMode(int32_t index);
 int16_t NmeShotIndex(int32_t index);
@@ -282,8 +276,3 @@ void WakeSideEnemies();
 int32_t WorldOfLevel();
 // The camera and the enemies' attention go back to the hand.
 void FocusHand();
-// Every enemy of the level back at its spawn values (the restart sequence).
-void NmeRespawnAll();
-// An enemy carrying the ball lets go of it.
-void NmeReleaseBall();
-void EndHitEffect(int16_t kind);

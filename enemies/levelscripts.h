@@ -37,5 +37,4 @@ const char* ClockStartText();
 const char* ClockTimeUpText();
 // The level has no clock in this slot's rules, or the time-trial countdown precedes it.
 bool LevelHasTimeTrialStart(uint8_t level);
-// Declared ahead of its owner.
 extern uint32_t gRobotShield;  // 1 while the robot's shield is up

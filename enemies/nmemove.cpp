@@ -370,12 +370,12 @@ void NmeGrab(NmeRecord* e, const Vec3* offset, int32_t sphere, uint32_t flags) {
         gBall.holder = a;
         gBallState = 1;
         gBallCarrier = a;
-        gBallCarryOffset = *offset;
-        gBallCarrySphere = (int16_t)((flags & kInsHoldAtSphere) ? sphere : -1);
-        gBallReleaseValue = 0;
+        gBallCarrierOffset = *offset;
+        gBallCarrierSphere = (int16_t)((flags & kInsHoldAtSphere) ? sphere : -1);
+        gBallHolderRelease = 0;
         gPlayerBlock.pickUpBlock = 0;
         gBall.flags &= ~0x1u;
-        gBallCarriedAngles = a->angles;
+        gBallCarrierYaw = a->angles.y;
     } else if (flags & kInsTargetHand) {
         if (gPlayerBlock.ridden) NmeReleaseHand();
         gHand.holder = a;

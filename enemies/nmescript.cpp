@@ -7,6 +7,7 @@
 #include "core/maths.h"
 #include "enemies/enemies.h"
 #include "player/ball.h"
+#include "player/ballfx.h"
 #include "player/hand.h"
 #include "player/movement.h"
 #include "world/actors.h"
@@ -313,10 +314,10 @@ int32_t NMECONDITIONSMET(NmeRecord* e, const NMEInstruction* in) {
         if (s->frame > (float)s->ranges[s->current].first + 2.0f * s->speed) return 0;
     }
     const bool handFree = gPlayerBlock.ridden != a && gHandInvulnerable == 0;
-    const bool ballFree = gBallCarrier != a && gBallRegrabTicks == 0;
+    const bool ballFree = gBallCarrier != a && gPlayerBlock.pickUpBlock == 0;
     switch (in->condKind) {
-        case kCondBallNear: return !gBallCarrier && gBallRegrabTicks == 0 && InRange(dBall, in);
-        case kCondBallNearFlat: return !gBallCarrier && gBallRegrabTicks == 0 && InRange(fBall, in);
+        case kCondBallNear: return !gBallCarrier && gPlayerBlock.pickUpBlock == 0 && InRange(dBall, in);
+        case kCondBallNearFlat: return !gBallCarrier && gPlayerBlock.pickUpBlock == 0 && InRange(fBall, in);
         case kCondHandNear: return !gPlayerBlock.ridden && gHandInvulnerable == 0 && InRange(dHand, in);
         case kCondHandNearFlat: return !gPlayerBlock.ridden && gHandInvulnerable == 0 && InRange(fHand, in);
         case kCondNearestNear: return (nearBall ? ballFree : handFree) && InRange(dNear, in);

@@ -5,6 +5,7 @@
 
 #include "audio/sound.h"
 #include "core/gamestate.h"
+#include "core/progress.h"
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/maths.h"
@@ -335,7 +336,7 @@ void ShockwaveRing(Decal* ring) {
     if (!ring || ring->alpha <= 20) return;
     const float size = ring->size;
     const bool handDown = gHand.col && gHand.col->onGround;
-    if (handDown && gHandInvulnerable == 0 && gHandHurtTicks == 0) {
+    if (handDown && gHandInvulnerable == 0 && gPlayerStats.blinkTicks == 0) {
         const float dx = gHand.position.x - ring->position[0], dz = gHand.position.z - ring->position[2];
         const float d = sqrtf(dx * dx + dz * dz);
         if (7.5f * size < d && d < 10.0f * size) {

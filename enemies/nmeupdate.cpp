@@ -5,6 +5,7 @@
 
 #include "audio/sound.h"
 #include "core/gamestate.h"
+#include "core/progress.h"
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/view.h"
@@ -124,7 +125,7 @@ void RunHitEffects(NmeRecord* e) {
 
 bool BallHitsHard(const NmeRecord* e) {
     return (e->flags & kNmeBowled) && (e->actor.flags & kActTouchedByBall) && gBallKind == 1 && gBall.speed > 5.0f &&
-           (!gBall.holder || (gPlayerBlock.pickUpBlock && gHandHurtTicks == 0));
+           (!gBall.holder || (gPlayerBlock.pickUpBlock && gPlayerStats.blinkTicks == 0));
 }
 
 void TryRide(NmeRecord* e) {
@@ -203,7 +204,7 @@ void NmeUpdate(int32_t index) {
         NMESetInstruction(e, 0, 1);
     }
     RunHitEffects(e);
-    if (gBallCarrier == a) gBallCarriedAngles = a->angles;
+    if (gBallCarrier == a) gBallCarrierYaw = a->angles.y;
     e->lastVelocityY = a->velocity.y;
     e->wasOnGround = a->col ? a->col->onGround : 0;
     UpdateActor(a);

@@ -126,16 +126,6 @@ Projectile* LaunchProjectile(int16_t type, const Vec3* position, const Vec3* vel
 
 void UpdateProjectiles();
 
-// Declared ahead of its owner.
-// A cleared shot of the type (0 .. 29), not listed yet; null when none is made.
-Projectile* NewProjectile(int16_t type);
-// The launch set-up from the position and velocity already stored in the shot.
-int32_t MoveProjectile(Projectile* shot, Actor* source, int16_t mode);
-// Lists the shot, so that the projectiles' tick moves it.
-Projectile* LinkProjectile(Projectile* shot);
-// Fires one burst of the shooter's shot kind; the last shot made, or null.
-Projectile* FireProjectiles(Actor* shooter, int16_t type, int16_t flash);
-extern int32_t gProjectileCountA;  // ball shots and big bubbles in flight
 void ProjectileHit(Projectile* p, Actor* target);
 // The hand's hit-effect counters (stunned, dying, frog spell).
 void ApplyHitEffect(int16_t kind);
@@ -150,9 +140,3 @@ void SpawnFragments(Actor* actor);
 
 // The added hit-effect time of a stun or frog hit.
 constexpr int16_t kHitEffectStep = 600;
-// Fires the type's shots from the shooter; the last shot made, or null.
-Projectile* FireProjectiles(Actor* shooter, int16_t type, int16_t burst);
-Projectile* NewProjectile(int16_t type);
-int32_t MoveProjectile(Projectile* p, Actor* source, int16_t mode);
-Projectile* LinkProjectile(Projectile* p);
-void RemovePlayerProjectiles();

@@ -7,6 +7,7 @@
 #include "core/progress.h"
 #include "enemies/projectiles.h"
 #include "player/ball.h"
+#include "player/ballfx.h"
 #include "player/camera.h"
 #include "player/collision.h"
 #include "player/hand.h"
@@ -334,7 +335,7 @@ int32_t SnowballTick(Projectile* p) {
         DropBall();
     }
     if (!gPlayerBlock.ridden && !gHand.holder && handTouched) {
-        if (gBallRegrabTicks) return 1;
+        if (gPlayerBlock.pickUpBlock) return 1;
         gPlayerBlock.rideOffset = {0.0f, 0.0f, 13.0f};
         gHand.holder = a;
         gPlayerBlock.rideState = 3;

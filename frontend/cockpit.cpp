@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/gamestate.h"
+#include "core/progress.h"
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/pads.h"
@@ -143,6 +144,6 @@ void RobotCockpitScript() {
     if (!gCameoRunning && gFrameCount > 10) {
         Turret(gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0]);
     } else {
-        gHandHurtTicks = 3;
+        gPlayerStats.blinkTicks = 3;
     }
 }

@@ -17,6 +17,7 @@
 #include "level/levelfile.h"
 #include "enemies/enemies.h"
 #include "player/ball.h"
+#include "player/ballfx.h"
 #include "player/collision.h"
 #include "player/hand.h"
 #include "player/movement.h"

@@ -19,6 +19,7 @@
 #include "level/buzzers.h"
 #include "level/cameos.h"
 #include "level/gems.h"
+#include "player/catapult.h"
 #include "level/powerups.h"
 #include "level/levelfile.h"
 #include "level/levelformat.h"
@@ -281,8 +282,7 @@ void PlatformAction(const Action* a, Platform* p) {
                 if (p->fan->mode != 0 && p->fan->strength < 0.0f) p->actor.flags |= 0x400;
             }
             if ((a->flags & kActTeleport) && p->teleport) p->teleport->enabled = (uint8_t)iv;
-            // The catapult's armed word belongs to the catapult, which a platform gets with it.
-            if ((a->flags & kActCatapult) && p->catapult) SetCatapultArmed(p, iv);
+            if ((a->flags & kActCatapult) && p->catapult) p->catapult->armed = (int16_t)iv;
             if (a->flags & kActDeadly) {
                 if (v != 0.0f) p->flags |= kPlatDeadly;
                 else p->flags &= ~kPlatDeadly;

@@ -18,6 +18,7 @@
 #include "level/levelfile.h"
 #include "level/powerups.h"
 #include "player/ball.h"
+#include "player/ballfx.h"
 #include "player/camera.h"
 #include "player/hand.h"
 #include "player/movement.h"
@@ -92,7 +93,7 @@ bool BeginRestart(Platform* p, Plat_Rest* r) {
         case kLevelFearBoss: case kLevelSpaceBoss1: case kLevelSpaceBoss2:
             break;
         default:
-            NmeRespawnAll();
+            NmeRestartAll();
     }
     gPlayerStats.spellKind = gPlayerStats.castSpell = kNoSpell;
     if (gLevel == kLevelSpaceBoss2) {

@@ -20,6 +20,7 @@
 CameraBlock gCameraBlock;
 CameraState gCamera;
 Actor& gCameraLookAt = gCameraBlock.lookAt;
+uint8_t gCameraAimEasing = 1;
 uint8_t gCameraFollowOn = 1;
 uint32_t gCameraFlyFrames = 0;
 uint32_t gCameraFlyFlags = 0;

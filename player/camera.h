@@ -86,5 +86,4 @@ void UpdateZoomFactors(int16_t fieldOfView);
 void PublishCamera(RenderSnapshot* stage);
 void ApplyCameraPin(const RenderHandover* handover);
 
-// Declared ahead of its owner.
 extern uint8_t gCameraAimEasing;  // 1: the look-at point is eased toward the followed target this tick

@@ -58,6 +58,5 @@ struct RenderSnapshot;
 // Game thread: the listed decals into the stage, each at its world position and up vector.
 void PublishDecals(RenderSnapshot* stage);
 
-// Declared ahead of its owner.
 // A footprint of the hand, offset sideways by side (-4 left, 4 right, 0 centred).
 void AddHandFootprint(int32_t side);

@@ -115,33 +115,3 @@ struct RenderHandover;
 void PublishHandAndBall(RenderSnapshot* stage);
 void ApplyHiddenHandAndBall(const RenderHandover* handover);
 
-// Declared ahead of its owner.
-// Arms (non-zero) or disarms the catapult the platform carries.
-void SetCatapultArmed(Platform* platform, int32_t armed);
-extern int32_t gHandHurtTicks;  // the hurt cool-down: no hurt while it runs
-// Stops the hand (off any ride, still, control locked) and keeps the value.
-void HaltHand(uint16_t value);
-// The hand returns to its own form.
-void RevertHandForm();
-constexpr int16_t HS_RELEASE_BALL = 9;
-constexpr int16_t HS_SLAM_DIVE = 18;
-constexpr int16_t HS_HURT = 28;
-constexpr int16_t HS_ROTOR = 33;
-constexpr int16_t HS_RIDE = 36;
-constexpr int16_t HS_GRAB_CREATURE = 40;
-constexpr int16_t HS_BALL_LOST = 42;
-extern int32_t gHandHurtTicks;  // the hurt cool-down
-// Stops the hand (off any ride, still, controls locked a while) and keeps the value.
-void HaltHand(uint16_t value);
-// The hand jumps off the creature it rides.
-void JumpOffRide();
-constexpr int16_t HS_IDLE = 0;
-constexpr int16_t HS_JUMP = 2;
-constexpr int16_t HS_ON_BALL = 20;
-constexpr int16_t HS_CAST_SPELL = 32;
-constexpr int16_t HS_ROTOR = 33;
-constexpr int16_t HS_POSE = 41;
-extern float gModelScale;  // 0.05; the hand's and ball's sizes scale with it
-void InitHand(int32_t clear);
-void ResetHandToIdle();
-void SetHandRadius(float* field, float r);

@@ -314,6 +314,7 @@ TEST_F(Shots, TheBombsFuseQuickensUntilItBlowsUp) {
     }
     gHand.position = {0.0f, 0.0f, 0.0f};  // right on the bomb
     gBall.position = {0.01f, 0.0f, 0.0f};
+    gBallState = 2;  // already burst: the hand does not stop to mourn it, and is thrown
     p->body.countdown = 100;
     gProjectileTypes[15].onTick(p);
     EXPECT_EQ(p->body.model, &explosion);
@@ -321,6 +322,7 @@ TEST_F(Shots, TheBombsFuseQuickensUntilItBlowsUp) {
     EXPECT_TRUE(std::isfinite(gHand.velocity.x) && std::isfinite(gHand.velocity.z));
     EXPECT_GE(gHand.velocity.y, 5.0f);  // thrown straight up
     EXPECT_GT(gBall.velocity.x, 0.0f);  // thrown away from the bomb
+    gBallState = 0;
 }
 
 TEST_F(Shots, ABoulderShattersOnlyOnAHardLandingAfterItsStart) {

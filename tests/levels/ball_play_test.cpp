@@ -31,7 +31,7 @@ struct BallPlay : DemoLevelWorld {
     void Start() {
         stnewlevel(9);
         ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
-        ASSERT_EQ(RunLockstep(&clock, 60), 60);  // the ball has come down and rests
+        PlayThroughOpening(&clock);  // the ball has come down and rests
         ASSERT_TRUE(gBall.col && gHand.stats);
     }
     // The hand takes the ball as its holding state does.

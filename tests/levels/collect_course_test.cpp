@@ -23,7 +23,7 @@ TEST_F(CollectCourse, TheCourseOpensGathersGemsAndPausesForItsGreeting) {
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
     EXPECT_EQ(gGemGroupList.count, 5);
-    EXPECT_EQ(gGemTotal, 12u) << "the life marble does not count";
+    EXPECT_EQ(gGemTotal, 13u) << "the life marble does not count; the hopper in the yard carries one";
     EXPECT_EQ(gPowerUpList.count, 4);
     EXPECT_EQ(gTipList.count, 2u);
     Platform* post = RestartPlatform();

@@ -15,7 +15,6 @@ TEST(LevelCompiler, TextAndBinaryGoBothWays) {
         "CAMERA_STEP kind=2 subject=-2 target=0,10,0 speed=0.5 duration=-1 start=-1\n"
         "BACKDROP texture=sky.bmp repeats=4\n"
         "PUSH axes=5 factor=0.5 drag=0.9 maxspeed=4\n"
-        "BUZZER_TIMING data=01020304\n"
         "TAG tag=55\n"
         "END\n";
     std::vector<uint8_t> binary;

@@ -12,6 +12,8 @@
 #include "support/render_fixture.h"
 #include "core/view.h"
 #include "level/tips.h"
+#include "level/restart.h"
+#include "core/pads.h"
 
 struct DemoLevelWorld : RenderWorld {
     std::vector<uint8_t> pool = std::vector<uint8_t>(16u << 20);
@@ -58,6 +60,15 @@ struct DemoLevelWorld : RenderWorld {
 inline void WithoutGreeting() {
     for (Tip* tip = gTipList.head.next; tip && tip != &gTipList.head; tip = tip->next)
         if (tip->number == 0) tip->number = 1;
+}
+// The course opens with the hand jumping out of its restart post, its controls held; runs about
+// something else start once that is over.
+constexpr int kCourseOpeningTicks = 90;
+inline void PlayThroughOpening(FakeClock* clock) {
+    WithoutGreeting();
+    ASSERT_EQ(RunLockstep(clock, kCourseOpeningTicks), kCourseOpeningTicks);
+    ASSERT_EQ(RestartCountdown(), 0);
+    ASSERT_EQ(gPlayerControlLock, 0u);
 }
 struct CourseRun : DemoLevelWorld {
     LogCapture log;

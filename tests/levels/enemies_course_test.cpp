@@ -34,11 +34,13 @@ TEST_F(EnemiesCourse, TheCreaturesStandOnTheirYardAndRunTheirScripts) {
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
     ASSERT_EQ(gNmeCount, 5);
-    EXPECT_EQ(gGemTotal, 1u);  // the hopper's
+    EXPECT_EQ(gGemTotal, 13u);  // the course's twelve and the hopper's
+    WithoutGreeting();
+    const std::string text = log.Text();  // the restart that opens the course sets them up again
     FakeClock clock;
     const Vec3 boxSpawn = gNmeArray[4].spawn;
     float boxTravel = 0.0f;
-    for (int tick = 0; tick < 80; tick++) {
+    for (int tick = 0; tick < kCourseOpeningTicks; tick++) {
         ASSERT_EQ(RunLockstep(&clock, 1), 1);
         boxTravel = fmaxf(boxTravel, VecDistXZ(&boxSpawn, &gNmeArray[4].actor.position));
     }
@@ -59,7 +61,6 @@ TEST_F(EnemiesCourse, TheCreaturesStandOnTheirYardAndRunTheirScripts) {
     EXPECT_TRUE(PointInBox(&gNmeArray[4].box, &gNmeArray[4].actor.position))
         << gNmeArray[4].actor.position.x << "," << gNmeArray[4].actor.position.z;
     // Only the box has no set-up of its own, and says so when it is made.
-    const std::string text = log.Text();
     const size_t first = text.find("This enemy has no load code");
     EXPECT_NE(first, std::string::npos);
     EXPECT_EQ(text.find("This enemy has no load code", first + 1), std::string::npos);

@@ -32,12 +32,17 @@ struct HandCourse : DemoLevelWorld {
         gDemoMode = 2;
         stnewlevel(9);
         ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
-        const std::vector<uint16_t> words = MooWords(changes);
+        WithoutGreeting();
+        // The recorded presses come after the course's opening, as a player's would.
+        std::vector<MooChange> shifted = changes;
+        for (MooChange& c : shifted) c.tick = (uint16_t)(c.tick + kCourseOpeningTicks);
+        const std::vector<uint16_t> words = MooWords(shifted);
         auto* record = static_cast<uint16_t*>(Jalloc((int32_t)(words.size() * 2), 1, "DemoRec"));
         ASSERT_NE(record, nullptr);
         std::memcpy(record, words.data(), words.size() * 2);
         gDemoBuffer = record;
         gDemoWords = (uint32_t)words.size();
+        ASSERT_EQ(RunLockstep(&clock, kCourseOpeningTicks), kCourseOpeningTicks);
     }
     void Run(int ticks) {
         for (int i = 0; i < ticks; i++) {

@@ -73,7 +73,12 @@ TEST_F(HandReplay, EveryTickMatchesTheRecordedSequence) {
     gDemoMode = 2;
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
-    const std::vector<uint16_t> words = MooWords(kRecord);
+    WithoutGreeting();
+    // The presses come after the course's opening; the record's ticks count from its end.
+    std::vector<MooChange> shifted = kRecord;
+    for (MooChange& c : shifted)
+        if (c.tick < 2000) c.tick = (uint16_t)(c.tick + kCourseOpeningTicks);
+    const std::vector<uint16_t> words = MooWords(shifted);
     ASSERT_TRUE(CheckRecording(words.data(), (uint32_t)words.size()));
     auto* record = static_cast<uint16_t*>(Jalloc((int32_t)(words.size() * 2), 1, "DemoRec"));
     ASSERT_NE(record, nullptr);
@@ -83,7 +88,7 @@ TEST_F(HandReplay, EveryTickMatchesTheRecordedSequence) {
 
     FakeClock clock;
     std::vector<std::string> lines;
-    for (int t = 0; t < kTicks; t++) {
+    for (int t = 0; t < kTicks + kCourseOpeningTicks; t++) {
         ASSERT_EQ(RunLockstep(&clock, 1), 1);
         char line[64];
         snprintf(line, sizeof line, "%3d %2d %016llx", t, gHand.stats->handState, (unsigned long long)TickHash());
@@ -99,7 +104,7 @@ TEST_F(HandReplay, EveryTickMatchesTheRecordedSequence) {
     std::ifstream in(path);
     ASSERT_TRUE(in.good()) << "no golden sequence at " << path;
     std::string l;
-    for (int t = 0; t < kTicks; t++) {
+    for (int t = 0; t < kTicks + kCourseOpeningTicks; t++) {
         ASSERT_TRUE(std::getline(in, l)) << "the golden ends at tick " << t;
         ASSERT_EQ(lines[t], l) << "first differing tick " << t;
     }

@@ -8,6 +8,7 @@
 #include "core/progress.h"
 #include "level/powerups.h"
 #include "player/ball.h"
+#include "player/ballfx.h"
 #include "player/hand.h"
 #include "player/movement.h"
 #include "world/actors.h"

@@ -36,7 +36,10 @@ struct BallWorld : ::testing::Test {
     Act_Shad ballShad{};
     ActBeh handBeh{};
     int8_t keptLives = 0;
+    // A burst ball sets the hand thinking about it: the bubble's sprites come from the pool.
+    alignas(16) static inline uint8_t pool[1 << 16];
     void SetUp() override {
+        JallocInit(pool, sizeof pool);
         ResetActorLists();
         gHand = {};
         gBall = {};
@@ -70,6 +73,7 @@ struct BallWorld : ::testing::Test {
         gBallState = kBallFree;
         gBallKind = kBallRubber;
         gSaveSlots[0].difficulty = 0;
+        JallocReset();
     }
     // A kind as the power-up code makes it: its row and the radius of its sphere.
     void Kind(int8_t kind) {
