@@ -210,6 +210,13 @@ void Jump() {
 
 void HoldBall() {
     PlayerBlock& pb = gPlayerBlock;
+    // A ball floating over deep water: the hand climbs onto it.
+    if ((gBall.flags & kActFloats) && gBall.stats && gBall.stats->waterState && gBall.shad &&
+        gBall.shad->drop > BallRadius() + 11.0f) {
+        DropBall();
+        SetHandState(HS_ON_BALL);
+        return;
+    }
     if (Pressed(kButL) && NormalControl()) {
         SetHandState(HS_ON_BALL);
         return;
@@ -550,7 +557,8 @@ void Victory() {
 void Bounce() {
     PlayerBlock& pb = gPlayerBlock;
     const float s = HandSizeFactor();
-    const bool floats = (gBall.flags & kActFloats) && gBall.shad && gBall.shad->drop > BallRadius() + 11.0f;
+    const bool floats = (gBall.flags & kActFloats) && gBall.stats && gBall.stats->waterState && gBall.shad &&
+                        gBall.shad->drop > BallRadius() + 11.0f;
     if (floats) {
         gBall.velocity.x *= 0.4f;
         gBall.velocity.y *= 0.4f;

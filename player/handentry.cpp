@@ -4,6 +4,7 @@
 
 #include "audio/sound.h"
 #include "core/maths.h"
+#include "player/decals.h"
 #include "player/handlocal.h"
 #include "player/movement.h"
 #include "world/actorlist.h"
@@ -223,10 +224,14 @@ void EnterLand() {
             gHand.velocity.z *= 0.7f;
         }
         Hold(3);
+    }    if (OnGround()) {
+        AddHandFootprint(4);
+        AddHandFootprint(-4);
     }
 }
 
 void EnterSlamLand() {
+    if (OnGround()) AddHandFootprint(0);
     Hold(3);
     if (gPlayerBlock.jetFlags & 1) {
         gHand.velocity.y = 0.0f;
