@@ -261,6 +261,34 @@ void SlapBall(Actor* a) {
     PushActorAlongYawOf(&gHand, a, HandMass() * 14.0f / m, a->beh ? a->beh->speedCap : 14.0f);
 }
 
+// A preview of where the ball would go: a ghost of it, thrown or slapped the same way.
+Actor* StartAimGhost() {
+    PlayerBlock& pb = gPlayerBlock;
+    const Vec3 still = {0.0f, 0.0f, 0.0f};
+    Effect* ghost = EffectSpawn(13, &gBall.position, &still, nullptr, nullptr);
+    pb.aimGhost = ghost;
+    if (!ghost) return nullptr;
+    Actor& a = ghost->actor;
+    if (a.beh && gBall.beh) *a.beh = *gBall.beh;
+    a.flags = (gBall.flags | 0x80u | 0x40000000u) & ~kActHitsActors;
+    a.holder = &gHand;
+    if (a.col && gBall.col) {
+        a.col->spheres[0].radius = gBall.col->spheres[0].radius;
+        a.col->spheres[0].targetRadius = gBall.col->spheres[0].targetRadius;
+    }
+    a.groundDrag = gBall.groundDrag;
+    const bool throwing = HandState() == HS_THROW_WINDUP;
+    ghost->sprite.r = 255;
+    ghost->sprite.g = throwing ? 128 : 255;
+    ghost->sprite.b = throwing ? 0 : 255;
+    return &a;
+}
+
+bool GhostDue() {
+    const PlayerBlock& pb = gPlayerBlock;
+    return pb.ticksInState > 20 && !(pb.aimGhost && pb.aimGhost->inUse) && pb.aimGhostDelay == 0;
+}
+
 void Throw() {
     PlayerBlock& pb = gPlayerBlock;
     if (pb.actionDelay == 0 || --pb.actionDelay != 0) return;
@@ -729,6 +757,8 @@ void UpdateHandState() {
             } else {
                 SnapHandToGrip();
                 gHand.velocity = {0.0f, 0.0f, 0.0f};
+                if (GhostDue())
+                    if (Actor* ghost = StartAimGhost()) SlapBall(ghost);
             }
             break;
         case HS_SLAP:
@@ -748,11 +778,23 @@ void UpdateHandState() {
                 SetHandState(HS_HOLD_BALL);
                 PlayAnim(&gHand, 68, 0, 0, -1.0f);
             } else {
-                if (!OnGround()) gHand.velocity.y = 0.0f;
+                if (!OnGround()) {
+                    if (gFrameCount % 2 == 0) {
+                        const float dx = (float)Random(11) - 5.0f, dz = (float)Random(11) - 5.0f;
+                        const Vec3 at = {gHand.position.x + dx, gHand.position.y - 22.0f, gHand.position.z + dz};
+                        if (Effect* e = EffectSpawn(7, &at, &gHand.velocity, nullptr, nullptr)) {
+                            e->actor.flags |= 0x41u;
+                            e->actor.groundDrag = 0.6f;
+                        }
+                    }
+                    gHand.velocity.y = 0.0f;
+                }
                 if (Held(kButZ) && NormalControl()) {
                     HandPad()->latch[kButB] = 1;
                     SetHandState(HS_HOLD_BALL);
                     PlayAnim(&gHand, 68, 0, 0, -1.0f);
+                } else if (GhostDue()) {
+                    if (Actor* ghost = StartAimGhost()) ThrowBall(ghost);
                 }
             }
             break;
