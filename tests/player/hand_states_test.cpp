@@ -284,3 +284,42 @@ TEST_F(HandSpecial, TheRotorKeepsItsClimbAndFallWithinBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HandCast : HandWorld {};
+
+TEST_F(HandCast, ACastWithNothingToCastOnlyChangesTheState) {
+    const struct {
+        const char* name;
+        int32_t spell;
+        int16_t unlocked;
+        int32_t gems, total;
+        int16_t state;
+        int16_t hold;
+        uint32_t hint;
+    } cases[] = {
+        {"no spell, locked", 15, 0, 0, 5, HS_CAST_SPELL, 0, 0},
+        {"no spell, gems left: think of them", 15, 1, 2, 5, HS_BALL_LOST, 0, 1},
+        {"no spell, every gem: the cheer", 15, 1, 5, 5, HS_POSE, 1013, 0},
+        {"a held spell", 1, 0, 0, 5, HS_CAST_SPELL, 1047, 0},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        gHandMovesUnlocked = c.unlocked;
+        gPlayerStats.gems = c.gems;
+        gGemTotal = (uint32_t)c.total;
+        gPlayerStats.castSpell = c.spell;
+        handAnim.current = -1;
+        SetHandState(HS_CAST_SPELL);
+        EXPECT_EQ(gHand.stats->handState, c.state) << c.name;
+        EXPECT_EQ(gHandStateHold, c.hold) << c.name;
+        EXPECT_EQ(gPlayerBlock.hintMode, c.hint) << c.name;
+        if (c.spell == 15 && !c.unlocked) EXPECT_EQ(handAnim.current, -1) << c.name;
+        TearDown();
+    }
+    gHandMovesUnlocked = 0;
+    gGemTotal = 0;
+}
+
+}  // namespace
