@@ -434,8 +434,19 @@ void Cartwheel() {
     if (AnimEndedWord() && OnGround()) gHand.targetAngles.y = gHand.angles.y;
 }
 
+// The slope of the grabbed edge, seen from one side of it.
+float EdgeSlope(bool facingOut) {
+    const CollisionTriangle* t = gPlayerBlock.ledgeTriangle;
+    if (!t || gLedgeEdge < 0 || gLedgeEdge > 2) return 0.0f;
+    const Vec3& a = t->vertices[gLedgeEdge];
+    const Vec3& b = t->vertices[(gLedgeEdge + 1) % 3];
+    const float len = VecDistXZ(&a, &b);
+    return facingOut ? WrapAngle(std::atan2(b.y - a.y, len)) : std::atan2(a.y - b.y, len);
+}
+
 void LedgeHangBack() {
     PlayerBlock& pb = gPlayerBlock;
+    gHand.targetAngles.z = EdgeSlope(true);
     gHand.velocity = {0.0f, 0.0f, 0.0f};
     gHand.position.x += (gGripPoint.x - gHand.position.x) * 0.5f;
     gHand.position.z += (gGripPoint.z - gHand.position.z) * 0.5f;
@@ -446,6 +457,7 @@ void LedgeHangBack() {
 
 void LedgeGrab() {
     PlayerBlock& pb = gPlayerBlock;
+    gHand.targetAngles.z = EdgeSlope(false);
     gHand.velocity.y = 0.0f;
     pb.probeB.position.y -= pb.ledgeDrop;
     if (pb.ticksInState < 11) {

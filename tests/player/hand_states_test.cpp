@@ -323,3 +323,41 @@ TEST_F(HandCast, ACastWithNothingToCastOnlyChangesTheState) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HandLedge : HandWorld {};
+
+TEST_F(HandLedge, TheLedgeEdgeIsTheOneBetweenTheHandAndTheProbe) {
+    CollisionTriangle t{};
+    t.vertices[0] = {0.0f, 0.0f, 0.0f};
+    t.vertices[1] = {10.0f, 0.0f, 0.0f};
+    t.vertices[2] = {0.0f, 0.0f, 10.0f};
+    const struct {
+        const char* name;
+        float probeZ;
+        bool ignoreFirst;
+        int32_t found;
+    } cases[] = {
+        {"the probe over the edge", -5.0f, false, 1},
+        {"the probe on the triangle", 2.0f, false, 0},
+        {"the edge between them ignored", -5.0f, true, 0},
+    };
+    for (const auto& c : cases) {
+        t.edgeLen[0] = c.ignoreFirst ? kIgnoredEdge : 10.0f;
+        t.edgeLen[1] = t.edgeLen[2] = 10.0f;
+        gHand.position = {5.0f, 0.0f, 5.0f};
+        gHand.angles.y = gHand.targetAngles.y = 0.0f;
+        Actor probe{};
+        probe.position = {5.0f, 0.0f, c.probeZ};
+        gLedgeEdge = -1;
+        EXPECT_EQ(FindLedgeEdge(&probe, &t), c.found) << c.name;
+        if (!c.found) continue;
+        EXPECT_EQ(gLedgeEdge, 0) << c.name;
+        EXPECT_NEAR(gHand.angles.y, 3.14159265f, 1e-5f) << c.name;
+        EXPECT_NEAR(gGripPoint.x, 5.0f, 1e-4f) << c.name;
+        EXPECT_NEAR(gGripPoint.z, 0.0f, 1e-4f) << c.name;
+    }
+}
+
+}  // namespace
