@@ -11,6 +11,7 @@
 #include "player/movement.h"
 #include "render/sprites.h"
 #include "render/texbank.h"
+#include "world/actorlist.h"
 #include "world/anim.h"
 #include "world/platforms.h"
 #include "world/worldfx.h"
@@ -95,6 +96,19 @@ void UpdateSlamShock() {
         const float drop = gBall.shad ? gBall.shad->drop : 0.0f;
         if (std::fabs(gBall.position.y - c.y - drop) <= 10.0f && VecDistXZ(&gBall.position, &c) < reach)
             gBall.velocity.y = (outer - reach) / 8.0f + 1.0f;
+    }
+    if (!gHandHooks.ballContact) return;
+    ActorLink* head = &gActorList.head;
+    for (ActorLink* l = head->next; l && l != head;) {
+        ActorLink* next = l->next;
+        Actor* a = ActorOfActiveLink(l);
+        if (a->stats && a->stats->enemyIndex >= 0 && a->lifeState == 1) {
+            const float drop = a->shad ? a->shad->drop : 0.0f;
+            const bool above = !(a->flags & 0x100u) && a->position.y > c.y && std::fabs(a->position.y - c.y - a->radius) <= 25.0f;
+            const bool onFloor = std::fabs(a->position.y - c.y - drop) <= 10.0f;
+            if ((above || onFloor) && VecDistXZ(&a->position, &c) < reach) gHandHooks.ballContact(a);
+        }
+        l = next;
     }
 }
 

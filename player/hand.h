@@ -89,9 +89,10 @@ void PlaySpellSound();
 // Calls up to the floors above, installed at start-up; a null hook does nothing.
 struct HandHooks {
     void (*releaseHand)();  // the creature that carries the hand lets go
+    void (*creatureResumes)(Actor* creature);  // a creature the hand jumped off goes back to its own ways
     Projectile* (*fireProjectiles)(Actor* shooter, int16_t type, int16_t burst);
     void (*killEnemyActor)(Actor* enemy);
-    void (*ballContact)(Actor* enemy);
+    void (*ballContact)(Actor* enemy);  // an enemy struck as by the ball (a slam's shock); it checks it lives
     void (*gameOver)();     // the lives ran out
     void (*energyPop)();    // the energy on the screen pops
     void (*livesDebris)();  // a life icon flies off the screen

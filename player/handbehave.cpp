@@ -210,6 +210,13 @@ void Jump() {
 
 void HoldBall() {
     PlayerBlock& pb = gPlayerBlock;
+    // A ball floating over deep water: the hand climbs onto it.
+    if ((gBall.flags & kActFloats) && gBall.stats && gBall.stats->waterState && gBall.shad &&
+        gBall.shad->drop > BallRadius() + 11.0f) {
+        DropBall();
+        SetHandState(HS_ON_BALL);
+        return;
+    }
     if (Pressed(kButL) && NormalControl()) {
         SetHandState(HS_ON_BALL);
         return;
@@ -252,6 +259,34 @@ void SlapBall(Actor* a) {
     const float m = a->beh && a->beh->mass > 0.0f ? a->beh->mass : 5.0f;
     a->velocity.y = HandMass() * 5.25f / m;
     PushActorAlongYawOf(&gHand, a, HandMass() * 14.0f / m, a->beh ? a->beh->speedCap : 14.0f);
+}
+
+// A preview of where the ball would go: a ghost of it, thrown or slapped the same way.
+Actor* StartAimGhost() {
+    PlayerBlock& pb = gPlayerBlock;
+    const Vec3 still = {0.0f, 0.0f, 0.0f};
+    Effect* ghost = EffectSpawn(13, &gBall.position, &still, nullptr, nullptr);
+    pb.aimGhost = ghost;
+    if (!ghost) return nullptr;
+    Actor& a = ghost->actor;
+    if (a.beh && gBall.beh) *a.beh = *gBall.beh;
+    a.flags = (gBall.flags | 0x80u | 0x40000000u) & ~kActHitsActors;
+    a.holder = &gHand;
+    if (a.col && gBall.col) {
+        a.col->spheres[0].radius = gBall.col->spheres[0].radius;
+        a.col->spheres[0].targetRadius = gBall.col->spheres[0].targetRadius;
+    }
+    a.groundDrag = gBall.groundDrag;
+    const bool throwing = HandState() == HS_THROW_WINDUP;
+    ghost->sprite.r = 255;
+    ghost->sprite.g = throwing ? 128 : 255;
+    ghost->sprite.b = throwing ? 0 : 255;
+    return &a;
+}
+
+bool GhostDue() {
+    const PlayerBlock& pb = gPlayerBlock;
+    return pb.ticksInState > 20 && !(pb.aimGhost && pb.aimGhost->inUse) && pb.aimGhostDelay == 0;
 }
 
 void Throw() {
@@ -399,8 +434,19 @@ void Cartwheel() {
     if (AnimEndedWord() && OnGround()) gHand.targetAngles.y = gHand.angles.y;
 }
 
+// The slope of the grabbed edge, seen from one side of it.
+float EdgeSlope(bool facingOut) {
+    const CollisionTriangle* t = gPlayerBlock.ledgeTriangle;
+    if (!t || gLedgeEdge < 0 || gLedgeEdge > 2) return 0.0f;
+    const Vec3& a = t->vertices[gLedgeEdge];
+    const Vec3& b = t->vertices[(gLedgeEdge + 1) % 3];
+    const float len = VecDistXZ(&a, &b);
+    return facingOut ? WrapAngle(std::atan2(b.y - a.y, len)) : std::atan2(a.y - b.y, len);
+}
+
 void LedgeHangBack() {
     PlayerBlock& pb = gPlayerBlock;
+    gHand.targetAngles.z = EdgeSlope(true);
     gHand.velocity = {0.0f, 0.0f, 0.0f};
     gHand.position.x += (gGripPoint.x - gHand.position.x) * 0.5f;
     gHand.position.z += (gGripPoint.z - gHand.position.z) * 0.5f;
@@ -411,6 +457,7 @@ void LedgeHangBack() {
 
 void LedgeGrab() {
     PlayerBlock& pb = gPlayerBlock;
+    gHand.targetAngles.z = EdgeSlope(false);
     gHand.velocity.y = 0.0f;
     pb.probeB.position.y -= pb.ledgeDrop;
     if (pb.ticksInState < 11) {
@@ -550,7 +597,8 @@ void Victory() {
 void Bounce() {
     PlayerBlock& pb = gPlayerBlock;
     const float s = HandSizeFactor();
-    const bool floats = (gBall.flags & kActFloats) && gBall.shad && gBall.shad->drop > BallRadius() + 11.0f;
+    const bool floats = (gBall.flags & kActFloats) && gBall.stats && gBall.stats->waterState && gBall.shad &&
+                        gBall.shad->drop > BallRadius() + 11.0f;
     if (floats) {
         gBall.velocity.x *= 0.4f;
         gBall.velocity.y *= 0.4f;
@@ -721,6 +769,8 @@ void UpdateHandState() {
             } else {
                 SnapHandToGrip();
                 gHand.velocity = {0.0f, 0.0f, 0.0f};
+                if (GhostDue())
+                    if (Actor* ghost = StartAimGhost()) SlapBall(ghost);
             }
             break;
         case HS_SLAP:
@@ -740,11 +790,23 @@ void UpdateHandState() {
                 SetHandState(HS_HOLD_BALL);
                 PlayAnim(&gHand, 68, 0, 0, -1.0f);
             } else {
-                if (!OnGround()) gHand.velocity.y = 0.0f;
+                if (!OnGround()) {
+                    if (gFrameCount % 2 == 0) {
+                        const float dx = (float)Random(11) - 5.0f, dz = (float)Random(11) - 5.0f;
+                        const Vec3 at = {gHand.position.x + dx, gHand.position.y - 22.0f, gHand.position.z + dz};
+                        if (Effect* e = EffectSpawn(7, &at, &gHand.velocity, nullptr, nullptr)) {
+                            e->actor.flags |= 0x41u;
+                            e->actor.groundDrag = 0.6f;
+                        }
+                    }
+                    gHand.velocity.y = 0.0f;
+                }
                 if (Held(kButZ) && NormalControl()) {
                     HandPad()->latch[kButB] = 1;
                     SetHandState(HS_HOLD_BALL);
                     PlayAnim(&gHand, 68, 0, 0, -1.0f);
+                } else if (GhostDue()) {
+                    if (Actor* ghost = StartAimGhost()) ThrowBall(ghost);
                 }
             }
             break;

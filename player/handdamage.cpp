@@ -56,6 +56,7 @@ void JumpBackOffBall() {
 
 void JumpOffRide() {
     PlayerBlock& pb = gPlayerBlock;
+    if (pb.ridden && gHandHooks.creatureResumes) gHandHooks.creatureResumes(pb.ridden);
     pb.letGoTicks = 5;
     pb.ridden = nullptr;
     pb.rideState = 0;

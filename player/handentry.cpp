@@ -4,6 +4,9 @@
 
 #include "audio/sound.h"
 #include "core/maths.h"
+#include "core/jalloc.h"
+#include "player/decals.h"
+#include "render/lights.h"
 #include "player/handlocal.h"
 #include "player/movement.h"
 #include "world/actorlist.h"
@@ -223,10 +226,14 @@ void EnterLand() {
             gHand.velocity.z *= 0.7f;
         }
         Hold(3);
+    }    if (OnGround()) {
+        AddHandFootprint(4);
+        AddHandFootprint(-4);
     }
 }
 
 void EnterSlamLand() {
+    if (OnGround()) AddHandFootprint(0);
     Hold(3);
     if (gPlayerBlock.jetFlags & 1) {
         gHand.velocity.y = 0.0f;
@@ -278,12 +285,32 @@ void EnterHurt() {
     HandShadowFree();
 }
 
+// The cast's two lights, red turning about x and green about y.
+void SpellLights(float fade, int16_t countdown) {
+    auto* red = static_cast<Light*>(Jalloc((int32_t)sizeof(Light), 1, "Light"));
+    auto* green = static_cast<Light*>(Jalloc((int32_t)sizeof(Light), 1, "Light"));
+    if (!red || !green) return;
+    SetupLight(red, 255, 50, 50, 255, 80, 80, 0.0f, 0.0f, fade);
+    red->turnRate[0] = 0.7f;
+    SetupLight(green, 50, 255, 50, 80, 255, 80, 0.0f, 0.0f, fade);
+    green->turnRate[1] = 1.0f;
+    for (Light* l : {red, green}) {
+        l->type = 2;
+        l->countdown = countdown;
+        AddLight(l);
+    }
+}
+
 void EnterCastSpell() {
     PlayerBlock& pb = gPlayerBlock;
     const int32_t spell = gPlayerStats.castSpell;
+    float fade = 4.0f;
+    int16_t countdown = 15;
     if (spell >= 0 && spell <= 2) {
         PlaySpellSound();
         Anim(47);
+        fade = 8.0f;
+        countdown = 10;
     } else if (spell == 15) {
         if (!((gCheatMask & 1u) || gHandMovesUnlocked)) return;
         if (gPlayerStats.gems < (int32_t)gGemTotal) {
@@ -303,11 +330,14 @@ void EnterCastSpell() {
     } else if (spell == -1 || (spell >= 7 && spell <= 14)) {
         PlaySpellSound();
         Anim(25, 1.0f);
+        fade = 8.0f;
+        countdown = 1;
     } else {
         PlaySpellSound();
         Anim(59, 0.6f);
     }
     Hold((int16_t)(1000 + CurrentAnim()));
+    SpellLights(fade, countdown);
 }
 
 void EnterBallLost() {

@@ -143,7 +143,9 @@ void GroundTilt() {
         CollisionTriangle* floor = nullptr;
         int32_t index = 0;
         HighestContact(base, &floor, &index);
-        if (base->col && base->col->contactAge[index] > 1) {
+        // Without a contact the first slot's age counts the ticks in the air.
+        const int32_t slot = index >= 0 && index < kMaxContacts ? index : 0;
+        if (base->col && base->col->contactAge[slot] > 1) {
             if (!floor || floor->normal.y <= 0.0f) {
                 Vec3 up = {0.0f, 1.0f, 0.0f};
                 QuatFromYawAndNormal(&gHand, &gHandTargetQuat, &up);

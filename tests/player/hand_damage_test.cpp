@@ -259,3 +259,32 @@ TEST_F(Spikes, APointIsLinkedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HandPlatforms : HandWorld {};
+
+TEST_F(HandPlatforms, APlatformWaitingForTheHandStartsUnderIt) {
+    const struct {
+        int16_t wait;
+        int16_t state;
+        int16_t waitAfter;
+        bool slammed;
+    } cases[] = {{-1, HS_IDLE, 1, false}, {-2, HS_IDLE, 1, false}, {-1, HS_SLAM_DIVE, 1, true}, {20, HS_IDLE, 20, false}};
+    for (const auto& c : cases) {
+        Platform p{};
+        Plat_Path path{};
+        path.wait = c.wait;
+        p.path = &path;
+        p.pathStopFlags = 0x800;
+        handCol.platformNow = &p;
+        State(c.state);
+        TriggerPlatformsUnderHand();
+        EXPECT_EQ(path.wait, c.waitAfter) << c.wait;
+        EXPECT_EQ((p.pathStopFlags & 2) != 0, c.slammed) << c.wait;
+        EXPECT_EQ((p.pathStopFlags & 0x800) == 0, c.slammed) << c.wait;
+        handCol.platformNow = nullptr;
+    }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/jalloc.h"
 #include "core/pads.h"
+#include "render/lights.h"
 #include "render/sprites.h"
 #include "core/progress.h"
 #include "core/transitions.h"
@@ -71,6 +72,7 @@ struct HandWorld : PhysicsWorld {
     void TearDown() override {
         for (Sprite*& b : gPlayerBlock.bubble) b = nullptr;
         InitSpriteList();
+        InitLights();  // a cast's lights lived in the fixture's pool
         gHand = Actor{};
         gBall = Actor{};
         gCheatMask = 0;

@@ -284,3 +284,80 @@ TEST_F(HandSpecial, TheRotorKeepsItsClimbAndFallWithinBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HandCast : HandWorld {};
+
+TEST_F(HandCast, ACastWithNothingToCastOnlyChangesTheState) {
+    const struct {
+        const char* name;
+        int32_t spell;
+        int16_t unlocked;
+        int32_t gems, total;
+        int16_t state;
+        int16_t hold;
+        uint32_t hint;
+    } cases[] = {
+        {"no spell, locked", 15, 0, 0, 5, HS_CAST_SPELL, 0, 0},
+        {"no spell, gems left: think of them", 15, 1, 2, 5, HS_BALL_LOST, 0, 1},
+        {"no spell, every gem: the cheer", 15, 1, 5, 5, HS_POSE, 1013, 0},
+        {"a held spell", 1, 0, 0, 5, HS_CAST_SPELL, 1047, 0},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        gHandMovesUnlocked = c.unlocked;
+        gPlayerStats.gems = c.gems;
+        gGemTotal = (uint32_t)c.total;
+        gPlayerStats.castSpell = c.spell;
+        handAnim.current = -1;
+        SetHandState(HS_CAST_SPELL);
+        EXPECT_EQ(gHand.stats->handState, c.state) << c.name;
+        EXPECT_EQ(gHandStateHold, c.hold) << c.name;
+        EXPECT_EQ(gPlayerBlock.hintMode, c.hint) << c.name;
+        if (c.spell == 15 && !c.unlocked) EXPECT_EQ(handAnim.current, -1) << c.name;
+        TearDown();
+    }
+    gHandMovesUnlocked = 0;
+    gGemTotal = 0;
+}
+
+}  // namespace
+
+namespace {
+
+struct HandLedge : HandWorld {};
+
+TEST_F(HandLedge, TheLedgeEdgeIsTheOneBetweenTheHandAndTheProbe) {
+    CollisionTriangle t{};
+    t.vertices[0] = {0.0f, 0.0f, 0.0f};
+    t.vertices[1] = {10.0f, 0.0f, 0.0f};
+    t.vertices[2] = {0.0f, 0.0f, 10.0f};
+    const struct {
+        const char* name;
+        float probeZ;
+        bool ignoreFirst;
+        int32_t found;
+    } cases[] = {
+        {"the probe over the edge", -5.0f, false, 1},
+        {"the probe on the triangle", 2.0f, false, 0},
+        {"the edge between them ignored", -5.0f, true, 0},
+    };
+    for (const auto& c : cases) {
+        t.edgeLen[0] = c.ignoreFirst ? kIgnoredEdge : 10.0f;
+        t.edgeLen[1] = t.edgeLen[2] = 10.0f;
+        gHand.position = {5.0f, 0.0f, 5.0f};
+        gHand.angles.y = gHand.targetAngles.y = 0.0f;
+        Actor probe{};
+        probe.position = {5.0f, 0.0f, c.probeZ};
+        gLedgeEdge = -1;
+        EXPECT_EQ(FindLedgeEdge(&probe, &t), c.found) << c.name;
+        if (!c.found) continue;
+        EXPECT_EQ(gLedgeEdge, 0) << c.name;
+        EXPECT_NEAR(gHand.angles.y, 3.14159265f, 1e-5f) << c.name;
+        EXPECT_NEAR(gGripPoint.x, 5.0f, 1e-4f) << c.name;
+        EXPECT_NEAR(gGripPoint.z, 0.0f, 1e-4f) << c.name;
+    }
+}
+
+}  // namespace
