@@ -23,3 +23,11 @@ void FocusBall();
 void NmeMakeUnique(Actor* actor, int32_t type);
 // A deep copy of a node tree for one actor; meshes and key tracks stay shared with the bank.
 ModelNode* UniqActCopy(const ModelNode* node);
+
+// Declared ahead of its owner.
+// The 16-bit hit counter of an enemy's stats (the boss bar's pop counts it down from 20).
+uint16_t NmeHitCounter(int32_t index);
+// The walking robot boss's level-wide flag: it is beaten.
+extern uint8_t gWalkingRobotBeaten;
+// Control and the camera go back to the hand.
+void FocusHand();

@@ -40,3 +40,7 @@ void PublishProjectiles(RenderSnapshot* stage);
 extern int32_t gProjectileCount;
 
 void UpdateProjectiles();
+
+// Declared ahead of its owner.
+// The hand is hit by an effect of that kind (0 stunned, 1 dying, 2 frog spell).
+void ApplyHitEffect(int16_t kind);

@@ -135,6 +135,8 @@ void loadlevel(uint8_t level) {
     gPlayerStats.gems = 0;
     gCheatMask &= ~(1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 20);
     gLevel = level;
+    // Silent while it loads; the volume easing brings the sound back once the level runs.
+    gMusicLevel = gSfxLevel = 0;
     SetVolumeLevel(3, 0);
     gFieldsPerFrame = 3;
     DebugPrintf("Loading Level: %s\n-----------------------------------------------\n", gLevelTable[level].name);
@@ -183,6 +185,8 @@ void loadlevel(uint8_t level) {
 }
 
 bool (*gBonusUnlockedHook)() = nullptr;
+void (*gLevelStartFrontEndHook)(uint8_t) = nullptr;
+void (*gLevelFreeFrontEndHook)() = nullptr;
 
 // A door of the way room opens for a world whose levels it leads to are done, or by the cheat.
 static void OpenWayroomDoors() {
@@ -226,6 +230,7 @@ void stnewlevel(uint8_t level) {
     if (level == kLevelWayroom) OpenWayroomDoors();
     gFadeLevel = kFadeOut;
     gTransitionFlags &= (uint8_t)~3u;
+    if (gLevelStartFrontEndHook) gLevelStartFrontEndHook(level);
     WeatherOff();
     gPlayerStats.frames = 0;
     if (gGameState != GS_ERROR) {
@@ -267,6 +272,7 @@ void InstallWorldFxHooks() {
 
 static void freelevel2() {
     gPlayerControlLock = 0;
+    gMusicLevel = gSfxLevel = 0;
     SetVolumeLevel(3, 0);
     StopDrawing("freelevel2");
     gPaused = 0;
@@ -279,6 +285,7 @@ static void freelevel2() {
     gFrameCount = 0;
     DebugPrintf("\n\nLevel Cleared\n");
     ClearLevelTexts();
+    if (gLevelFreeFrontEndHook) gLevelFreeFrontEndHook();
     while (gPlatformList.count > 0) FreePlatform(gPlatformList.head.next, false);
     FreeLevelActors();
     EffectsFree();

@@ -37,3 +37,6 @@ struct RenderHandover;
 // levels' hiding of both that drawing handed back.
 void PublishHandAndBall(RenderSnapshot* stage);
 void ApplyHiddenHandAndBall(const RenderHandover* handover);
+
+// Declared ahead of its owner.
+extern int16_t gHandTransformTicks;  // the hand's changed form lasts this long

@@ -6,3 +6,8 @@
 void EndPowerUp(int32_t kind);
 
 void UpdateGems();
+
+// Declared ahead of its owner.
+void ApplyPowerUp(int32_t kind, int32_t parameter);
+// Every uncollected Gem's sprite starts its animation again, the mad one or the normal one.
+void RestartGemAnimations(bool mad);
