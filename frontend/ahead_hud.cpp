@@ -8,6 +8,7 @@
 #include "player/hand.h"
 #include "world/gems.h"
 #include "world/hints.h"
+#include "core/progress.h"
 
 uint16_t NmeHitCounter(int32_t) { return 0; }
 uint8_t gWalkingRobotBeaten = 0;
@@ -25,3 +26,4 @@ int16_t gHandTransformTicks = 0;
 bool RestartPointArmed(const Platform*) { return false; }
 void StartRestartAt(Platform*) {}
 void DrawWrappedText(const char*, uint8_t, int32_t, int32_t) {}
+void AddScore(int32_t points) { gPlayerStats.score += points; }

@@ -50,7 +50,6 @@ namespace {
 int32_t gPausePaneW = 0, gPausePaneH = 0;
 ScreenBitmap gPausePane;  // the hint texts' pane picture
 
-constexpr int kLanguages = 7;
 const char* const kTitle[kLanguages] = {"PAUSE", "PAUSE", "PAUSE", "PAUSA", "PAUZE", "PAUSA", "PAUS"};
 const char* const kContinue[kLanguages] = {"CONTINUE", "CONTINUER", "WEITER", "CONTINUA", "DOORGAAN", "CONTINUAR",
                                            "FORTS\xC4TT"};

@@ -55,9 +55,6 @@ uint32_t gPracticeMode = 0;
 uint8_t gTitleBanksLoaded = 0;
 uint8_t gFlyThrough = 0;
 
-void eolscn() {}
-void eowscn() {}
-void errorscn() {}
 // The language comes from the configuration: the state opens the title at once.
 void sellang() {
     gGameState = GS_MENU;
@@ -67,8 +64,6 @@ void sellang() {
     gTitleBanksLoaded = 0;
     gFlyThrough = 0;
 }
-void RunGameOver() {}
-void SLIDES() { GameExit(kExitQuit); }
 
 namespace {
 
@@ -544,7 +539,10 @@ void RequestState(int code, int freeze, int completed) {
         SetupHud(level);
         ApplyLevelCheats();
     };
-    gLevelFreeFrontEndHook = ForgetHud;
+    gLevelFreeFrontEndHook = [] {
+        ForgetHud();
+        ForgetResultTexts();
+    };
     return true;
 }();
 
