@@ -27,3 +27,16 @@ bool RestartPointArmed(const Platform*) { return false; }
 void StartRestartAt(Platform*) {}
 void DrawWrappedText(const char*, uint8_t, int32_t, int32_t) {}
 void AddScore(int32_t points) { gPlayerStats.score += points; }
+#include "core/drawsync.h"
+#include "core/gamestate.h"
+#include "frontend/menu.h"
+#include "level/level.h"
+
+// The least of the second fly-through: its level starts in the scratch slot.
+void setflythr2() {
+    StopDrawing("setflythr2");
+    gTransitionFlags = 0;
+    gTotalFrames = gFrameCount = 0;
+    gCurrentSlot = kScratchSlot;
+    stnewlevel(kLevelFlyThrough2);
+}

@@ -170,3 +170,7 @@ void freescn();
 struct Light;
 void AddScreenLight(Light* light, float r, float g, float b, float yaw, float pitch);
 void ResetBackdrops();
+
+// Declared ahead of its owner.
+// The second fly-through, which the credits ride and which ends on the title page.
+void setflythr2();

@@ -158,6 +158,7 @@ void loadlevel(uint8_t level) {
     gWorld = (uint8_t)LevelWorld(level);
     const WorldInfo* world = WorldRow(gWorld);
     if (level == kLevelIntro || level == kLevelOutro) {
+        SetLevelCues(level == kLevelIntro ? gIntroCues : gOutroCues);
         LoadTextureBank(11);
     } else {
         LoadTextureBank(level == kLevelWayroom ? gWorldTable[0].textureBank : level == kLevelPresent ? 12 : world->textureBank);
