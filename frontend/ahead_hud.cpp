@@ -40,3 +40,6 @@ void setflythr2() {
     gCurrentSlot = kScratchSlot;
     stnewlevel(kLevelFlyThrough2);
 }
+#include "level/cameos.h"
+
+void TriggerCameo(int32_t) {}

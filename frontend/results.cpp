@@ -41,6 +41,14 @@
 #include "world/banks.h"
 #include "world/effects.h"
 #include "world/gems.h"
+#include "world/anim.h"
+#include "world/bolts.h"
+#include "world/platforms.h"
+#include "level/cameos.h"
+#include "player/camera.h"
+#include "player/hand.h"
+#include "player/movement.h"
+#include "frontend/sequences.h"
 
 uint32_t gLastGemTotal = 0;
 EndScreen gEndScreen;
@@ -483,4 +491,165 @@ void SLIDES() {
     GameExit(kExitQuit);
 }
 
-void RunCaveSequence() {}
+namespace {
+
+// The cave: the pillars the hub's parts light, and the ball carried to the next one.
+int32_t gCaveLit = 0;
+int32_t gCavePhase = 0;
+LoopSfx gCaveCrackle;
+uint32_t gCaveFinaleStart = 0;
+
+void FadeCrackle() {
+    if (gCaveCrackle.baseVolume <= 0) return;
+    gCaveCrackle.baseVolume -= 5;
+    if (gCaveCrackle.baseVolume <= 0) StopLoopSfx(&gCaveCrackle);
+}
+
+// A pillar the sequence needs and the level does not hold is reported once a load.
+Platform* Pillar(int32_t tag) {
+    Platform* p = FindPlatform(tag);
+    static uint32_t sReported = 0;
+    if (!p && !(sReported & 1u << (tag & 31))) {
+        DebugPrintf("Cave: no pillar tagged %d\n", (int)tag);
+        sReported |= 1u << (tag & 31);
+    }
+    if (gFrameCount == 1) sReported = 0;
+    return p;
+}
+
+void CaveFinale() {
+    if (gCaveFinaleStart == 0) {
+        gCaveFinaleStart = gFrameCount;
+        TriggerCameo(0);
+        gCameraDistance = 150;
+    }
+    gSequenceCounter++;
+    LockPlayerControl(2);
+    const int32_t elapsed = (int32_t)(gFrameCount - gCaveFinaleStart);
+    for (int32_t t = 1; t <= 7; t++) {
+        Platform* p = Pillar(t);
+        if (!p || elapsed < 10 * (t - 1)) continue;
+        Actor& a = p->actor;
+        a.angles.y += (float)elapsed / 200.0f;
+        if (a.position.z > 1200.0f) {
+            a.velocity = {0.0f, 0.0f, 0.0f};
+            if (t == 7) RequestState(TR_OUTRO, 1, 1);
+            continue;
+        }
+        if (a.position.y < 30.0f && a.velocity.x == 0.0f && a.velocity.z == 0.0f) {
+            a.position.y += 1.0f;
+        } else if (a.position.z < 925.0f) {
+            // Off toward the far end, faster each tick.
+            const Vec3 far = {0.0f, 70.0f, 925.0f};
+            const Vec3 to = {far.x - a.position.x, far.y - a.position.y, far.z - a.position.z};
+            const float d = VecDist(&far, &a.position);
+            if (d > 0.0f) {
+                a.velocity.x += 0.5f * to.x / d;
+                a.velocity.y += 0.5f * to.y / d;
+                a.velocity.z += 0.5f * to.z / d;
+            }
+            p->pathSpeed = 20.0f;
+        }
+        a.position.x += a.velocity.x;
+        a.position.y += a.velocity.y;
+        a.position.z += a.velocity.z;
+        RefreshPlatformPolys(p);
+    }
+}
+
+void CarryBall(SaveSlot* slot) {
+    if (gCavePhase == 0) {
+        gBall.flags &= ~0x19u;
+        if (gBall.col) {
+            gBall.col->contactFlags = 0;
+            gBall.col->contactResting[0] = 0;
+        }
+        if (gBall.holder == &gHand) SetHandState(HS_RELEASE_BALL);
+        gBall.holder = &gHand;
+        gCavePhase = 1;
+        return;
+    }
+    LockPlayerControl(2000);
+    Platform* target = Pillar(slot->hubProgress);
+    if (!target) return;
+    if (slot->hubLevel < slot->hubProgress && Random(10) < 8) {
+        if (Platform* source = Pillar(10)) {
+            for (int i = 0; i < 2; i++)
+                AddBolt(&gBall.position, &source->actor.position, (uint8_t)Random(256), (uint8_t)Random(256),
+                        (uint8_t)Random(256), 8, 2, 0, 6.0f, 2.0f);
+        }
+        if (gCaveCrackle.baseVolume == 0) StartLoopSfx(&gCaveCrackle, 60, 100, &gBall.position, 128);
+    } else {
+        FadeCrackle();
+    }
+    const Vec3 goal = {target->actor.position.x, target->actor.position.y + (gCavePhase == 1 ? 50.0f : -30.0f),
+                       target->actor.position.z};
+    const Vec3 to = {goal.x - gBall.position.x, goal.y - gBall.position.y, goal.z - gBall.position.z};
+    const float d = VecDist(&goal, &gBall.position);
+    if (d > 7.0f) {
+        gBall.position.x += 7.0f * to.x / d;
+        gBall.position.y += 7.0f * to.y / d;
+        gBall.position.z += 7.0f * to.z / d;
+        return;
+    }
+    gBall.position = goal;
+    if (gCavePhase == 1) {
+        PlaySfxAt(269 + (int32_t)Random(4), &gHand.position, 100, 128);
+        if (gHand.anim) PlayAnim(&gHand, 23, 0, 0, 1.0f);
+        gHand.targetAngles.y = WrapAngle(gCameraYaw - (float)kPi / 2.0f);
+        if (gHand.stats) gHand.stats->handState = 41;
+        gHandStateHold = 1023;
+        LockPlayerControl(20);
+        PlaySfxAt(97, &gBall.position, 100, 128);
+        ApplyPowerUp(12, 2);
+        SetFade(0, 200, 0, 280);
+        gBall.flags &= ~0x19u;
+        gCavePhase = 2;
+        return;
+    }
+    gCavePhase = 0;
+    slot->hubLevel++;
+    gBall.velocity = {0.0f, 0.0f, 0.0f};
+    if (gBall.col) gBall.col->spheres[0].radius *= 2.0f;
+    gBall.position = {0.0f, -5000.0f, 300.0f};
+    gBall.holder = nullptr;
+    if (Platform* sunk = Pillar(slot->hubLevel)) {
+        sunk->actor.position.y = -30.0f;
+        RefreshPlatformPolys(sunk);
+    }
+    gBallAway = 2;
+    gBallLeftPos = gBall.position;
+    gCaveLit++;
+    LockPlayerControl(1);
+}
+
+}  // namespace
+
+void RunCaveSequence() {
+    SaveSlot* slot = CurrentSlot();
+    if (gFrameCount == 1) {
+        gHand.angles.y = gHand.targetAngles.y = (float)kPi;
+        gSequenceCounter = 0;
+        gCaveFinaleStart = 0;
+        gCaveLit = slot->hubLevel;
+        gCaveCrackle = LoopSfx{};
+        gCavePhase = 0;
+    }
+    if (gHand.anim && gHand.anim->current == 23) TurnActorAngle(&gHand, 1);
+    if (slot->hubLevel == kLevelHub8) {
+        CaveFinale();
+        return;
+    }
+    gSequenceCounter = 0;
+    gPlayerStats.powerUpTimers[12] = 2;
+    UpdateLoopSfx(&gCaveCrackle);
+    for (int32_t t = 1; t <= gCaveLit && t <= 7; t++)
+        if (Platform* p = Pillar(t))
+            p->actor.alpha = (uint16_t)(gRenderMode == 0 ? 110 + 30 * SinWave(5.0f, 10.0f * (float)(t - 1), (int32_t)gFrameCount)
+                                                          : 100);
+    if (slot->hubLevel >= slot->hubProgress) {
+        FadeCrackle();
+        return;
+    }
+    if ((gBall.position.z >= 500.0f || gFrameCount > 70) && gBallAway == 0) CarryBall(slot);
+}

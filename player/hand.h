@@ -40,3 +40,4 @@ void ApplyHiddenHandAndBall(const RenderHandover* handover);
 
 // Declared ahead of its owner.
 extern int16_t gHandTransformTicks;  // the hand's changed form lasts this long
+constexpr int16_t HS_RELEASE_BALL = 9;  // lets go of the ball or jumps away from it

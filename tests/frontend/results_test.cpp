@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/exit.h"
@@ -25,7 +26,10 @@
 #include "render/screenpass.h"
 #include "render/text.h"
 #include "render/tuvo.h"
+#include "player/hand.h"
+#include "world/platforms.h"
 #include "world/banks.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -154,6 +158,34 @@ TEST_F(Results, HoldingAOnTheErrorScreenFadesOnceAndTheMenuFollowsAtBlack) {
     EXPECT_EQ(gGameState, GS_MENU);
     EXPECT_EQ(gErrorFrames, 0u);
     EXPECT_EQ(gErrorLeaving, 0);
+}
+
+TEST_F(Results, TheCaveTakesTheBallOnlyWhileTheHubLags) {
+    const struct {
+        uint8_t hubLevel, hubProgress;
+        bool taken;
+    } cases[] = {{2, 2, false}, {0, 0, false}, {2, 3, true}};
+    for (const auto& c : cases) {
+        LogCapture log;
+        InitPlatformList();
+        gLevel = kLevelCave;
+        gSaveSlots[0].hubLevel = c.hubLevel;
+        gSaveSlots[0].hubProgress = c.hubProgress;
+        gBall = Actor{};
+        gBall.position = {0.0f, 20.0f, 100.0f};
+        gBallAway = 0;
+        for (gFrameCount = 1; gFrameCount < 100; gFrameCount++) RunCaveSequence();
+        EXPECT_EQ(gBall.holder == &gHand, c.taken) << (int)c.hubProgress;
+        // This level holds no pillars: the ball has nowhere to go, and that is said once.
+        EXPECT_EQ(gBall.position.z, 100.0f);
+        const std::string text = log.Text();
+        const size_t first = text.find("Cave: no pillar tagged 3");
+        EXPECT_EQ(first != std::string::npos, c.taken);
+        if (first != std::string::npos) EXPECT_EQ(text.find("Cave: no pillar tagged 3", first + 1), std::string::npos);
+    }
+    gBall = Actor{};
+    gLevel = 0;
+    gFrameCount = 0;
 }
 
 using ResultsDeathTest = Results;
