@@ -582,8 +582,8 @@ void CarryBall(SaveSlot* slot) {
     } else {
         FadeCrackle();
     }
-    const Vec3 goal = {target->actor.position.x, target->actor.position.y + (gCavePhase == 1 ? 50.0f : -30.0f),
-                       target->actor.position.z};
+    // Over the pillar's place at a fixed height: the pillar itself may still be out of the way.
+    const Vec3 goal = {target->actor.position.x, gCavePhase == 1 ? 50.0f : -30.0f, target->actor.position.z};
     const Vec3 to = {goal.x - gBall.position.x, goal.y - gBall.position.y, goal.z - gBall.position.z};
     const float d = VecDist(&goal, &gBall.position);
     if (d > 7.0f) {
