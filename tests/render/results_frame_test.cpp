@@ -6,6 +6,7 @@
 #include "core/pads.h"
 #include "platform/plat_keys.h"
 #include "frontend/results.h"
+#include "frontend/sequences.h"
 #include "frontend/savefiles.h"
 #include "frontend/states.h"
 #include "levels/demo_world.h"
@@ -133,6 +134,38 @@ TEST_F(ResultScreens, TheGameOverInALevel) {
     ASSERT_EQ(RunLockstep(&clock, 80), 80);
     EXPECT_EQ(gGameOverFrame, 0u);
     EXPECT_EQ(gGameState, GS_MENU);
+}
+
+TEST_F(ResultScreens, TheErrorScreen) {
+    stnewlevel(kLevelAssaultCourse);
+    snprintf(gErrorText, sizeof gErrorText, "LEVEL UNPLAYABLE - %s MISSING", "BOX.NDO");
+    gGameState = GS_ERROR;
+    gErrorFrames = 0;
+    ASSERT_EQ(RunLockstep(&clock, 30), 30);
+    Golden("result_error");
+    PlatSetKey(VK_RETURN, true);
+    ASSERT_EQ(RunLockstep(&clock, 1), 1);
+    PlatSetKey(VK_RETURN, false);
+    ASSERT_EQ(RunLockstep(&clock, 40), 40);
+    EXPECT_EQ(gGameState, GS_MENU);
+}
+
+TEST_F(ResultScreens, TheCongratulationsAfterTheOutro) {
+    stnewlevel(kLevelOutro);
+    ASSERT_EQ(gGameState, GS_PLAY_SKIPPABLE) << gErrorText;
+    CurrentSlot()->completed = 1u << 4 | 1u << 9;  // four bonus levels missed
+    // The end picture fades in over the scene, then the words come.
+    ASSERT_EQ(RunLockstep(&clock, 2), 2);
+    gEndPicture = 1;
+    ASSERT_EQ(RunLockstep(&clock, 9), 9);
+    EXPECT_EQ(gEndingDone, 1);
+    ASSERT_EQ(RunLockstep(&clock, 70), 70);
+    Golden("result_game_complete");
+    // It leaves by itself at tick 200 for the fly-through.
+    ASSERT_EQ(RunLockstep(&clock, 170), 170);
+    EXPECT_EQ(gLevel, kLevelFlyThrough2);
+    EXPECT_EQ(gEndingDone, 0);
+    CurrentSlot()->completed = 0;
 }
 
 }  // namespace
