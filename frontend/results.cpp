@@ -224,6 +224,7 @@ void FinishEndOfLevel() {
     AddScore(gEndScreen.gemsLeft * 10);
     gEndScreen.gemsLeft = 0;
     gEndScreen.leaving = 0;
+    gEndScreenFrame = 0;
     gPaused = 0;
     stnewlevel(gLevel);
 }
@@ -407,6 +408,7 @@ void eowscn() {
         MenuFreeFGObjs();
         freescn();
         e.leaving = 0;
+        gEndScreenFrame = 0;
         gPaused = 0;
         stnewlevel(gLevel);
     }

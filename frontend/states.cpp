@@ -542,6 +542,8 @@ void RequestState(int code, int freeze, int completed) {
     gLevelFreeFrontEndHook = [] {
         ForgetHud();
         ForgetResultTexts();
+        gCheatText = nullptr;
+        gCaptionText = nullptr;
     };
     return true;
 }();
