@@ -308,7 +308,6 @@ void BuildEndOfWorld() {
 }
 
 void PrintEndOfWorld() {
-    const EndScreen& e = gEndScreen;
     if (gWorldName) {
         int32_t width = 0;
         for (int i = 0; i < gLetterCount; i++) width += CharWidth(gWorldName + i, 1.0f, gFontBig);

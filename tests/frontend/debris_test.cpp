@@ -87,7 +87,9 @@ TEST_F(Debris, ASparkleHoldsFadesByHalvesAndGoesAfterTwentyTicks) {
         UpdateScreenDebrisOne(d);
         EXPECT_LE(d->alpha, last);
         // Only on ticks whose life is odd, by half the distance.
-        if (d->alpha != last) EXPECT_EQ(d->alpha, last - last / 2);
+        if (d->alpha != last) {
+            EXPECT_EQ(d->alpha, last - last / 2);
+        }
         last = d->alpha;
     }
     EXPECT_LT(d->alpha, 255);

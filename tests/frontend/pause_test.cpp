@@ -58,7 +58,9 @@ TEST(VolumeEasing, SettlesWhereTheTruncatedStepStops) {
         }
         EXPECT_EQ(gMusicLevel, c.settled) << c.slider;
         EXPECT_EQ(gSfxLevel, c.settled) << c.slider;
-        if (c.ticks) EXPECT_EQ(ticks, c.ticks);
+        if (c.ticks) {
+            EXPECT_EQ(ticks, c.ticks);
+        }
     }
     gMusicVolume = gEffectsVolume = 160;
     gMusicLevel = gSfxLevel = 32767;

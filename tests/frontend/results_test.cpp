@@ -181,7 +181,9 @@ TEST_F(Results, TheCaveTakesTheBallOnlyWhileTheHubLags) {
         const std::string text = log.Text();
         const size_t first = text.find("Cave: no pillar tagged 3");
         EXPECT_EQ(first != std::string::npos, c.taken);
-        if (first != std::string::npos) EXPECT_EQ(text.find("Cave: no pillar tagged 3", first + 1), std::string::npos);
+        if (first != std::string::npos) {
+            EXPECT_EQ(text.find("Cave: no pillar tagged 3", first + 1), std::string::npos);
+        }
     }
     gBall = Actor{};
     gLevel = 0;

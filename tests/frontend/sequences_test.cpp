@@ -63,7 +63,9 @@ TEST_F(Sequences, IntroCaptionsNeverOverlapAndFadeOverTheirLastTicks) {
         }
         if (current && gCaptionText == current) {
             shown.back().second = t;
-            if (gCaptionTime < 10) EXPECT_LT(current->a, lastAlpha);
+            if (gCaptionTime < 10) {
+                EXPECT_LT(current->a, lastAlpha);
+            }
             lastAlpha = current->a;
         }
         if (!gCaptionText) current = nullptr;
@@ -71,7 +73,9 @@ TEST_F(Sequences, IntroCaptionsNeverOverlapAndFadeOverTheirLastTicks) {
     ASSERT_EQ(shown.size(), 7u);
     for (size_t i = 0; i < shown.size(); i++) {
         EXPECT_EQ(shown[i].second - shown[i].first + 1, 40u) << i;  // its duration and 10 ticks
-        if (i) EXPECT_GT(shown[i].first, shown[i - 1].second) << i;
+        if (i) {
+            EXPECT_GT(shown[i].first, shown[i - 1].second) << i;
+        }
     }
     EXPECT_EQ(shown[0].first, 18u);  // frame 88 is reached at tick 18
 }

@@ -81,16 +81,21 @@ TEST_F(ResultScreens, TheGemsCountIntoTheScoreAndTheNextLevelFollows) {
             ticks++;
             if (gEndScreenFrame == 150) scoreAt150 = gPlayerStats.score;
             // Two ticks a Gem from tick 151.
-            if (!c.pressAt && gEndScreenFrame == 151 + 2 * (uint32_t)c.gems)
+            if (!c.pressAt && gEndScreenFrame == 151 + 2 * (uint32_t)c.gems) {
                 EXPECT_EQ(gPlayerStats.score, 500 + 10 * c.gems) << c.gems;
+            }
         }
-        if (!c.pressAt && c.gems) EXPECT_EQ(scoreAt150, 500) << c.gems;
+        if (!c.pressAt && c.gems) {
+            EXPECT_EQ(scoreAt150, 500) << c.gems;
+        }
         // Every Gem counts, also when the screen was left before the count was through.
         EXPECT_EQ(gPlayerStats.score, 500 + 10 * c.gems) << c.gems;
         EXPECT_EQ(gGameState, GS_PLAY) << c.gems;
         EXPECT_EQ(gLevel, kLevelAtlantis2);
         // Left by itself: 60 ticks after the count is done (at once without Gems), and the fade.
-        if (!c.pressAt) EXPECT_GT(ticks, (c.gems ? 150 + 2 * c.gems : 0) + 60);
+        if (!c.pressAt) {
+            EXPECT_GT(ticks, (c.gems ? 150 + 2 * c.gems : 0) + 60);
+        }
         FreeLevel();
     }
 }
