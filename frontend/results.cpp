@@ -413,9 +413,31 @@ void eowscn() {
     }
 }
 
+namespace {
+
+// The last space boss's game over opens on the hand shaken where it stands, then gone.
+bool SpaceBossLeadIn() {
+    if (gLevel != kLevelSpaceBoss2 || gGameOverFrame >= 40) return false;
+    const uint32_t f = gGameOverFrame++;
+    if (f == 1) {
+        MenuFreeFGObjs();
+        gPaused = 0;
+        TriggerCameo(2);
+        gHand.alpha = 100;
+    } else if (f < 20) {
+        gHand.position = {(float)Random(21) - 10.0f, 240.0f + (float)Random(21), (float)Random(21) - 10.0f};
+    } else if (f == 20) {
+        gHand.alpha = 0;
+    }
+    return true;
+}
+
+}  // namespace
+
 void RunGameOver() {
     GameOver& g = gGameOver;
-    if (gGameOverFrame == 1) {
+    if (SpaceBossLeadIn()) return;
+    if (gGameOverFrame == (gLevel == kLevelSpaceBoss2 ? 40u : 1u)) {
         g = GameOver{};
         SetMusicTrack(30 + 4 * gWorld + (int32_t)Random(2));
         static const char* const kGame[kLanguages] = {"GAME", "GAME", "SPIEL", "PARTITA", "SPEL", "JUEGO", "SPEL"};

@@ -27,6 +27,7 @@
 #include "render/text.h"
 #include "render/tuvo.h"
 #include "player/hand.h"
+#include "core/view.h"
 #include "world/platforms.h"
 #include "world/banks.h"
 #include "support/log_capture.h"
@@ -136,6 +137,23 @@ TEST_F(Results, TheGameOverLeavesAtFrameHundredOrOnAPressFromFrameTwenty) {
         EXPECT_EQ(gPaused, 0);
         InitTextList();
     }
+}
+
+TEST_F(Results, TheLastSpaceBossOpensItsGameOverWithTheHandShakenAway) {
+    gLevel = kLevelSpaceBoss2;
+    gGameState = GS_PLAY;
+    gHand.alpha = 255;
+    gGameOverFrame = 1;
+    for (int tick = 1; tick <= 39; tick++) RunGameOver();
+    EXPECT_EQ(gHand.alpha, 0);
+    EXPECT_GE(gHand.position.y, 240.0f);
+    EXPECT_EQ(gGameOver.top, nullptr);  // the words come after
+    RunGameOver();
+    EXPECT_NE(gGameOver.top, nullptr);
+    while (!(gTransitionFlags & kTransitionPending) && gGameOverFrame < 200) RunGameOver();
+    EXPECT_EQ(gGameOverFrame, 100u);
+    gHand = Actor{};
+    gLevel = 0;
 }
 
 TEST_F(Results, HoldingAOnTheErrorScreenFadesOnceAndTheMenuFollowsAtBlack) {
