@@ -208,6 +208,7 @@ bool TakeSnapshot() {
     }
     R.backdropCount = S.backdropCount;
     R.fade = S.fade;
+    R.hud = S.hud;
     R.debugOverlay = S.debugOverlay;
     R.debugLine = S.debugLine;
     if (S.debugOverlay) memcpy(R.debugText, S.debugText, sizeof R.debugText);
@@ -244,6 +245,7 @@ void Clear(RenderHandover* h) {
     h->fadeStepped = 0;
     h->hideHandAndBall = 0;
     h->displayScaleSet = 0;
+    h->hudEased = 0;
     h->sphereCount = h->platformCount = h->spriteCount = 0;
     h->dropped = 0;
 }
@@ -328,6 +330,13 @@ void HandoverDisplayScale(double scale) {
     gFrameWrites.displayScale = scale;
 }
 
+void HandoverHud(const int32_t* scale, const int32_t* alpha, const uint32_t* generation) {
+    gFrameWrites.hudEased = 1;
+    memcpy(gFrameWrites.hudScale, scale, sizeof gFrameWrites.hudScale);
+    memcpy(gFrameWrites.hudAlpha, alpha, sizeof gFrameWrites.hudAlpha);
+    memcpy(gFrameWrites.hudGeneration, generation, sizeof gFrameWrites.hudGeneration);
+}
+
 bool LastFadeStep(FadeDraw* seen, int16_t* level, int16_t* level2) {
     if (!gFadeStepWaiting) return false;
     *seen = gFadeStepSeen;
@@ -364,6 +373,12 @@ void PostRenderHandover() {
         if (F.displayScaleSet) {
             H.displayScaleSet = 1;
             H.displayScale = F.displayScale;
+        }
+        if (F.hudEased) {
+            H.hudEased = 1;
+            memcpy(H.hudScale, F.hudScale, sizeof H.hudScale);
+            memcpy(H.hudAlpha, F.hudAlpha, sizeof H.hudAlpha);
+            memcpy(H.hudGeneration, F.hudGeneration, sizeof H.hudGeneration);
         }
         for (uint32_t i = 0; i < F.sphereCount; i++)
             Append(H.spheres, &H.sphereCount, kHandoverSpheres, F.spheres[i], &H.dropped);

@@ -139,6 +139,39 @@ struct FadeDraw {
     Actor star;         // the fade's star as its owner made it; drawing spins its own copy
 };
 
+// The HUD as drawing sees it: the player's values, its pictures, and the nine elements as
+// the game last wrote them. Each element's generation moves on when the game writes it (a pop),
+// and drawing then takes the game's values into the copy it eases.
+constexpr int kHudElements = 9;
+constexpr int kPowerUpKinds = 15;
+constexpr int kBossBars = 5;
+constexpr int kHudTubes = 4;
+struct HudElementDraw {
+    int32_t scale, targetScale, alpha, targetAlpha;
+    uint32_t generation;
+    int32_t textIndex;  // the element's text among this tick's texts; -1 none
+};
+struct HudDraw {
+    uint8_t on;  // drawn this frame: in play, a level with a HUD, not hidden, not paused
+    uint8_t bossLevel;
+    uint8_t framesRun;  // the Gem icon's frames step
+    uint8_t bossEnergy;
+    uint16_t bossHits;
+    int8_t ballLossTimer;
+    int32_t score, gems, gemTotal, lives, energy;
+    int32_t powerUps[kPowerUpKinds];
+    uint32_t frameCount;
+    TextureRecord* energyFull;
+    TextureRecord* energyEmpty;
+    TextureRecord* tube;
+    TextureRecord* bar;
+    TextureRecord* livesIcon;
+    TextureRecord* gemIcon;  // the frame the game stepped to
+    uint8_t tubeAlpha;
+    uint8_t barColour[kBossBars][3];
+    HudElementDraw elements[kHudElements];
+};
+
 struct RenderSnapshot {
     uint32_t serial;  // which publish this is; 0 never published
     float screenDepth;
@@ -190,6 +223,7 @@ struct RenderSnapshot {
     uint32_t boltCount;
     BoltDraw bolts[kSnapBolts];
     uint32_t boltTexture;
+    HudDraw hud;
     // The developer console, while it is on.
     uint8_t debugOverlay;
     int16_t debugLine;
@@ -280,6 +314,10 @@ struct RenderHandover {
     uint8_t hideHandAndBall;
     uint8_t displayScaleSet;
     double displayScale;
+    // The HUD elements as drawing eased them, with the generation each was eased from.
+    uint8_t hudEased;
+    int32_t hudScale[kHudElements], hudAlpha[kHudElements];
+    uint32_t hudGeneration[kHudElements];
     uint32_t sphereCount, platformCount, spriteCount;
     SphereWrite spheres[kHandoverSpheres];
     PlatformWrite platforms[kHandoverPlatforms];
@@ -299,6 +337,8 @@ void HandoverSprite(Sprite* sprite, uint16_t width, uint16_t height, uint8_t alp
 void HandoverFade(const FadeDraw& seen, int16_t level, int16_t level2);
 // The software picture's size in force, as the frame end found it.
 void HandoverDisplayScale(double scale);
+// The HUD elements drawing eased this frame.
+void HandoverHud(const int32_t* scale, const int32_t* alpha, const uint32_t* generation);
 // The last fade step this thread handed over and the fade it was worked out from, until
 // drawing stops; false when there is none.
 bool LastFadeStep(FadeDraw* seen, int16_t* level, int16_t* level2);

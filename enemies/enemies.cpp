@@ -392,3 +392,5 @@ int16_t NmeShotIndex(int32_t index) { const NmeRecord* e = NmeAt(index); return 
 void NmeSetShotIndex(int32_t index, int16_t shot) {
     if (NmeRecord* e = NmeAt(index)) e->shotIndex = (uint8_t)shot;
 }
+// The boss bars' hit counter: the stats word a boss keeps.
+uint16_t NmeHitCounter(int32_t index) { const NmeRecord* e = NmeAt(index); return e ? (uint16_t)e->statsCounter : 0; }

@@ -210,6 +210,8 @@ int32_t NmeType(int32_t index);
 int16_t NmeEffectTicks(int32_t index, int32_t kind);
 // How an enemy fires a burst (1 the shots in turn, 2 all at once) and the shot it fires next.
 int32_t NmeFireMode(int32_t index);
+// The 16-bit hit counter of an enemy's stats (the boss bar's pop counts it down from 20).
+uint16_t NmeHitCounter(int32_t index);
 int16_t NmeShotIndex(int32_t index);
 void NmeSetShotIndex(int32_t index, int16_t shot);
 void UniqActFree(ModelNode* node);

@@ -26,6 +26,7 @@ int16_t gLevelClockStopped = 0;
 int16_t gLevelTimeOut = 0;
 ScreenBitmap gClockBitmap;
 uint32_t gRobotShield = 0;
+uint8_t gWalkingRobotBeaten = 0;
 
 void (*gUpperLevelRoutines[kLevelCount])() = {};
 uint16_t (*gLevelBestTimeHook)(uint8_t level) = nullptr;

@@ -38,3 +38,5 @@ const char* ClockTimeUpText();
 // The level has no clock in this slot's rules, or the time-trial countdown precedes it.
 bool LevelHasTimeTrialStart(uint8_t level);
 extern uint32_t gRobotShield;  // 1 while the robot's shield is up
+// The walking robot boss is beaten (the pause menu then offers no checkpoint).
+extern uint8_t gWalkingRobotBeaten;

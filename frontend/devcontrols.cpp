@@ -5,10 +5,12 @@
 #include "core/gamestate.h"
 #include "core/maths.h"
 #include "enemies/enemies.h"
+#include "frontend/pause.h"
 #include "frontend/states.h"
 #include "player/camera.h"
 
 void UpdateDevControls() {
+    CheckPauseMenuOpen();
     UpdatePauseMenu();
     ShowCheatArrows();
     if (gCheatMask & 32) FocusBall();

@@ -93,17 +93,7 @@ void BuildMenuScene() {
     gFogEnable = 0;
     gFogColour = 0;
     StartFadeIn();
-    memset(&gMenuLight, 0, sizeof gMenuLight);
-    const float colour[3] = {255.0f, 200.0f, 255.0f};
-    memcpy(gMenuLight.colour, colour, sizeof colour);
-    memcpy(gMenuLight.targetColour, colour, sizeof colour);
-    gMenuLight.angle[0] = gMenuLight.targetAngle[0] = -0.3f;
-    gMenuLight.angle[1] = gMenuLight.targetAngle[1] = 0.45f;
-    gMenuLight.countdown = -1;
-    AddLight(&gMenuLight);
-    gAmbientRGB[0] = 100.0f;
-    gAmbientRGB[1] = 80.0f;
-    gAmbientRGB[2] = 80.0f;
+    AddScreenLight(&gMenuLight, 255.0f, 200.0f, 255.0f, -0.3f, 0.45f);
     SetTint(0, 0, 0);
     gFadeLevel = 255;
     gFadeTarget = kFadeOut;
@@ -385,6 +375,20 @@ void SettleBlack() {
 void ResetBackdrops() {
     InitBackdropList();
     gMenuBackdrop = nullptr;
+}
+
+void AddScreenLight(Light* light, float r, float g, float b, float yaw, float pitch) {
+    memset(light, 0, sizeof *light);
+    const float colour[3] = {r, g, b};
+    memcpy(light->colour, colour, sizeof colour);
+    memcpy(light->targetColour, colour, sizeof colour);
+    light->angle[0] = light->targetAngle[0] = yaw;
+    light->angle[1] = light->targetAngle[1] = pitch;
+    light->countdown = -1;
+    AddLight(light);
+    gAmbientRGB[0] = 100.0f;
+    gAmbientRGB[1] = 80.0f;
+    gAmbientRGB[2] = 80.0f;
 }
 
 void freescn() {

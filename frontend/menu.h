@@ -166,4 +166,11 @@ void NewGameSlot();
 void ContinueGameSlot();
 // A screen's resources freed, the pool reset and the system bank loaded again.
 void freescn();
+// A screen's one light, steady, and the screens' ambient colour (100, 80, 80).
+struct Light;
+void AddScreenLight(Light* light, float r, float g, float b, float yaw, float pitch);
 void ResetBackdrops();
+
+// Declared ahead of its owner.
+// The second fly-through, which the credits ride and which ends on the title page.
+void setflythr2();

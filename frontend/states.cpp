@@ -16,6 +16,9 @@
 #include "core/exit.h"
 #include "enemies/levelscripts.h"
 #include "frontend/levelflow.h"
+#include "frontend/cheats.h"
+#include "frontend/debris.h"
+#include "frontend/hud.h"
 #include "frontend/results.h"
 #include "frontend/savefiles.h"
 #include "frontend/sequences.h"
@@ -55,9 +58,6 @@ uint32_t gPracticeMode = 0;
 uint8_t gTitleBanksLoaded = 0;
 uint8_t gFlyThrough = 0;
 
-void eolscn() {}
-void eowscn() {}
-void errorscn() {}
 // The language comes from the configuration: the state opens the title at once.
 void sellang() {
     gGameState = GS_MENU;
@@ -67,22 +67,12 @@ void sellang() {
     gTitleBanksLoaded = 0;
     gFlyThrough = 0;
 }
-void RunGameOver() {}
-void SLIDES() { GameExit(kExitQuit); }
-bool CheatTextExists() { return false; }
-void ScrollCheatText() {}
-void UpdateScreenDebris() {}
-// No screen particle is built yet: none is ever free.
-ScreenParticle* AddScreenDebris(int32_t, int32_t, float, float, int16_t, bool) { return nullptr; }
-void SetWeatherParticle(ScreenParticle*, int32_t, uint8_t, float, float, int16_t) {}
-void UpdatePauseMenu() {}
-void ShowCheatArrows() {}
 
 namespace {
 
 constexpr int32_t kTimeTrialResults = 5;  // the name-entry page
 
-bool Cheat(int bit) { return (gCheatMask >> bit) & 1u; }
+bool CheatIsOn(int bit) { return (gCheatMask >> bit) & 1u; }
 
 uint32_t ProgressBit(uint8_t level) {
     uint32_t p = level < kLevelCount ? gLevelTable[level].progress : kNoProgress;
@@ -99,7 +89,7 @@ const WorldInfo* CurrentWorld() {
 void LeaveLevel() { gPrevLevel = (int8_t)gLevel; }
 
 uint8_t HubLevel() {
-    if (Cheat(kCheatHubEight)) return kLevelHub8;
+    if (CheatIsOn(kCheatHubEight)) return kLevelHub8;
     uint8_t hub = CurrentSlot()->hubLevel;
     return hub <= kMaxHubLevel ? hub : 0;
 }
@@ -547,6 +537,18 @@ void RequestState(int code, int freeze, int completed) {
     // The weather's rain and snow are the front end's screen particles.
     gAddScreenParticle = AddScreenDebris;
     gSetScreenParticle = SetWeatherParticle;
+    // A level's start makes the screen debris and the HUD afresh; its free forgets the HUD's texts.
+    gLevelStartFrontEndHook = [](uint8_t level) {
+        InitScreenDebris();
+        SetupHud(level);
+        ApplyLevelCheats();
+    };
+    gLevelFreeFrontEndHook = [] {
+        ForgetHud();
+        ForgetResultTexts();
+        gCheatText = nullptr;
+        gCaptionText = nullptr;
+    };
     return true;
 }();
 
@@ -609,7 +611,7 @@ void StartNextLevel() { stnewlevel(gLevel); }
 void StartWorldLevel() { stnewlevel(gLevel); }
 
 bool IsBonusUnlocked() {
-    if (Cheat(kCheatBonusOpen)) return true;
+    if (CheatIsOn(kCheatBonusOpen)) return true;
     const SaveSlot* slot = CurrentSlot();
     if (slot->difficulty == kEasy) return false;
     int w = gWorld;

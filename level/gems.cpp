@@ -457,3 +457,13 @@ bool GemGroupGemPresent(int16_t id) {
     }
     return false;
 }
+
+// The red-gem cheat switched: every plain gem shown takes the look the cheat mask now asks for.
+void RestartGemAnimations(bool) {
+    GemGroup* head = &gGemGroupList.head;
+    for (GemGroup* g = head->next; g && g != head; g = g->next) {
+        Gem* mh = MemberHead(&g->members);
+        for (Gem* gem = mh->next; gem && gem != mh; gem = gem->next)
+            if (gem->kind == kGemPlain) StartGemSprite(gem);
+    }
+}

@@ -95,3 +95,5 @@ extern void (*gHudPopHook)(int32_t element, int32_t scale);
 extern void (*gGemCardDebrisHook)();
 // What puzzles ask of the gems: is a gem of a group with the id present.
 bool GemGroupGemPresent(int16_t id);
+// The cheat that shows plain gems red was switched: they take the look it asks for.
+void RestartGemAnimations(bool on);

@@ -168,6 +168,8 @@ void loadlevel(uint8_t level) {
     gCheatMask &= ~(1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 20);
     gLevel = level;
     SetHubChickenWorld(LevelWorld(level));
+    // Silent while it loads; the volume easing brings the sound back once the level runs.
+    gMusicLevel = gSfxLevel = 0;
     SetVolumeLevel(3, 0);
     gFieldsPerFrame = 3;
     DebugPrintf("Loading Level: %s\n-----------------------------------------------\n", gLevelTable[level].name);
@@ -192,6 +194,7 @@ void loadlevel(uint8_t level) {
     gWorld = (uint8_t)LevelWorld(level);
     const WorldInfo* world = WorldRow(gWorld);
     if (level == kLevelIntro || level == kLevelOutro) {
+        SetLevelCues(level == kLevelIntro ? gIntroCues : gOutroCues);
         LoadTextureBank(11);
     } else {
         LoadTextureBank(level == kLevelWayroom ? gWorldTable[0].textureBank : level == kLevelPresent ? 12 : world->textureBank);
@@ -221,6 +224,8 @@ void loadlevel(uint8_t level) {
 }
 
 bool (*gBonusUnlockedHook)() = nullptr;
+void (*gLevelStartFrontEndHook)(uint8_t) = nullptr;
+void (*gLevelFreeFrontEndHook)() = nullptr;
 
 // A door of the way room opens for a world whose levels it leads to are done, or by the cheat.
 static void OpenWayroomDoors() {
@@ -268,6 +273,7 @@ void stnewlevel(uint8_t level) {
     if (level == kLevelWayroom) OpenWayroomDoors();
     gFadeLevel = kFadeOut;
     gTransitionFlags &= (uint8_t)~3u;
+    if (gLevelStartFrontEndHook) gLevelStartFrontEndHook(level);
     WeatherOff();
     gPlayerStats.frames = 0;
     if (gGameState != GS_ERROR) {
@@ -314,6 +320,7 @@ void InstallWorldFxHooks() {
 
 static void freelevel2() {
     gPlayerControlLock = 0;
+    gMusicLevel = gSfxLevel = 0;
     SetVolumeLevel(3, 0);
     StopDrawing("freelevel2");
     gPaused = 0;
@@ -336,6 +343,7 @@ static void freelevel2() {
     FreeTips();
     FreePowerUps();
     FreeGemGroups();
+    if (gLevelFreeFrontEndHook) gLevelFreeFrontEndHook();
     while (gPlatformList.count > 0) FreePlatform(gPlatformList.head.next, false);
     FreeAllProjectiles();
     FreeLevelActors();

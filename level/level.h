@@ -18,6 +18,10 @@ void InitLevel(uint8_t level);
 void InstallWorldFxHooks();
 // The front end answers whether the bonus level is open; the way room's fourth door asks.
 extern bool (*gBonusUnlockedHook)();
+// The front end's part of a level's start (the screen debris, the HUD, the cheat message) and
+// of its free; installed by the front end.
+extern void (*gLevelStartFrontEndHook)(uint8_t level);
+extern void (*gLevelFreeFrontEndHook)();
 
 // The textures the level start looks up by name, for the effects that draw with them.
 enum LevelTexture {

@@ -7,7 +7,7 @@
 #include "core/types.h"
 #include "world/gems.h"
 
-constexpr int kPowerUpKinds = 15;
+#include "core/snapshot.h"  // kPowerUpKinds
 enum PowerUpKind : int32_t {
     kPowerBladesSpell = 0, kPowerDeath = 1, kPowerFrog = 2, kPowerSticky = 3, kPowerHercules = 4,
     kPowerFast = 5, kPowerBlades = 6, kPowerBowling = 7, kPowerPower = 8, kPowerBearing = 9,

@@ -295,3 +295,13 @@ void InstallRestartHooks() {
         });
     }
 }
+
+bool RestartPointArmed(const Platform* point) { return point && point->restart && point->restart->armed; }
+
+void StartRestartAt(Platform* point) {
+    if (!point || !point->restart) return;
+    Plat_Rest* r = point->restart;
+    if (r->armed) r->cameraPosition = {point->actor.position.x, point->actor.position.y, point->actor.position.z + 100.0f};
+    gPlayerBlock.gRestartPlatform = point;
+    r->countdown = kRestartTicks;
+}

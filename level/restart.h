@@ -38,3 +38,8 @@ void InstallRestartHooks();
 void ForgetRestartPlatform();
 // The world the hub was entered from; the front end installs it.
 extern int8_t (*gPrevWorldHook)();
+// A restart point not reached yet.
+bool RestartPointArmed(const Platform* point);
+// The restart sequence starts at once at the point (countdown 65); a point not reached yet
+// first places its camera 100 along z from the platform.
+void StartRestartAt(Platform* point);

@@ -153,19 +153,6 @@ void GameMain() {
     SLIDES();
 }
 
-void WaitPumping(uint32_t ms) {
-    const uint64_t freq = PlatCounterFrequency();
-    const uint64_t start = PlatQueryCounter();
-    for (;;) {
-        // The window keeps answering and showing its picture, and can be closed meanwhile.
-        if (!PumpMessages()) GameExit(kExitQuit);
-        uint64_t done = freq ? (PlatQueryCounter() - start) * 1000 / freq : ms;
-        if (done >= ms) return;
-        uint64_t left = ms - done;
-        PlatSleep(left < 10 ? (uint32_t)left : 10u);
-    }
-}
-
 void GameFrame() {
     // What the render thread wrote back while drawing the last frames lands now, one tick on.
     ApplyRenderHandover();

@@ -21,5 +21,3 @@ void TickLoop(void (*tick)() = GameFrame);
 // Sleeps what is left of the tick's period; returns the milliseconds slept, or -1 when the
 // remainder was above a second and nothing was slept.
 int64_t PaceTick(uint64_t tickStart, uint64_t tickEnd);
-// Waits ms milliseconds pumping messages (which presents the last picture); a quit ends the game.
-void WaitPumping(uint32_t ms);

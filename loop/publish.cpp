@@ -4,6 +4,7 @@
 #include "core/snapshot.h"
 #include "enemies/projectiles.h"
 #include "frontend/fgobjs.h"
+#include "frontend/hud.h"
 #include "player/ballfx.h"
 #include "player/camera.h"
 #include "player/decals.h"
@@ -47,6 +48,7 @@ void PublishSnapshot() {
     PublishFade(S);
     PublishDebugOverlay(S);
     PublishTexts(S);
+    PublishHud(S);
     PublishFrameEnd(S);
     CommitStage(S);
 }
@@ -60,5 +62,6 @@ void ApplyRenderHandover() {
     ApplyPlatformNodes(h);
     ApplySpriteSizes(h);
     ApplyDisplayScale(h);
+    ApplyHudHandover(h);
     FinishRenderHandover(h);
 }

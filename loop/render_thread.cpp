@@ -11,6 +11,7 @@
 #include "core/render_random.h"
 #include "core/snapshot.h"
 #include "core/timers.h"
+#include "frontend/hud.h"
 #include "platform/plat_clock.h"
 #include "render/backdrops.h"
 #include "render/bitmaps.h"
@@ -108,6 +109,7 @@ void DrawGraphics() {
         if (R.gameState != GS_TIME_TRIAL) PresentSoftwareFrame(gBackBuffer);
     }
     DrawBitmapsBelowText();
+    DrawHud();
     DrawTexts();
     DrawBitmapsAboveText();
     DrawFrameScreenPass();

@@ -605,3 +605,14 @@ void UpdatePlayerLinks() {
         }
     }
 }
+
+float BallKindRadius() {
+    const float r = gActBehTable[gBallKind].radius;
+    return (r > 0.0f ? r : 9.0f) * gModelScale / 0.05f;
+}
+
+void RestoreBallKindFlags() { gBall.flags = gLevel > kLevelFlyThrough2 ? 0u : gActBehTable[gBallKind].kindFlags; }
+
+// The enemy models sit on a floor above the ball; the cheat's look waits for them, and the ball
+// keeps its own model.
+void WearEnemyModel(int8_t) {}

@@ -22,3 +22,10 @@ void ForEachPresentGem(void (*visit)(Gem* gem, const Vec3* position, uint8_t kin
 void TakeGem(Gem* gem);
 // The gems, then the power-ups; once a tick.
 void UpdateGems();
+
+// Declared ahead of its owner.
+void ApplyPowerUp(int32_t kind, int32_t parameter);
+// Every uncollected Gem's sprite starts its animation again, the mad one or the normal one.
+void RestartGemAnimations(bool mad);
+// Adds to the score (an extra life at each step of the difficulty's score per life).
+void AddScore(int32_t points);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the stand-in level sources of the demo world: for every level still to be built a floor
 of its own bank's pieces, a block and a post on it, the hand, ball and camera starts and its world's
-sky and light. Levels with a source of their own (TREVAIN, PREHIST_BONUS, WAYROOM, ATLANTIS_BONUS,
+sky and light. Levels with a source of their own (TREVAIN, CAVE, PREHIST_BONUS, WAYROOM, ATLANTIS_BONUS,
 CARNIVAL_BONUS) are not in the list and never rewritten.
 Run it again after changing the list: python3 assets/levels/gen_levels.py"""
 import os
@@ -18,7 +18,6 @@ SKIES = {
 
 # (level file, world look, model prefix of the bank whose pieces it is built from)
 LEVELS = [(f"HUB{i}", "hub", f"h{i}") for i in range(1, 9)] + [
-    ("CAVE", "hub", "cv"),
     ("ATLANTIS_LEVEL1", "atlantis", "at1"), ("ATLANTIS_LEVEL2", "atlantis", "at2"), ("ATLANTIS_LEVEL3A", "atlantis", "at3"),
     ("ATLANTIS_BOSS", "atlantis", "atb"),
     ("CARNIVAL_LEVEL1", "carnival", "ca1"), ("CARNIVAL_ZINTARO", "carnival", None), ("CARNIVAL_LEVEL3A", "carnival", "ca3"),

@@ -23,6 +23,7 @@
 #include "core_support.h"
 #include "frontend/fgobjs.h"
 #include "frontend/savefiles.h"
+#include "frontend/results.h"
 #include "frontend/states.h"
 #include "level/level.h"
 #include "platform/plat_clock.h"
@@ -237,12 +238,13 @@ TEST_F(Tick, FrameByState) {
         bool levelStep;
         uint32_t counted;   // added to both frame counters
         bool startsLevel;   // the level number is out of range: the start logs and refuses it
+        bool freesLevel = false;  // the screen's first tick frees the level, its counter with it
     } cases[] = {
         {GS_MENU, false, 1, false},         {GS_LEVEL_SELECT, false, 0, false},
         {GS_TIME_TRIAL, false, 0, false},   {GS_PLAY, true, 1, false},
         {GS_PLAY_SKIPPABLE, true, 1, false}, {GS_END_OF_LEVEL, false, 0, false},
         {GS_NEXT_LEVEL, false, 0, true},    {GS_END_OF_WORLD, false, 0, false},
-        {GS_ENTER_WORLD, false, 0, true},   {GS_ERROR, false, 0, false},
+        {GS_ENTER_WORLD, false, 0, true},   {GS_ERROR, false, 0, false, true},
         {GS_LANGUAGE, false, 0, false},     {GS_TITLE, false, 0, false},
         {6, false, 0, false},               {99, false, 0, false},
     };
@@ -265,7 +267,8 @@ TEST_F(Tick, FrameByState) {
         EXPECT_EQ(gFieldOfView != 45, c.levelStep) << int(c.state);
         EXPECT_EQ(gMenuPhase == 0, c.levelStep) << int(c.state);
         EXPECT_EQ(LevelTextShown(), c.levelStep) << int(c.state);
-        EXPECT_EQ(gFrameCount, 5 + c.counted) << int(c.state);
+        EXPECT_EQ(gFrameCount, c.freesLevel ? 0u : 5 + c.counted) << int(c.state);
+        gErrorFrames = 0;
         EXPECT_EQ(gTotalFrames, c.counted) << int(c.state);
         EXPECT_EQ(log.Contains("Naht A level boyyo"), c.startsLevel) << int(c.state);
         EXPECT_EQ(gStageSnapshot.serial, serial + 1) << "every tick publishes " << int(c.state);

@@ -142,8 +142,10 @@ namespace {
 TEST_F(LevelTest, FreeingALevelEmptiesTheTexts) {
     InitTextList();
     stnewlevel(9);
+    // The level start queues the HUD's own texts.
+    const uint32_t atStart = gTextList.count;
     ASSERT_TRUE(PrintText(10, 10, 127, 127, 127, 127, 1.0f, 1.0f, 0, "SCORE", false, false));
-    EXPECT_EQ(gTextList.count, 1u);
+    EXPECT_EQ(gTextList.count, atStart + 1);
     FreeLevel();
     EXPECT_EQ(gTextList.count, 0u);
     EXPECT_EQ(gTextList.head.next, &gTextList.head);

@@ -35,7 +35,7 @@ TEST_F(ShotsCourse, ABoulderShattersFromHighAndRollsOnFromLow) {
         SCOPED_TRACE(c.height);
         stnewlevel(kLevelAssaultCourse);
         ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
-        const Vec3 at = {0.0f, 5.0f + c.height, -300.0f}, roll = {0.0f, 0.0f, 2.0f};
+        const Vec3 at = {60.0f, 5.0f + c.height, -300.0f}, roll = {0.0f, 0.0f, 2.0f};  // clear of the restart post
         Projectile* p = LaunchProjectile(19, &at, &roll);
         ASSERT_NE(p, nullptr);
         FakeClock clock;

@@ -32,6 +32,11 @@ TEST_F(CameraCourse, TheCameraFollowsTheBallDownTheRamp) {
     float lowestClearance = 1e9f;
     PresentedFrame moment;
     for (int tick = 0; tick < 120; tick++) {
+        // The opening's restart puts the hand back to standing; it goes on waiting for the ball.
+        if (gHand.stats->handState != 15) {
+            gHand.stats->handState = 15;
+            gHandStateHold = 10000;
+        }
         ASSERT_EQ(RunLockstep(&clock, 1), 1);
         // The ball on its way down the ramp, the camera coming over the steps after it.
         if (tick == 22) {
