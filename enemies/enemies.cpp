@@ -12,6 +12,9 @@
 #include "core/maths.h"
 #include "core/model.h"
 #include "core/progress.h"
+#include "enemies/projectiles.h"
+#include "player/ball.h"
+#include "player/hand.h"
 #include "player/collision.h"
 #include "player/movement.h"
 #include "world/actorlist.h"
@@ -59,6 +62,13 @@ void NmeInstallHooks() {
     gEnemyDyingDone = FrogDeathDone;
     gEnemyCount = EnemyCount;
     gEnemyBallContact = NmeBallTouch;
+    gNmeReleaseBall = NmeReleaseBall;
+    gNmeReleaseHand = NmeReleaseHand;
+    gHandHooks.releaseHand = NmeReleaseHand;
+    gHandHooks.fireProjectiles = FireProjectiles;
+    gHandHooks.ballContact = [](Actor* a) {
+        if (NmeRecord* e = NmeOfActor(a)) NmeBallContact(e);
+    };
 }
 
 NmeRecord* NmeOfActor(const Actor* actor) {

@@ -146,7 +146,7 @@ void TypeSetUp(Body& b, int32_t type) {
         case 28: RandomizeSpinAxis(a), a->spin.angle = 0.5f, b.Bob(10, 0.05f); break;
         case 30: b.Flags(0, 0, kSphereCentred), b.S(0)->centre.y = -10.0f, e->maxDrop += 10.0f; break;
         case 31: {
-            char node[16];
+            char node[24];
             snprintf(node, sizeof node, "HubChick%d", WorldOfLevel() + 1);
             b.Bind(0, node), b.S(0)->flags = 0x10, b.Shadow(20.0f);
             break;

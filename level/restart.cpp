@@ -287,6 +287,10 @@ void ForgetRestartPlatform() { gPlayerBlock.gRestartPlatform = nullptr; }
 void InstallRestartHooks() {
     gPlatformRestartHook = PlatRestartPoint;
     gRestartRunningHook = [] { return RestartCountdown() != 0; };
+    // A lost life brings the hand back at the active point.
+    gHandHooks.startRestart = [](Platform* p) {
+        if (p && p->restart) p->restart->countdown = kRestartTicks;
+    };
     static bool forgetting = false;
     if (!forgetting) {
         forgetting = true;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio/sound.h"
+#include "player/catapult.h"
 #include "core/levels.h"
 #include "core/maths.h"
 #include "player/handlocal.h"
@@ -456,6 +457,7 @@ void UpdateHand() {
     const int16_t s0 = HandState();
     if (s0 != HS_SUMMON_BALL && s0 != HS_LEDGE_HANG_BACK && s0 != HS_LEDGE_CLIMB_BACK) pb.carrierPlatform = nullptr;
     TriggerPlatformsUnderHand();
+    UpdateHandCatapult();
     UpdateHandState();
     UpdatePowerUpFigures();
     VanishBall();

@@ -140,7 +140,7 @@ TEST_F(HazardTest, TheSecondBuzzerHumsWithTheFirstsWaverSixtyTicksLater) {
     for (size_t i = 0; i < a.size(); i++) {
         low = std::min(low, a[i]);
         high = std::max(high, a[i]);
-        if (i + 60 < a.size()) EXPECT_EQ(b[i], a[i + 60]) << "tick " << i + 1;
+        if (i + 60 < a.size()) { EXPECT_EQ(b[i], a[i + 60]) << "tick " << i + 1; }
     }
     EXPECT_GE(low, 118);
     EXPECT_LE(high, 138);

@@ -159,8 +159,8 @@ TEST_F(CameoTest, StepsThatCouldNeverEndFinishAndMissingSubjectsAreSkipped) {
         TriggerCameo(0);
         UpdateCameos();
         EXPECT_EQ(First()->tick, 0) << c.what << ": the sequence ended";
-        if (c.kind == kGlide) EXPECT_EQ(gHand.position.x, 10.0f) << c.what;
-        if (c.logged) EXPECT_TRUE(log.Contains(c.logged)) << c.what << "\n" << log.Text();
+        if (c.kind == kGlide) { EXPECT_EQ(gHand.position.x, 10.0f) << c.what; }
+        if (c.logged) { EXPECT_TRUE(log.Contains(c.logged)) << c.what << "\n" << log.Text(); }
     }
 }
 

@@ -111,11 +111,11 @@ TEST_F(RestartTest, TheSequenceHidesTheHandThenItJumpsOutAndControlReturns) {
                 EXPECT_FLOAT_EQ(gHand.scale.x, r.handScale) << "tick " << tick;
                 if (r.hidden) {
                     EXPECT_FLOAT_EQ(gHand.position.y, post.y - 12.0f) << "tick " << tick;
-                    if (ballBack) EXPECT_FLOAT_EQ(gBall.position.y, post.y + 1000.0f) << "tick " << tick;
+                    if (ballBack) { EXPECT_FLOAT_EQ(gBall.position.y, post.y + 1000.0f) << "tick " << tick; }
                 }
             }
             // Not before the hand jumps out does the post start to shrink away; it is gone by 10.
-            if (RestartCountdown() <= 10) EXPECT_EQ(PostAt(0)->restart->targetScale, 0.0f) << "tick " << tick;
+            if (RestartCountdown() <= 10) { EXPECT_EQ(PostAt(0)->restart->targetScale, 0.0f) << "tick " << tick; }
         }
         EXPECT_FLOAT_EQ(jump, 1.2f * 5.0f + 3.0f);
         if (ballBack) {

@@ -52,7 +52,11 @@ struct BallWorld : ::testing::Test {
         gHand.col = &handCol;
         gHand.beh = &handBeh;
         gHand.scale = {0.05f, 0.05f, 0.05f};
-        handBeh = {1.0f, 0.5f, 20.0f, 10.0f};
+        handBeh = {};
+        handBeh.mass = 1.0f;
+        handBeh.accel = 0.5f;
+        handBeh.speedCap = 20.0f;
+        handBeh.runSpeed = 10.0f;
         gBall.col = &ballCol;
         gBall.stats = &ballStats;
         gBall.shad = &ballShad;
@@ -260,7 +264,7 @@ struct KindTexture {
         r->paletteAt = 36 + 256;
         uint8_t* t = TextureTexels(r);
         for (int i = 0; i < 256; i++) t[i] = uint8_t(i % 16);
-        for (int i = 0; i < 16; i++) SetEntry(i, uint16_t(colourBase + (i << 1) | 1));
+        for (int i = 0; i < 16; i++) SetEntry(i, uint16_t((colourBase + (i << 1)) | 1));
     }
     void SetEntry(int i, uint16_t c) {
         bytes[36 + 256 + 2 * i] = uint8_t(c >> 8);
@@ -386,7 +390,7 @@ TEST_F(CatapultWorld, TheCupSettlesWaitsThrowsAndSwingsBackWithAndWithoutTheBall
         EXPECT_EQ(flung.velocity.y, 14.0f);
         EXPECT_NEAR(sqrtf(flung.velocity.x * flung.velocity.x + flung.velocity.z * flung.velocity.z), 12.0f, 1e-4f);
         EXPECT_TRUE(flung.flags & kActNoLimit);
-        if (withBall) EXPECT_EQ(gHand.velocity.y, 0.0f) << "the hand stays at the cup";
+        if (withBall) { EXPECT_EQ(gHand.velocity.y, 0.0f) << "the hand stays at the cup"; }
         for (int t = 0; t < 6; t++) UpdateHandCatapult();
         EXPECT_EQ(gPlayerBlock.catapult, &pad) << "the arm still swings back";
         handCol.contactPoint[0] = {50.0f, 0.0f, 50.0f};  // what was thrown has left the cup

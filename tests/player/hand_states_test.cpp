@@ -315,7 +315,7 @@ TEST_F(HandCast, ACastWithNothingToCastOnlyChangesTheState) {
         EXPECT_EQ(gHand.stats->handState, c.state) << c.name;
         EXPECT_EQ(gHandStateHold, c.hold) << c.name;
         EXPECT_EQ(gPlayerBlock.hintMode, c.hint) << c.name;
-        if (c.spell == 15 && !c.unlocked) EXPECT_EQ(handAnim.current, -1) << c.name;
+        if (c.spell == 15 && !c.unlocked) { EXPECT_EQ(handAnim.current, -1) << c.name; }
         TearDown();
     }
     gHandMovesUnlocked = 0;
