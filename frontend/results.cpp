@@ -247,7 +247,7 @@ const char* const kBonusOpen[kLanguages] = {"BONUS LEVEL OPEN!",   "NIVEAU BONUS
                                             "LIVELLO DI BONUS APERTO!", "BONUSNIVEAU OPEN!", "\xA1NIVEL EXTRA ABIERTO!",
                                             "BONUSNIV\xC5 \xD6PPEN!"};
 const char* const kMissedGems[kLanguages] = {
-    "BUT YOU MISSED SOME GEMS!",      "MAIS IL TE MANQUE DES GEMS!",  "DU HAST EINIGE KARTEN \xDC" "BERSEHEN!",
+    "BUT YOU MISSED SOME GEMS!",      "MAIS IL TE MANQUE DES GEMS!",  "DU HAST EINIGE KARTEN \334BERSEHEN!",
     "MA HAI DIMENTICATO ALCUNI GEM!", "MAAR U HEEFT WAT GEMS GEMIST!", "\xA1PERO NO HAS RECOGIDO TODAS LAS CARTAS!",
     "MEN DU MISSADE N\xC5GRA KORT!"};
 

@@ -166,12 +166,12 @@ namespace {
 int32_t gCompleteOffset = 320;
 uint8_t gCompleteLeaving = 0;
 
-const char* const kCongratulations[kLanguages] = {"CONGRATULATIONS!", "FELICITATIONS!", "GL\xDC" "CKWUNSCH!",
-                                                  "CONGRATULAZIONI!", "GEFELICITEERD!", "\xA1" "ENHORABUENA!", "GRATTIS!"};
+const char* const kCongratulations[kLanguages] = {"CONGRATULATIONS!", "FELICITATIONS!", "GL\334CKWUNSCH!",
+                                                  "CONGRATULAZIONI!", "GEFELICITEERD!", "\241ENHORABUENA!", "GRATTIS!"};
 const char* const kMissed[kLanguages] = {"BUT YOU MISSED", "MAIS TU AS MANQUE", "DOCH ES GIBT NOCH", "MA HAI DIMENTICATO ALCUNI",
                                          "MAAR U HEBT", "PERO HAS PERDIDO", "MEN DU MISSADE"};
 const char* const kBonusLevels[kLanguages] = {"BONUS LEVELS", "NIVEAUX BONUS", "BONUS LEVELS ZU SEHEN", "LIVELLI DI BONUS",
-                                              "BONUSNIVEAUS GEMIST", "NIVELES EXTRA", "BONUSNIV\xC5" "ER"};
+                                              "BONUSNIVEAUS GEMIST", "NIVELES EXTRA", "BONUSNIV\305ER"};
 constexpr float kMissedScale[kLanguages] = {1.0f, 0.9f, 0.9f, 0.65f, 0.9f, 0.9f, 1.0f};
 
 }  // namespace

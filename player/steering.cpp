@@ -28,7 +28,6 @@ float gLookSavedYaw = 0.0f;
 namespace {
 
 constexpr float kLookPitchHigh = 0.6f, kLookPitchLow = 4.962389f;
-constexpr float kPushScale = 10.0f / 180.0f;
 
 int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 Pad& ActivePad() { return gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0]; }
