@@ -1,4 +1,4 @@
-// The assault course's pressure plate through the real tick: stood on, it sinks the gate, has the
+// The assault course's pressure plate through the real tick: the hand dropped onto it, it sinks the gate, has the
 // camera look at it, sets the variable that switches the beam off; the beam hums and flashes
 // until then and the pool bubbles.
 #include <cmath>
@@ -41,13 +41,13 @@ TEST_F(CoursePuzzle, SteppingOntoThePlateSinksTheGateRunsTheSequenceAndSwitchesT
     EXPECT_LE(beam->sound.pitch, 138);
     EXPECT_EQ(gCameoRunning, 0);
 
-    // The hand stands on the plate: the plate puzzle fires in the tick its floor is the plate.
+    // The hand drops onto the plate: the plate puzzle fires in the tick its floor is the plate.
     ASSERT_TRUE(gHand.col);
+    PlayThroughOpening(&clock);
+    gHand.position = {plate->actor.position.x, plate->actor.position.y + 20.0f, plate->actor.position.z};
+    gHand.velocity = {0.0f, 0.0f, 0.0f};
     int fired = -1, sinking = -1, running = -1, varSet = -1, beamOff = -1;
     for (int t = 0; t < 120; t++) {
-        gHand.position = {plate->actor.position.x, plate->actor.position.y + 4.0f, plate->actor.position.z};
-        gHand.velocity = {0.0f, 0.0f, 0.0f};
-        gHand.col->platformNow = plate;  // what the hand's floor probe finds there
         Tick();
         Puzzle* platePuzzle = gPuzzleList.head.next;
         if (fired < 0 && platePuzzle->times == 0) fired = t;
