@@ -36,6 +36,7 @@ constexpr int32_t kWalkAnim = 15;
 constexpr int16_t kNotStarted = -101;  // a path counter before its first start
 constexpr uint32_t kFalls = 0x1;
 constexpr int16_t kHandCarryState = 16;
+constexpr int16_t kHitFlash = 20;  // ticks the boss bar flashes after a hit
 
 struct ArenaState {
     int32_t launchDelay;
@@ -99,6 +100,22 @@ void SetUpArena(Actor* boss) {
     if (gCarnivalSpring.col) gCarnivalSpring.col->spheres[0].radius = 20.0f;
     gCarnivalSpring.groundDrag = 0.9f;
     gCarnivalSpring.angles.x = kPiF / 2.0f;
+    if (NmeRecord* e = NmeOfActor(boss)) StartLoopSfx(&e->loopA, 32, 100, &gSoundZero, 100);
+}
+
+// The boss's calls and footfalls, and its walk while its script plays the walk.
+void BossSteps(Actor* boss) {
+    NmeRecord* e = NmeOfActor(boss);
+    if (!e || e->current.kind != kNmePlayAnim) return;
+    const int32_t anim = boss->anim ? (int32_t)boss->anim->current : -1;
+    if (e->current.operand.word == 0 && anim == kWalkAnim && boss->beh)
+        AccelerateActor(boss, boss->beh->accel, boss->beh->runSpeed);
+    if (boss->lifeState != 0 && e->current.operand.word == 5 && e->framesInInstruction == 1)
+        PlaySfxAt(28, &boss->position, 130, 128);
+    if (anim == kWalkAnim && boss->lifeState != 2) {
+        if (AnimPassedFrame(boss, 16.0f)) PlaySfxAt(29, &boss->position, 120, 128);
+        if (AnimPassedFrame(boss, 32.0f)) PlaySfxAt(30, &boss->position, 120, 128);
+    }
 }
 
 // The ball struck a target platform hard enough: the spring goes off by the boss's strength.
@@ -188,11 +205,17 @@ void BallStrikes(Actor* boss, Platform* carousel) {
     if (triggered) TriggerSpring(boss, on);
 }
 
-// The boss takes a hit: its reeling animation and one strength less.
-void HitBoss(Actor* boss, int16_t sample) {
+// The boss takes a hit: it reels until the animation ends, then its script goes on at the given
+// instruction; one strength less, and the boss bar flashes.
+void HitBoss(Actor* boss, int8_t resumeAt) {
     PlayAnim(boss, 4, 0, 0, 0.0f);
+    if (NmeRecord* e = NmeOfActor(boss)) {
+        e->wait = -1;
+        e->index = resumeAt;
+        e->timeLeft = 1;
+        e->statsCounter = kHitFlash;
+    }
     SetStrength(boss, Strength(boss) - 1);
-    PlaySfxAt(sample, &boss->position, sample == 33 ? 160 : 150, 128);
 }
 
 void GlovePhase(Actor* boss) {
@@ -201,7 +224,8 @@ void GlovePhase(Actor* boss) {
     if (!glove->col || glove->col->sphereCount < 2) return;
     if (VecDist(&glove->col->spheres[1].centre, &boss->position) >= 50.0f) return;
     EffectRingOfKind(&boss->position, 5, 19);
-    HitBoss(boss, 33);
+    HitBoss(boss, 13);
+    PlaySfxAt(33, &boss->position, 160, 128);
     for (int16_t tag : {1, 2})
         if (Platform* p = Tagged(tag); p && p->path && p->path->count > 0 && p->path->points[0])
             p->path->points[0]->position.y -= 1000.0f;
@@ -235,7 +259,7 @@ void CrushPhase(Actor* boss) {
             CameraShakeAt(&at, 8, 2000.0f, 800.0f, 1, 2);
             boss->position.y = -200.0f;
             SetStrength(boss, 0);
-            PlaySfxAt(130, &spring->position, 140, 128);
+            if (boss->lifeState != 2) PlaySfxAt(130, &spring->position, 140, 128);
             NmeKill(0);
             SetMusicTrack(4 * gWorld + 32 + (int32_t)Random(2));
             if (Platform* c = Tagged(10); c && c->spin) c->spin->damping = 0.97f;
@@ -265,10 +289,9 @@ void SpringExplodes(Actor* boss) {
     const Vec3 blast = spring->position;
     spring->position.y = -200.0f;
     if (HorizDist(boss->position, blast) < 100.0f) {
-        PlayAnim(boss, 4, 0, 0, 0.0f);
         spring->flags &= ~(kFalls | 0x8u | 0x10u);
         spring->position.y = 500.0f;
-        SetStrength(boss, Strength(boss) - 1);
+        HitBoss(boss, 0);
     }
     if (HorizDist(gHand.position, blast) < 100.0f) HurtHand(0, 1);
     if (HorizDist(gBall.position, blast) < 100.0f) PopBall();
@@ -341,6 +364,7 @@ void CarnivalBossTick(Actor* boss) {
         gCamera.autoTurnYaw = atan2f(gHand.position.x, gHand.position.z);
         gCamera.autoTurnSpeed = 1.3f;
     }
+    BossSteps(boss);
 
     if (boss->anim && boss->anim->current == 0) {
         const float f = boss->anim->frame;
@@ -384,6 +408,13 @@ void CarnivalBossTick(Actor* boss) {
         }
         if (gArena.fallCounter < 4) SetFade(250, 120, 80, 260);
         if (gArena.fallCounter == 0) SpringExplodes(boss);
+    }
+    // The boss's spinning sound follows the carousel.
+    if (spin) {
+        if (NmeRecord* e = NmeOfActor(boss)) {
+            e->loopA.pitch = (uint16_t)(int32_t)(fabsf(spin->speed) * 1000.0f);
+            e->loopA.baseVolume = (int32_t)(fminf(2.0f * fabsf(spin->speed), 1.0f) * 1000.0f);
+        }
     }
     if (spin && boss->anim && boss->anim->current == 1 && boss->anim->frame >= 94.0f && boss->anim->frame <= 102.0f) {
         if (Strength(boss) == 1) {

@@ -507,7 +507,23 @@ def bank_carnival_boss_props():
     return [single("klospie.ndo", sphere(1.5, (0.95, 0.85, 0.3))),
             single("spring.ndo", cylinder(1.0, 2.5, (0.7, 0.7, 0.75))),
             M("boxingg.ndo", N("bglove", cylinder(0.4, 3, (0.6, 0.3, 0.2)),
-                               kids=[N("bglvh", sphere(1.2, (0.9, 0.1, 0.1)), t=(0, 3, 0))]))]
+                               kids=[N("bglvh", sphere(1.2, (0.9, 0.1, 0.1)), t=(0, 3, 0))]))] + [carnival_boss()]
+
+# The carnival boss: a tall cabinet on two feet with a throwing hand, about 80 units high in the
+# world. Its script plays the throw (0), the carousel's wind-up (1), the reel (4), the queued
+# stance (10) and the walk (15), whose frames its arena listens for.
+def carnival_boss():
+    k = 1.0 / 0.06
+    red, gold, wood = (0.85, 0.2, 0.25), (0.95, 0.8, 0.25), (0.55, 0.35, 0.2)
+    ranges = [(0, 60, 1.0), (70, 110, 1.0), (0, 60, 1.0), (0, 60, 1.0), (200, 240, 1.0)] + \
+             [(120, 140, 1.0)] * 10 + [(0, 40, 1.0)]
+    body = N("kloset", box(40 * k, 70 * k, 30 * k, red), t=(0, 0, 0),
+             kids=[N("kloslid", box(44 * k, 6 * k, 34 * k, gold), t=(0, 38 * k, 0)),
+                   N("KlosFingL", sphere(8 * k, gold, seg=6, rings=4), t=(-28 * k, 20 * k, 10 * k)),
+                   N("KloToeL", box(12 * k, 8 * k, 18 * k, wood), t=(-12 * k, -38 * k, 4 * k)),
+                   N("KloToeR", box(12 * k, 8 * k, 18 * k, wood), t=(12 * k, -38 * k, 4 * k))],
+             keys=spin_keys(240, 0.05, axis=2))
+    return M("kloset.ndo", body, ranges)
 
 def bank_standin(prefix, look):
     floor, block, post = WORLD_LOOKS[look]
