@@ -15,6 +15,7 @@
 #include "core/model.h"
 #include "core/pads.h"
 #include "core/progress.h"
+#include "frontend/cheats.h"
 #include "frontend/fgobjs.h"
 #include "frontend/levelflow.h"
 #include "frontend/menu.h"
@@ -64,7 +65,7 @@ const char* const kPressAnyKey[7] = {"PRESS ANY KEY",  "APPUIE SUR UNE TOUCHE", 
 
 
 Actor* Hand() { return gFGObjCount > kHand ? gFGObjs[kHand] : nullptr; }
-bool Cheat(uint32_t bit) { return (gCheatMask >> bit) & 1u; }
+bool CheatIsOn(uint32_t bit) { return (gCheatMask >> bit) & 1u; }
 
 void HandSpeed(float speed) {
     if (Actor* h = Hand(); h && h->anim) h->anim->speed = speed;
@@ -256,7 +257,7 @@ bool TitleRun(uint32_t* input, MenuPage* page) {
         return true;
     }
     MenuMoveCursor(input, page);
-    if (page->current == 0 && !Cheat(kCheatLevelSelect)) page->current = 1;
+    if (page->current == 0 && !CheatIsOn(kCheatLevelSelect)) page->current = 1;
     if ((*input == kInUp || *input == kInDown) && page->current > 0) gTitleWaveSpin[page->current - 1] = 6.28f;
     for (float& spin : gTitleWaveSpin) spin *= 0.9f;
     if (*input == kInSelect || *input == kInBack) {
@@ -302,7 +303,8 @@ bool StartAttractDemo(uint32_t*, MenuPage*) {
     gMenuFadeWithSlide = 1;
     gCurrentSlot = kScratchSlot;
     CurrentSlot()->difficulty = kNormal;
-    gCheatMask = 0;
+    ApplyCheat(22, false);  // every cheat off, quietly
+    gCheatTextRest = 1;
     NewGameSlot();
     gDemoMode = 2;
     // The rotation skips the shows whose level the install lacks.

@@ -3,13 +3,16 @@
 
 #include "core/snapshot.h"
 #include "player/camera.h"
+#include "player/playerblock.h"
+
 int16_t gHandTransitionsFrozen = 0;
 int16_t gHandStateHold = 0;
 int8_t gBallLossTimer = 0;
 int16_t gHandInvulnerable = 0;
 void BeginHandBallMove(Vec3* kept) { *kept = gBall.velocity; }
 void EndHandBallMove(const Vec3* kept) { gBall.prevVelocity = *kept; }
-void ClearHandJetFlag() {}
+// A shot's jet sets the flag again each tick the hand is in it.
+void ClearHandJetFlag() { gPlayerBlock.jetFlags &= (uint8_t)~1u; }
 void EndHandTick() { gHand.flags &= ~0x1000u; }
 
 void PublishHandAndBall(RenderSnapshot* stage) {

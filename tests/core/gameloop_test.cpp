@@ -31,6 +31,7 @@
 #include "platform/plat_window.h"
 #include "player/camera.h"
 #include "player/hand.h"
+#include "player/playerblock.h"
 #include "render/bitmaps.h"
 #include "render/lights.h"
 #include "render/screenpass.h"
@@ -116,6 +117,7 @@ struct Tick : RenderWorld {
         gHand.flags = kHandTickFlag;
         gCameraYaw = 1.5f;
         gCameraPrevYaw = 0;
+        gPlayerBlock.jetFlags = 0x3;
         gCameraBlock.inLevel = 0;
         sprite = Sprite{};
         sprite.anim.mode = 1;
@@ -151,7 +153,7 @@ struct Tick : RenderWorld {
 
     // What one world update did, step by step.
     struct WorldSeen {
-        bool fieldOfView, restartBlur, bubbleBlur, cameraInLevel, ballKept, yawKept, handTickEnded, lightAged;
+        bool fieldOfView, restartBlur, bubbleBlur, cameraInLevel, ballKept, yawKept, handTickEnded, lightAged, jetCleared;
         bool operator==(const WorldSeen&) const = default;
     };
     WorldSeen Seen() const {
@@ -162,12 +164,13 @@ struct Tick : RenderWorld {
                 gBall.prevVelocity.y == 2,
                 gCameraPrevYaw == 1.5f,
                 (gHand.flags & kHandTickFlag) == 0,
-                light.countdown == 4};
+                light.countdown == 4,
+                gPlayerBlock.jetFlags == 0x2};
     }
 };
 
 TEST_F(Tick, WorldUpdateByState) {
-    const WorldSeen all = {true, true, false, true, true, true, true, true};
+    const WorldSeen all = {true, true, false, true, true, true, true, true, true};
     struct Case {
         const char* name;
         void (*setup)();
@@ -175,12 +178,12 @@ TEST_F(Tick, WorldUpdateByState) {
     } cases[] = {
         {"in a level", [] {}, all},
         // Paused, only the camera's level flag is kept up.
-        {"paused", [] { gPaused = 1; }, {false, false, false, true, false, false, false, false}},
-        {"level 13 blurs the bubbles too", [] { gLevel = kLevelAtlantisBoss; }, {true, true, true, true, true, true, true, true}},
+        {"paused", [] { gPaused = 1; }, {false, false, false, true, false, false, false, false, false}},
+        {"level 13 blurs the bubbles too", [] { gLevel = kLevelAtlantisBoss; }, {true, true, true, true, true, true, true, true, true}},
         // The intro and outro levels move the hand and the ball but give the player no control.
-        {"cut-scene state", [] { gGameState = GS_PLAY_SKIPPABLE; }, {true, true, false, true, true, true, false, true}},
-        {"not in game", [] { gGameState = GS_MENU; }, {true, true, false, false, false, true, false, true}},
-        {"the hand steers the camera", [] { gControlMode = 1; }, {true, true, false, true, true, false, true, true}},
+        {"cut-scene state", [] { gGameState = GS_PLAY_SKIPPABLE; }, {true, true, false, true, true, true, false, true, true}},
+        {"not in game", [] { gGameState = GS_MENU; }, {true, true, false, false, false, true, false, true, true}},
+        {"the hand steers the camera", [] { gControlMode = 1; }, {true, true, false, true, true, false, true, true, true}},
         {"a fly-to holds nothing of this", [] { gCameraFlyFrames = 3; gCameraFlyFlags = 6; }, all},
     };
     for (const Case& c : cases) {
