@@ -14,6 +14,7 @@
 #include "level/tips.h"
 #include "level/restart.h"
 #include "core/pads.h"
+#include "frontend/states.h"
 
 struct DemoLevelWorld : RenderWorld {
     std::vector<uint8_t> pool = std::vector<uint8_t>(16u << 20);
@@ -50,6 +51,10 @@ struct DemoLevelWorld : RenderWorld {
         gFieldsPerFrame = 2;
         gScreenDepth = -660;
         gFrameCount = gTotalFrames = 0;
+        // A run that lost the last life leaves the game-over sequence running; the next run
+        // starts without it.
+        gGameOverFrame = 0;
+        gPaused = 0;
         RenderWorld::TearDown();
     }
 };

@@ -57,12 +57,6 @@ struct HandCourse : DemoLevelWorld {
             if (v.empty() || v.back() != states[i]) v.push_back(states[i]);
         return v;
     }
-    static bool Contains(const std::vector<int16_t>& seq, const std::vector<int16_t>& sub) {
-        size_t k = 0;
-        for (int16_t s : seq)
-            if (k < sub.size() && s == sub[k]) k++;
-        return k == sub.size();
-    }
     Platform* Spike() {
         DamagePoint* p = gDamagePointList.head.next;
         return p != &gDamagePointList.head ? p->owner : nullptr;
@@ -70,24 +64,30 @@ struct HandCourse : DemoLevelWorld {
 };
 
 TEST_F(HandCourse, TheRecordedPadWalksJumpsDucksAndCartwheels) {
-    GTEST_SKIP() << "the course's opening turns the hand about at its post and the recorded jump now "
-                    "reaches a ledge, so the duck falls in the hang; the record wants re-cutting";
+    // Back toward the pool from the post, away from the pressure plate and the steps, so nothing
+    // of the course takes the controls or stops the hand while it plays.
     Start({
-        {20, kPadDUp},   // the stick forward
-        {40, 0},
-        {60, kPadA},     // a jump
+        {20, kPadDDown},  // the stick back, a short walk
+        {27, 0},
+        {60, kPadA},      // a jump
         {63, 0},
-        {100, kPadZ},    // a long press: the duck
+        {100, kPadZ},     // a long press: the duck
         {110, 0},
-        {140, kPadZ},    // a tap: the cartwheel
+        {140, kPadZ},     // a tap: the cartwheel
         {142, 0},
         {2000, 0},
     });
-    Run(200);
+    const Vec3 post = gHand.position;
+    Run(140);
+    const Vec3 beforeCartwheel = gHand.position;
+    EXPECT_GT(post.z - beforeCartwheel.z, 20.0f) << "the walk took the hand away from its post";
+    Run(60);
     const std::vector<int16_t> v = Visited();
-    EXPECT_TRUE(Contains(v, {HS_WALK, HS_IDLE, HS_JUMP, HS_LAND, HS_IDLE, HS_DUCK, HS_STAND_UP, HS_IDLE, HS_CARTWHEEL}))
-        << ::testing::PrintToString(v);
-    EXPECT_EQ(states.back(), HS_IDLE);
+    const std::vector<int16_t> want = {HS_IDLE, HS_WALK,     HS_IDLE, HS_JUMP,      HS_LAND, HS_IDLE,
+                                       HS_DUCK, HS_STAND_UP, HS_IDLE, HS_CARTWHEEL, HS_IDLE};
+    EXPECT_EQ(v, want) << ::testing::PrintToString(v);
+    EXPECT_GT(beforeCartwheel.z - gHand.position.z, 50.0f) << "the cartwheel carried the hand on";
+    EXPECT_NEAR(gHand.position.y, post.y, 1.0f) << "it ends standing on the run's floor";
     EXPECT_EQ(gPlayerStats.energy, 3);
 }
 
