@@ -48,11 +48,9 @@ struct BallPlay : DemoLevelWorld {
 };
 
 TEST_F(BallPlay, TheHeldBallIsPushedAwayFromTheCameraByTheStickHeldUp) {
-    GTEST_SKIP() << "the hand's holding state and the ball's carry each place the hand at the grip; "
-                    "one of the two placements has to go before the hand keeps to it";
     Start();
-    // On the open floor near the far end, where nothing stands in the way.
-    gBall.position = {0.0f, 30.0f, 270.0f};
+    // On the open floor past the plank, short of the wind and the beam across the run.
+    gBall.position = {0.0f, 30.0f, 200.0f};
     gBall.velocity = {0.0f, 0.0f, 0.0f};
     ASSERT_EQ(RunLockstep(&clock, 30), 30);
     Hold();
@@ -63,6 +61,7 @@ TEST_F(BallPlay, TheHeldBallIsPushedAwayFromTheCameraByTheStickHeldUp) {
     ASSERT_EQ(RunLockstep(&clock, 20), 20);
     PlatSetKey(VK_UP, false);
     gKeyBindings[kBindStickUp] = kept;
+    ASSERT_EQ(gHand.stats->handState, HS_HOLD_BALL) << "the hand still holds the ball";
     const float dx = gBall.position.x - from.x, dz = gBall.position.z - from.z;
     ASSERT_GT(sqrtf(dx * dx + dz * dz), 2.0f);
     // Away from the eye, along the camera's heading.
