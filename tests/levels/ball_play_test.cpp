@@ -1,6 +1,8 @@
 // The ball on the assault course through the real tick: pushed down the run with the stick while
 // the hand holds it, cracked, burst and lost.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/keyboard.h"
 #include "core/maths.h"
@@ -40,6 +42,65 @@ struct BallPlay : DemoLevelWorld {
         gBall.holder = &gHand;
         SetHandState(HS_HOLD_BALL);
     }
+    // Holds the pad button down for the given ticks through a key bound to it, then lets it go.
+    void PressFor(int bind, int ticks) {
+        const KeyBinding kept = gKeyBindings[bind];
+        gKeyBindings[bind] = {"", 0, VK_SPACE};
+        PlatSetKey(VK_SPACE, true);
+        for (int i = 0; i < ticks; i++) {
+            ASSERT_EQ(RunLockstep(&clock, 1), 1);
+            Note();
+        }
+        PlatSetKey(VK_SPACE, false);
+        gKeyBindings[bind] = kept;
+    }
+    // What a throw or a slap did with the ball, from the tick it left the hand to its first landing.
+    struct Flight {
+        std::vector<int16_t> states;  // the hand's, each run of one state once
+        Vec3 from{};                  // where the ball left the hand
+        float peak = 0.0f;            // its highest point above that
+        float reach = 0.0f;           // how far ahead of the hand it came down
+        float sideways = 0.0f;
+        bool letGo = false;
+    } flight;
+    void Note() {
+        const int16_t s = gHand.stats->handState;
+        if (flight.states.empty() || flight.states.back() != s) flight.states.push_back(s);
+    }
+    // The hand holds the ball at its post facing the pool, over the open floor, winds up with the button held, lets go of it,
+    // and the ball is followed until it first comes down again.
+    void Launch(int bind) {
+        Start();
+        gBall.position = {0.0f, 30.0f, -300.0f};
+        gBall.velocity = {0.0f, 0.0f, 0.0f};
+        ASSERT_EQ(RunLockstep(&clock, 30), 30);
+        gHand.angles.y = gHand.targetAngles.y = float(kPi);
+        Hold();
+        ASSERT_EQ(RunLockstep(&clock, 10), 10);
+        flight.states.clear();
+        PressFor(bind, 12);
+        bool flying = false;
+        for (int tick = 0; tick < 60; tick++) {
+            const bool held = gBall.holder == &gHand && gPlayerBlock.letGoTicks == 0;
+            ASSERT_EQ(RunLockstep(&clock, 1), 1);
+            Note();
+            if (!flying && held && gBall.velocity.y > 0.0f) {
+                flying = true;
+                flight.from = gBall.position;
+                continue;
+            }
+            if (!flying) continue;
+            flight.peak = fmaxf(flight.peak, gBall.position.y - flight.from.y);
+            if (gBall.col->onGround) {
+                // Ahead is -z, where the hand faces.
+                flight.reach = flight.from.z - gBall.position.z;
+                flight.sideways = fabsf(gBall.position.x - flight.from.x);
+                break;
+            }
+        }
+        ASSERT_TRUE(flying) << "the ball never left the hand";
+        flight.letGo = !HandHoldingBall() && gBall.holder != &gHand;
+    }
     bool CrackPieceDrawn(int i) const {
         for (uint32_t a = 0; a < gRenderSnapshot.actorCount; a++)
             if (gRenderSnapshot.actors[a].actor == &gBallCrackPieces[i]) return true;
@@ -71,6 +132,31 @@ TEST_F(BallPlay, TheHeldBallIsPushedAwayFromTheCameraByTheStickHeldUp) {
     Vec3 grip, trailing;
     BallGripPoints(&grip, &trailing);
     EXPECT_LT(VecDistXZ(&gHand.position, &grip), 3.0f);
+}
+
+// Wound up with B the ball is lobbed high; wound up with A it is slapped away low and fast.
+TEST_F(BallPlay, AThrowWoundUpWithBLobsTheBallHighAhead) {
+    Launch(kBindB);
+    const std::vector<int16_t> want = {HS_HOLD_BALL, HS_THROW_WINDUP, HS_THROW};
+    ASSERT_GE(flight.states.size(), want.size()) << ::testing::PrintToString(flight.states);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), flight.states.begin())) << ::testing::PrintToString(flight.states);
+    EXPECT_GT(flight.peak, 35.0f);
+    EXPECT_LT(flight.peak, 60.0f);
+    EXPECT_GT(flight.reach, 60.0f);
+    EXPECT_LT(flight.sideways, 5.0f);
+    EXPECT_TRUE(flight.letGo);
+}
+
+TEST_F(BallPlay, ASlapWoundUpWithASendsTheBallLowAndFastAhead) {
+    Launch(kBindA);
+    const std::vector<int16_t> want = {HS_HOLD_BALL, HS_SLAP_WINDUP, HS_SLAP};
+    ASSERT_GE(flight.states.size(), want.size()) << ::testing::PrintToString(flight.states);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), flight.states.begin())) << ::testing::PrintToString(flight.states);
+    EXPECT_GT(flight.peak, 4.0f);
+    EXPECT_LT(flight.peak, 20.0f);
+    EXPECT_GT(flight.reach, 80.0f);
+    EXPECT_LT(flight.sideways, 5.0f);
+    EXPECT_TRUE(flight.letGo);
 }
 
 TEST_F(BallPlay, TheCoursesCatapultAndBouncePadAreReadFromTheirRecords) {
