@@ -1,12 +1,13 @@
 // The hand on the assault course through the real tick, played by recorded pad input: it walks,
 // stands, jumps and lands, ducks and stands up, cartwheels, runs into the spike, and loses a
-// life to it.
+// life to it; hurt, it pops the HUD's energy icons.
 #include <cstring>
 #include <vector>
 
 #include "core/jalloc.h"
 #include "core/pads.h"
 #include "core/progress.h"
+#include "frontend/hud.h"
 #include "levels/demo_world.h"
 #include "player/damage.h"
 #include "player/hand.h"
@@ -116,6 +117,30 @@ TEST_F(HandCourse, TheSpikeHurtsTheHandUntilALifeIsLost) {
     // With no restart point to put it back, the knock-out's hold lets it get up by itself.
     Run(90);
     EXPECT_NE(states.back(), HS_HURT);
+}
+
+// Played live rather than from a record: the HUD is not shown while a demo plays back.
+struct HudCourse : CourseRun {};
+
+TEST_F(HudCourse, AHurtHandPopsTheEnergyIconsThatThenEaseBack) {
+    gPlayerStats = PlayerStats{};
+    gPlayerStats.lives = 5;
+    gPlayerStats.energy = 3;
+    Start();
+    PlayThroughOpening(&clock);
+    DamagePoint* point = gDamagePointList.head.next;
+    ASSERT_NE(point, &gDamagePointList.head);
+    const Platform* spike = point->owner;
+    EXPECT_NEAR(gHud[kHudEnergy].scale, 512, 16) << "settled at its size by the end of the opening";
+    gHand.position = {spike->actor.position.x + 22.0f, gHand.position.y, spike->actor.position.z};
+    gHand.velocity = {-3.0f, 0.0f, 0.0f};
+    Tick();
+    ASSERT_EQ(gPlayerStats.energy, 2);
+    EXPECT_EQ(gHud[kHudEnergy].scale, 1024) << "the icons pop as the energy goes";
+    // Drawing eases them back to their size.
+    gHand.position.x = 0.0f;
+    Tick(40);
+    EXPECT_NEAR(gHud[kHudEnergy].scale, 512, 16);
 }
 
 }  // namespace
