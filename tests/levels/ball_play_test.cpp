@@ -42,18 +42,6 @@ struct BallPlay : DemoLevelWorld {
         gBall.holder = &gHand;
         SetHandState(HS_HOLD_BALL);
     }
-    // Holds the pad button down for the given ticks through a key bound to it, then lets it go.
-    void PressFor(int bind, int ticks) {
-        const KeyBinding kept = gKeyBindings[bind];
-        gKeyBindings[bind] = {"", 0, VK_SPACE};
-        PlatSetKey(VK_SPACE, true);
-        for (int i = 0; i < ticks; i++) {
-            ASSERT_EQ(RunLockstep(&clock, 1), 1);
-            Note();
-        }
-        PlatSetKey(VK_SPACE, false);
-        gKeyBindings[bind] = kept;
-    }
     // What a throw or a slap did with the ball, from the tick it left the hand to its first landing.
     struct Flight {
         std::vector<int16_t> states;  // the hand's, each run of one state once
@@ -77,8 +65,8 @@ struct BallPlay : DemoLevelWorld {
         gHand.angles.y = gHand.targetAngles.y = float(kPi);
         Hold();
         ASSERT_EQ(RunLockstep(&clock, 10), 10);
-        flight.states.clear();
-        PressFor(bind, 12);
+        flight = Flight{};
+        PressFor(&clock, bind, 12, [this] { Note(); });
         bool flying = false;
         for (int tick = 0; tick < 60; tick++) {
             const bool held = gBall.holder == &gHand && gPlayerBlock.letGoTicks == 0;
@@ -116,12 +104,7 @@ TEST_F(BallPlay, TheHeldBallIsPushedAwayFromTheCameraByTheStickHeldUp) {
     ASSERT_EQ(RunLockstep(&clock, 30), 30);
     Hold();
     const Vec3 from = gBall.position;
-    const KeyBinding kept = gKeyBindings[kBindStickUp];
-    gKeyBindings[kBindStickUp] = {"", 0, VK_UP};
-    PlatSetKey(VK_UP, true);
-    ASSERT_EQ(RunLockstep(&clock, 20), 20);
-    PlatSetKey(VK_UP, false);
-    gKeyBindings[kBindStickUp] = kept;
+    PressFor(&clock, kBindStickUp, 20);
     ASSERT_EQ(gHand.stats->handState, HS_HOLD_BALL) << "the hand still holds the ball";
     const float dx = gBall.position.x - from.x, dz = gBall.position.z - from.z;
     ASSERT_GT(sqrtf(dx * dx + dz * dz), 2.0f);
@@ -135,28 +118,29 @@ TEST_F(BallPlay, TheHeldBallIsPushedAwayFromTheCameraByTheStickHeldUp) {
 }
 
 // Wound up with B the ball is lobbed high; wound up with A it is slapped away low and fast.
-TEST_F(BallPlay, AThrowWoundUpWithBLobsTheBallHighAhead) {
-    Launch(kBindB);
-    const std::vector<int16_t> want = {HS_HOLD_BALL, HS_THROW_WINDUP, HS_THROW};
-    ASSERT_GE(flight.states.size(), want.size()) << ::testing::PrintToString(flight.states);
-    EXPECT_TRUE(std::equal(want.begin(), want.end(), flight.states.begin())) << ::testing::PrintToString(flight.states);
-    EXPECT_GT(flight.peak, 35.0f);
-    EXPECT_LT(flight.peak, 60.0f);
-    EXPECT_GT(flight.reach, 60.0f);
-    EXPECT_LT(flight.sideways, 5.0f);
-    EXPECT_TRUE(flight.letGo);
-}
-
-TEST_F(BallPlay, ASlapWoundUpWithASendsTheBallLowAndFastAhead) {
-    Launch(kBindA);
-    const std::vector<int16_t> want = {HS_HOLD_BALL, HS_SLAP_WINDUP, HS_SLAP};
-    ASSERT_GE(flight.states.size(), want.size()) << ::testing::PrintToString(flight.states);
-    EXPECT_TRUE(std::equal(want.begin(), want.end(), flight.states.begin())) << ::testing::PrintToString(flight.states);
-    EXPECT_GT(flight.peak, 4.0f);
-    EXPECT_LT(flight.peak, 20.0f);
-    EXPECT_GT(flight.reach, 80.0f);
-    EXPECT_LT(flight.sideways, 5.0f);
-    EXPECT_TRUE(flight.letGo);
+TEST_F(BallPlay, AThrowLobsTheBallHighASlapSendsItLowAndFast) {
+    struct Case {
+        const char* what;
+        int bind;
+        int16_t windUp, action;
+        float minPeak, maxPeak, minReach;
+    } cases[] = {
+        {"the throw", kBindB, HS_THROW_WINDUP, HS_THROW, 35.0f, 60.0f, 60.0f},
+        {"the slap", kBindA, HS_SLAP_WINDUP, HS_SLAP, 4.0f, 20.0f, 80.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreeLevel();
+        Launch(c.bind);
+        const std::vector<int16_t> want = {HS_HOLD_BALL, c.windUp, c.action};
+        ASSERT_GE(flight.states.size(), want.size()) << ::testing::PrintToString(flight.states);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), flight.states.begin())) << ::testing::PrintToString(flight.states);
+        EXPECT_GT(flight.peak, c.minPeak);
+        EXPECT_LT(flight.peak, c.maxPeak);
+        EXPECT_GT(flight.reach, c.minReach);
+        EXPECT_LT(flight.sideways, 5.0f);
+        EXPECT_TRUE(flight.letGo);
+    }
 }
 
 TEST_F(BallPlay, TheCoursesCatapultAndBouncePadAreReadFromTheirRecords) {

@@ -2,9 +2,7 @@
 // on the run's hard floor, with feet still wet from the pool a pair beside its shadow that fades.
 #include <cmath>
 
-#include "core/keyboard.h"
 #include "levels/demo_world.h"
-#include "platform/plat_keys.h"
 #include "platform/plat_window.h"
 #include "player/decals.h"
 #include "player/hand.h"
@@ -14,7 +12,7 @@
 namespace {
 
 struct PrintsCourse : DemoLevelWorld {
-    PrintsCourse() { display = true; }
+    PrintsCourse() { display = true; }  // the print's picture comes with the level's textures
     FakeClock clock;
     void TearDown() override {
         PlatResetKeys();
@@ -22,12 +20,7 @@ struct PrintsCourse : DemoLevelWorld {
     }
     // A jump: A pressed for a few ticks, then the hand is left to land and settle.
     void Jump() {
-        const KeyBinding kept = gKeyBindings[kBindA];
-        gKeyBindings[kBindA] = {"", 0, VK_SPACE};
-        PlatSetKey(VK_SPACE, true);
-        ASSERT_EQ(RunLockstep(&clock, 3), 3);
-        PlatSetKey(VK_SPACE, false);
-        gKeyBindings[kBindA] = kept;
+        PressFor(&clock, kBindA, 3);
         int ticks = 0;
         while (gHand.stats->handState != HS_LAND && ticks++ < 60) ASSERT_EQ(RunLockstep(&clock, 1), 1);
         ASSERT_EQ(gHand.stats->handState, HS_LAND);

@@ -1,8 +1,6 @@
 // A throw on the assault course through the real tick, drawn at its height: the ball lobbed
 // high ahead of the hand that wound it up and let it go.
-#include "core/keyboard.h"
 #include "levels/demo_world.h"
-#include "platform/plat_keys.h"
 #include "platform/plat_window.h"
 #include "player/ball.h"
 #include "player/hand.h"
@@ -33,12 +31,7 @@ TEST_F(ThrowCourse, TheBallAtTheHeightOfAThrow) {
     SetHandState(HS_HOLD_BALL);
     ASSERT_EQ(RunLockstep(&clock, 10), 10);
     // B held through the wind-up, then let go: the throw.
-    const KeyBinding kept = gKeyBindings[kBindB];
-    gKeyBindings[kBindB] = {"", 0, VK_SPACE};
-    PlatSetKey(VK_SPACE, true);
-    ASSERT_EQ(RunLockstep(&clock, 12), 12);
-    PlatSetKey(VK_SPACE, false);
-    gKeyBindings[kBindB] = kept;
+    PressFor(&clock, kBindB, 12);
     int ticks = 0;
     while (gHand.stats->handState != HS_THROW && ticks++ < 10) ASSERT_EQ(RunLockstep(&clock, 1), 1);
     ASSERT_EQ(gHand.stats->handState, HS_THROW);
