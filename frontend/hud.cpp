@@ -19,6 +19,12 @@
 HudElement gHud[kHudElements];
 uint8_t gHudHidden = 0;
 
+// The hand hurt with energy left: the energy icons pop, and drawing eases them back.
+[[maybe_unused]] const bool gHudEnergyPopInstalled = [] {
+    gHandHooks.energyPop = [] { gHud[kHudEnergy].scale = 1024; };
+    return true;
+}();
+
 namespace {
 
 constexpr int kGemIconSet = 12;  // the turning Gem's effect frames

@@ -83,7 +83,7 @@ Vec3* FreePoint(const CameoInst* s) {
         gCameoPoint = gCameraFollowPoint ? *gCameraFollowPoint : gHand.position;
         Follow(&gCameoPoint, &kStill);
     }
-    gCamera.lookAheadAllowed = 0;
+    gCameraAimEasing = 0;
     return &gCameoPoint;
 }
 
@@ -282,7 +282,7 @@ void CameoStep(Cameo* c, CameoInst* s) {
             break;
         }
         case 1:
-            gCamera.lookAheadAllowed = 0;
+            gCameraAimEasing = 0;
             if (s->subject == -1) {
                 if (s->age == 1) {
                     gSavedFollow = gCameraFollowPoint;
@@ -367,9 +367,9 @@ void CameoStep(Cameo* c, CameoInst* s) {
     if (s->age == s->duration || (s->duration <= -2 && StepFinished(c, -s->duration))) Finish(s);
     if (s->finished) {
         if (s->kind == 1 && s->subject == -1) Follow(gSavedFollow, gSavedFollowVelocity);
-        if (s->kind == 1) gCamera.lookAheadAllowed = 1;
+        if (s->kind == 1) gCameraAimEasing = 1;
         if (s->kind == 2 && s->subject == -1) gCameraFollowOn = 1;
-        if (s->kind == 2 && s->subject == -2) gCamera.lookAheadAllowed = 1;
+        if (s->kind == 2 && s->subject == -2) gCameraAimEasing = 1;
         if (s->kind == 5 && s->subject >= 1 && s->subject <= gNmeCount) NmeSetFlags(s->subject - 1, 0, 0x100);
     }
     if (s->duration == 0) s->age = 0;

@@ -189,6 +189,7 @@ void loadlevel(uint8_t level) {
     LoadNamedTexture(&T[kTexHob], "mrhob.bmp");
     LoadNamedTexture(&T[kTexHob2], "mrhob2.bmp");
     LoadNamedTexture(&T[kTexFootprint], "palvoprnt.bmp");
+    gFootprintTexture = T[kTexFootprint];
     LoadNamedTexture(&T[kTexHobBitmap], "mrhobhi.bmp");
     LoadNamedTexture(&T[kTexTipPane], "tippane.bmp");
     gWorld = (uint8_t)LevelWorld(level);

@@ -416,7 +416,7 @@ void CameraAction(const Action* a) {
             gCamera.autoTurn = 1;
             gCamera.autoTurnYaw = c[0].f;
             gCamera.autoTurnSpeed = std::fabs(c[3].f);
-            if (c[3].f < 0.0f) gCamera.lookAheadAllowed = 0;
+            if (c[3].f < 0.0f) gCameraAimEasing = 0;
             return;
         case 30: return;
         case 31:

@@ -44,9 +44,6 @@ void (*gNmeReleaseHand)() = nullptr;
 
 namespace {
 
-constexpr int16_t kHsHold = 3, kHsThrow = 5, kHsRelease = 9, kHsWindUp = 11, kHsSlap = 12,
-                  kHsBounce = 14, kHsDribble = 15, kHsSlamDive = 18, kHsSlamLand = 19, kHsOnBall = 20,
-                  kHsLedge = 24, kHsLedge2 = 25, kHsLedgeLost = 27, kHsBallLost = 42, kHsVictory = 43;
 constexpr int kPowerUpStrength = 5;  // hercules
 constexpr int kPowerUpFast = 4;
 constexpr int kPowerUpVanish = 14;
@@ -160,7 +157,7 @@ void DamageBall() {
     if (gBallCracks < kBallCrackPieces) AddActor(&gBallCrackPieces[gBallCracks]);
     gBallCracks++;
     gBallDamageFlash = 60;
-    if (HandHoldingBall()) SetHandState(kHsRelease);
+    if (HandHoldingBall()) SetHandState(HS_RELEASE_BALL);
     HissStart();
 }
 
@@ -181,7 +178,7 @@ void PopBall() {
     HandLoopStart();
     ReleaseBall(60);
     gPlayerBlock.hintMode = 0;
-    if (!gHandInvulnerable && gControlMode != 2) SetHandState(kHsBallLost);
+    if (!gHandInvulnerable && gControlMode != 2) SetHandState(HS_BALL_LOST);
     gHand.velocity = {gHand.velocity.x * 0.4f, gHand.velocity.y * 0.4f, gHand.velocity.z * 0.4f};
     gBallDamageFlash = 60;
     HissStart();
@@ -218,7 +215,7 @@ void ReleaseBall(uint32_t ticks) {
     gBallLossCountdown = int32_t(ticks);
     if (HandHoldingBall()) {
         gHandStateHold = 10;
-        SetHandState(kHsRelease);
+        SetHandState(HS_RELEASE_BALL);
         gHand.flags &= ~kActHalfGravity;
     }
     gBall.holder = nullptr;
@@ -249,7 +246,7 @@ void DropBall() {
 
 bool HandLandsOnBall() {
     const int16_t s = HandState();
-    if (gBallSnow > 0.0f && s == kHsSlamDive) return false;
+    if (gBallSnow > 0.0f && s == HS_SLAM_DIVE) return false;
     if (gBallPlayMode && *gBallPlayMode != 0) return false;
     if (!(gBall.flags & kActHitsActors) || !gHand.col || !gBall.col) return false;
     const float r = BallRadius();
@@ -258,7 +255,7 @@ bool HandLandsOnBall() {
     if ((gHand.stats && gHand.stats->teleportCountdown) || (gBall.stats && gBall.stats->teleportCountdown)) return false;
     if (gBallState == kBallCarried || gBallState == kBallSwallowed) return false;
     const bool touched = gPlayerBlock.touchedBall != 0;
-    if (!(gHand.velocity.y <= 0.0f || s == kHsSlamLand || touched)) return false;
+    if (!(gHand.velocity.y <= 0.0f || s == HS_SLAM_LAND || touched)) return false;
     const bool inWater = gBall.stats && gBall.stats->waterState;
     if (!gBall.col->onGround && !inWater) return false;
     if (VecDistXZ(&gHand.position, &gBall.position) >= 0.8f * r) return false;
@@ -312,7 +309,7 @@ void UpdateHandOnBall() {
     gHand.position.x += (grip.x - gHand.position.x) * ease;
     gHand.position.y += (grip.y - gHand.position.y) * ease;
     gHand.position.z += (grip.z - gHand.position.z) * ease;
-    if (HandState() == kHsHold && gBall.col && !gBall.col->onGround && gBall.position.y > gHand.position.y &&
+    if (HandState() == HS_HOLD_BALL && gBall.col && !gBall.col->onGround && gBall.position.y > gHand.position.y &&
         gBallKind != kBallBeach)
         gHand.position.y = gBall.position.y;
 }
@@ -431,13 +428,13 @@ void HoldBallOverhead() {
         gBall.position.y = gHand.position.y + gBallLift;
     }
     TurnBallWithHand();
-    if (HandState() != kHsVictory) gBall.spin.angle = 0.0f;
+    if (HandState() != HS_VICTORY) gBall.spin.angle = 0.0f;
 }
 
 bool CameraShouldFollowBall() {
     if (gBallPlayMode && *gBallPlayMode != 0) return false;
     const int16_t s = HandState();
-    return s == kHsHold || s == kHsThrow || s == kHsBounce || s == kHsDribble;
+    return s == HS_HOLD_BALL || s == HS_SLAP_WINDUP || s == HS_BOUNCE || s == HS_CATCH_BOUNCE;
 }
 
 float BallDribbleSpeed() {
@@ -538,20 +535,20 @@ void UpdatePlayerLinks() {
     VecRotateY(&o, &ahead, gHand.angles.y);
     gPlayerBlock.probeB.position = {gHand.position.x + o.x, gHand.position.y + o.y, gHand.position.z + o.z};
 
-    if ((s == kHsLedge || s == kHsLedge2) && gHand.col) {
+    if ((s == HS_LEDGE_HANG_BACK || s == HS_LEDGE_GRAB) && gHand.col) {
         if (HandTicks() < 12) {
             for (int i = 0; i < 4; i++) gPlayerBlock.savedContacts[i] = gHand.col->contactTriangle[i];
         } else {
             for (int i = 0; i < 4; i++)
                 if (gHand.col->contactTriangle[i] != gPlayerBlock.savedContacts[i]) {
-                    SetHandState(kHsLedgeLost);
+                    SetHandState(HS_LEDGE_DROP);
                     break;
                 }
         }
         gHand.velocity = {0.0f, 0.0f, 0.0f};
     }
 
-    if (s == kHsOnBall) {
+    if (s == HS_ON_BALL) {
         gHand.position.x = gBall.position.x;
         gHand.position.z = gBall.position.z;
         const float top = gBall.position.y + BallRadius() + gHand.radius + 2.0f;
@@ -565,15 +562,15 @@ void UpdatePlayerLinks() {
     FollowRide();
 
     switch (s) {
-        case kHsHold:
-        case kHsSlap:
-        case kHsDribble: UpdateHandOnBall(); break;
-        case kHsWindUp:
-        case kHsVictory:
+        case HS_HOLD_BALL:
+        case HS_UNUSED_12:
+        case HS_CATCH_BOUNCE: UpdateHandOnBall(); break;
+        case HS_THROW_WINDUP:
+        case HS_VICTORY:
             HoldBallOverhead();
             gBall.velocity = gHand.velocity;
             break;
-        case kHsBounce: {
+        case HS_BOUNCE: {
             gHand.position.x = gBall.position.x;
             gHand.position.z = gBall.position.z;
             gHand.velocity.x = gBall.velocity.x;
@@ -591,11 +588,11 @@ void UpdatePlayerLinks() {
         }
         default: break;
     }
-    if (s != kHsBounce) UpdateCameraLookAt();
+    if (s != HS_BOUNCE) UpdateCameraLookAt();
 
     ActCol* c = gBall.col;
     if (c && c->onGround && !c->onGroundBefore && c->contactTriangle[0] && c->contactTriangle[0]->normal.y > 0.9f &&
-        s != kHsHold && s != kHsBounce) {
+        s != HS_HOLD_BALL && s != HS_BOUNCE) {
         const Vec3 n{c->contactTriangle[0]->normal.x, c->contactTriangle[0]->normal.y, c->contactTriangle[0]->normal.z};
         const float speed = sqrtf(Dot3(gBall.velocity, gBall.velocity));
         if (speed > 0.0f) {

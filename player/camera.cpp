@@ -98,7 +98,7 @@ void ClearCameraState() {
     gCamera = CameraState{};
     gCamera.followDistance = 250.0f;
     gCamera.lookAtSpeed = 2.0f;
-    gCamera.lookAheadAllowed = 1;
+    gCameraAimEasing = 1;
 }
 
 }  // namespace
@@ -239,7 +239,7 @@ void UpdateCameraLookAt() {
         if (dy < -most) dy = -most;
         gCameraLookAt.position.y += dy;
         gCameraEye.velocity.y *= 0.8f;
-        if (gCamera.lookAheadAllowed && gCameraFollowOn != 2) {
+        if (gCameraAimEasing && gCameraFollowOn != 2) {
             const float handYaw = state == 20 ? gHand.angles.y : gHand.angles.y + kPiF;
             const float d = (float)AngleDiff(gCameraYaw, WrapAngle(handYaw));
             const float s = fabsf(kPiF - fabsf(d));
@@ -270,7 +270,7 @@ void UpdateCameraLookAt() {
     }
     gCameraLookAt.position.x += d.x;
     gCameraLookAt.position.z += d.z;
-    gCamera.lookAheadAllowed = 1;
+    gCameraAimEasing = 1;
 }
 
 uint32_t CameraAvoid() {

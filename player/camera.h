@@ -22,8 +22,7 @@ struct CameraState {
     uint32_t tiltOn;  // 0 for one update keeps the ground tilt flat
     float targetHeight, heightOffset, lookAtSpeed;
     int16_t lookAtHold;
-    float lookAheadOffset, lookAheadTarget, lookAheadVelocity;
-    uint32_t lookAheadAllowed;
+    float lookAheadOffset, lookAheadTarget, lookAheadVelocity;  // allowed by gCameraAimEasing
     // Saved by a fly-to and put back when it ends.
     const Vec3* savedFollow;
     const Vec3* savedFollowVelocity;
@@ -86,4 +85,6 @@ void UpdateZoomFactors(int16_t fieldOfView);
 void PublishCamera(RenderSnapshot* stage);
 void ApplyCameraPin(const RenderHandover* handover);
 
-extern uint8_t gCameraAimEasing;  // 1: the look-at point is eased toward the followed target this tick
+// 1: the look-at point leads the followed point by the look-ahead this tick; camera sequences,
+// puzzle camera actions and some level scripts clear it for a tick, the look-at step sets it again.
+extern uint8_t gCameraAimEasing;

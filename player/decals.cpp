@@ -5,13 +5,20 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/components.h"
+#include "core/config.h"
 #include "core/jalloc.h"
 #include "core/maths.h"
 #include "core/snapshot.h"
+#include "player/movement.h"
+#include "player/playerblock.h"
+#include "world/actors.h"
 #include "world/collisiontri.h"
+#include "world/effects.h"
 #include "world/platforms.h"
 
 DecalList gDecalList;  // empty until its init links the head to itself
+TextureRecord* gFootprintTexture = nullptr;
 
 // A decal riding a freed platform goes with it.
 [[maybe_unused]] const bool gDecalPlatformHookInstalled = [] {
@@ -120,6 +127,7 @@ void DeleteDecal(Decal* d) {
         d->next = d->prev = nullptr;
         gDecalList.count--;
     }
+    if (gPlayerBlock.currentFootprint == d) gPlayerBlock.currentFootprint = nullptr;
     Jfree(&d);
 }
 
@@ -172,5 +180,50 @@ void PublishDecals(RenderSnapshot* stage) {
     }
 }
 
-// The hand's footprints wait for their decal frames; nothing is laid yet.
-void AddHandFootprint(int32_t) {}
+void AddHandFootprint(int32_t side) {
+    const uint8_t water = gHand.stats ? gHand.stats->waterState : 0;
+    const Vec3 across = {(float)side, 0.0f, 0.0f};
+    Vec3 o;
+    VecRotateY(&o, &across, gHand.angles.y);
+    // In shallow water a step splashes instead.
+    if (water == 1 || water == 2) {
+        const Vec3 at = {gHand.position.x + o.x, gHand.position.y + o.y + 3.0f, gHand.position.z + o.z};
+        const Vec3& hv = gHand.velocity;
+        const float speed = sqrtf(hv.x * hv.x + hv.y * hv.y + hv.z * hv.z);
+        const Vec3 up = {hv.x / 1.5f, fminf(speed * 2.0f, 6.0f), hv.z / 1.5f};
+        if (Effect* e = EffectSpawn(3, &at, &up, nullptr, nullptr)) {
+            e->sprite.width = (uint16_t)(e->sprite.width / 2);
+            e->sprite.height = (uint16_t)(e->sprite.height / 2);
+            if (Random(10) < 5) e->sprite.flags |= 0x02;
+        }
+        return;
+    }
+    if (water != 0) return;
+    CollisionTriangle* floor = nullptr;
+    int32_t index = 0;
+    HighestContact(&gHand, &floor, &index);
+    // Wet feet print white for a while; dry ones only on the soft ground that takes a print.
+    uint8_t alpha;
+    if (gPlayerBlock.wetTicks != 0) alpha = (uint8_t)(gPlayerBlock.wetTicks < 40 ? gPlayerBlock.wetTicks : 40);
+    else if (floor && (floor->surface == 10 || floor->surface == 11)) alpha = 120;
+    else return;
+    if ((floor && floor->surface == 5) || !gAlphaTextures) return;
+    auto* print = static_cast<Decal*>(Jalloc((int32_t)sizeof(Decal), 1, "Footprint"));
+    if (!print) return;
+    print->platform = gHand.col ? gHand.col->platformNow : nullptr;
+    const float radius = gHand.col ? gHand.col->spheres[0].radius : 13.0f;
+    const Vec3 foot = {(float)side, -(radius - 2.0f), 0.0f};
+    VecRotateY(&o, &foot, gHand.angles.y);
+    const float at[3] = {gHand.position.x + o.x, gHand.position.y + o.y, gHand.position.z + o.z};
+    if (!SetupDecal(print, at, floor, side == 0 ? 0.6f : 0.3f, 60.0f, gFootprintTexture,
+                    kDecalRecyclable | kDecalFaint | kDecalFadesOut))
+        return;
+    print->targetAlpha = print->alpha = alpha;
+    if (alpha == 120) {
+        print->r = print->g = print->b = 80;
+        print->fadeSpeed = 2;
+    } else {
+        print->fadeSpeed = 1;
+    }
+    AddDecal(print);
+}

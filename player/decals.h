@@ -58,5 +58,7 @@ struct RenderSnapshot;
 // Game thread: the listed decals into the stage, each at its world position and up vector.
 void PublishDecals(RenderSnapshot* stage);
 
-// A footprint of the hand, offset sideways by side (-4 left, 4 right, 0 centred).
+extern TextureRecord* gFootprintTexture;  // the hand's print, found at level load
+// A footprint of the hand, offset sideways by side (-4 left, 4 right, 0 centred), or a splash
+// while it wades.
 void AddHandFootprint(int32_t side);

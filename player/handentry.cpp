@@ -226,7 +226,8 @@ void EnterLand() {
             gHand.velocity.z *= 0.7f;
         }
         Hold(3);
-    }    if (OnGround()) {
+    }
+    if (OnGround()) {
         AddHandFootprint(4);
         AddHandFootprint(-4);
     }

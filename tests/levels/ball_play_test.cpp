@@ -1,6 +1,8 @@
 // The ball on the assault course through the real tick: pushed down the run with the stick while
 // the hand holds it, cracked, burst and lost.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/keyboard.h"
 #include "core/maths.h"
@@ -40,6 +42,53 @@ struct BallPlay : DemoLevelWorld {
         gBall.holder = &gHand;
         SetHandState(HS_HOLD_BALL);
     }
+    // What a throw or a slap did with the ball, from the tick it left the hand to its first landing.
+    struct Flight {
+        std::vector<int16_t> states;  // the hand's, each run of one state once
+        Vec3 from{};                  // where the ball left the hand
+        float peak = 0.0f;            // its highest point above that
+        float reach = 0.0f;           // how far ahead of the hand it came down
+        float sideways = 0.0f;
+        bool letGo = false;
+    } flight;
+    void Note() {
+        const int16_t s = gHand.stats->handState;
+        if (flight.states.empty() || flight.states.back() != s) flight.states.push_back(s);
+    }
+    // The hand holds the ball at its post facing the pool, over the open floor, winds up with the button held, lets go of it,
+    // and the ball is followed until it first comes down again.
+    void Launch(int bind) {
+        Start();
+        gBall.position = {0.0f, 30.0f, -300.0f};
+        gBall.velocity = {0.0f, 0.0f, 0.0f};
+        ASSERT_EQ(RunLockstep(&clock, 30), 30);
+        gHand.angles.y = gHand.targetAngles.y = float(kPi);
+        Hold();
+        ASSERT_EQ(RunLockstep(&clock, 10), 10);
+        flight = Flight{};
+        PressFor(&clock, bind, 12, [this] { Note(); });
+        bool flying = false;
+        for (int tick = 0; tick < 60; tick++) {
+            const bool held = gBall.holder == &gHand && gPlayerBlock.letGoTicks == 0;
+            ASSERT_EQ(RunLockstep(&clock, 1), 1);
+            Note();
+            if (!flying && held && gBall.velocity.y > 0.0f) {
+                flying = true;
+                flight.from = gBall.position;
+                continue;
+            }
+            if (!flying) continue;
+            flight.peak = fmaxf(flight.peak, gBall.position.y - flight.from.y);
+            if (gBall.col->onGround) {
+                // Ahead is -z, where the hand faces.
+                flight.reach = flight.from.z - gBall.position.z;
+                flight.sideways = fabsf(gBall.position.x - flight.from.x);
+                break;
+            }
+        }
+        ASSERT_TRUE(flying) << "the ball never left the hand";
+        flight.letGo = !HandHoldingBall() && gBall.holder != &gHand;
+    }
     bool CrackPieceDrawn(int i) const {
         for (uint32_t a = 0; a < gRenderSnapshot.actorCount; a++)
             if (gRenderSnapshot.actors[a].actor == &gBallCrackPieces[i]) return true;
@@ -48,21 +97,15 @@ struct BallPlay : DemoLevelWorld {
 };
 
 TEST_F(BallPlay, TheHeldBallIsPushedAwayFromTheCameraByTheStickHeldUp) {
-    GTEST_SKIP() << "the hand's holding state and the ball's carry each place the hand at the grip; "
-                    "one of the two placements has to go before the hand keeps to it";
     Start();
-    // On the open floor near the far end, where nothing stands in the way.
-    gBall.position = {0.0f, 30.0f, 270.0f};
+    // On the open floor past the plank, short of the wind and the beam across the run.
+    gBall.position = {0.0f, 30.0f, 200.0f};
     gBall.velocity = {0.0f, 0.0f, 0.0f};
     ASSERT_EQ(RunLockstep(&clock, 30), 30);
     Hold();
     const Vec3 from = gBall.position;
-    const KeyBinding kept = gKeyBindings[kBindStickUp];
-    gKeyBindings[kBindStickUp] = {"", 0, VK_UP};
-    PlatSetKey(VK_UP, true);
-    ASSERT_EQ(RunLockstep(&clock, 20), 20);
-    PlatSetKey(VK_UP, false);
-    gKeyBindings[kBindStickUp] = kept;
+    PressFor(&clock, kBindStickUp, 20);
+    ASSERT_EQ(gHand.stats->handState, HS_HOLD_BALL) << "the hand still holds the ball";
     const float dx = gBall.position.x - from.x, dz = gBall.position.z - from.z;
     ASSERT_GT(sqrtf(dx * dx + dz * dz), 2.0f);
     // Away from the eye, along the camera's heading.
@@ -72,6 +115,32 @@ TEST_F(BallPlay, TheHeldBallIsPushedAwayFromTheCameraByTheStickHeldUp) {
     Vec3 grip, trailing;
     BallGripPoints(&grip, &trailing);
     EXPECT_LT(VecDistXZ(&gHand.position, &grip), 3.0f);
+}
+
+// Wound up with B the ball is lobbed high; wound up with A it is slapped away low and fast.
+TEST_F(BallPlay, AThrowLobsTheBallHighASlapSendsItLowAndFast) {
+    struct Case {
+        const char* what;
+        int bind;
+        int16_t windUp, action;
+        float minPeak, maxPeak, minReach;
+    } cases[] = {
+        {"the throw", kBindB, HS_THROW_WINDUP, HS_THROW, 35.0f, 60.0f, 60.0f},
+        {"the slap", kBindA, HS_SLAP_WINDUP, HS_SLAP, 4.0f, 20.0f, 80.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreeLevel();
+        Launch(c.bind);
+        const std::vector<int16_t> want = {HS_HOLD_BALL, c.windUp, c.action};
+        ASSERT_GE(flight.states.size(), want.size()) << ::testing::PrintToString(flight.states);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), flight.states.begin())) << ::testing::PrintToString(flight.states);
+        EXPECT_GT(flight.peak, c.minPeak);
+        EXPECT_LT(flight.peak, c.maxPeak);
+        EXPECT_GT(flight.reach, c.minReach);
+        EXPECT_LT(flight.sideways, 5.0f);
+        EXPECT_TRUE(flight.letGo);
+    }
 }
 
 TEST_F(BallPlay, TheCoursesCatapultAndBouncePadAreReadFromTheirRecords) {

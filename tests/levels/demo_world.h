@@ -14,6 +14,10 @@
 #include "level/tips.h"
 #include "level/restart.h"
 #include "core/pads.h"
+#include "core/keyboard.h"
+#include "frontend/states.h"
+#include "platform/plat_keys.h"
+#include "platform/plat_window.h"
 
 struct DemoLevelWorld : RenderWorld {
     std::vector<uint8_t> pool = std::vector<uint8_t>(16u << 20);
@@ -38,10 +42,9 @@ struct DemoLevelWorld : RenderWorld {
     void TearDown() override {
         FreeLevel();
         FreeObjectBanks();
-        if (display) {
-            FreeTextureBanks();
-            ReleaseDisplay();
-        }
+        // The banks' blocks live in this run's pool: none may outlive it into the next run.
+        FreeTextureBanks();
+        if (display) ReleaseDisplay();
         gRenderMode = 0;
         gScreenBpp = 16;
         ResetWorld();
@@ -50,6 +53,10 @@ struct DemoLevelWorld : RenderWorld {
         gFieldsPerFrame = 2;
         gScreenDepth = -660;
         gFrameCount = gTotalFrames = 0;
+        // A run that lost the last life leaves the game-over sequence running; the next run
+        // starts without it.
+        gGameOverFrame = 0;
+        gPaused = 0;
         RenderWorld::TearDown();
     }
 };
@@ -69,6 +76,23 @@ inline void PlayThroughOpening(FakeClock* clock) {
     ASSERT_EQ(RunLockstep(clock, kCourseOpeningTicks), kCourseOpeningTicks);
     ASSERT_EQ(RestartCountdown(), 0);
     ASSERT_EQ(gPlayerControlLock, 0u);
+}
+// Holds a pad button down for the given ticks through a key bound to it, calling each() after
+// every tick, then lets it go and puts the binding back.
+template <typename Each>
+inline void PressFor(FakeClock* clock, int bind, int ticks, Each each) {
+    const KeyBinding kept = gKeyBindings[bind];
+    gKeyBindings[bind] = {"", 0, VK_SPACE};
+    PlatSetKey(VK_SPACE, true);
+    for (int i = 0; i < ticks; i++) {
+        ASSERT_EQ(RunLockstep(clock, 1), 1);
+        each();
+    }
+    PlatSetKey(VK_SPACE, false);
+    gKeyBindings[bind] = kept;
+}
+inline void PressFor(FakeClock* clock, int bind, int ticks) {
+    PressFor(clock, bind, ticks, [] {});
 }
 struct CourseRun : DemoLevelWorld {
     LogCapture log;

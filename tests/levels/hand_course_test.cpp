@@ -1,12 +1,13 @@
 // The hand on the assault course through the real tick, played by recorded pad input: it walks,
 // stands, jumps and lands, ducks and stands up, cartwheels, runs into the spike, and loses a
-// life to it.
+// life to it; hurt, it pops the HUD's energy icons.
 #include <cstring>
 #include <vector>
 
 #include "core/jalloc.h"
 #include "core/pads.h"
 #include "core/progress.h"
+#include "frontend/hud.h"
 #include "levels/demo_world.h"
 #include "player/damage.h"
 #include "player/hand.h"
@@ -57,12 +58,6 @@ struct HandCourse : DemoLevelWorld {
             if (v.empty() || v.back() != states[i]) v.push_back(states[i]);
         return v;
     }
-    static bool Contains(const std::vector<int16_t>& seq, const std::vector<int16_t>& sub) {
-        size_t k = 0;
-        for (int16_t s : seq)
-            if (k < sub.size() && s == sub[k]) k++;
-        return k == sub.size();
-    }
     Platform* Spike() {
         DamagePoint* p = gDamagePointList.head.next;
         return p != &gDamagePointList.head ? p->owner : nullptr;
@@ -70,24 +65,30 @@ struct HandCourse : DemoLevelWorld {
 };
 
 TEST_F(HandCourse, TheRecordedPadWalksJumpsDucksAndCartwheels) {
-    GTEST_SKIP() << "the course's opening turns the hand about at its post and the recorded jump now "
-                    "reaches a ledge, so the duck falls in the hang; the record wants re-cutting";
+    // Back toward the pool from the post, away from the pressure plate and the steps, so nothing
+    // of the course takes the controls or stops the hand while it plays.
     Start({
-        {20, kPadDUp},   // the stick forward
-        {40, 0},
-        {60, kPadA},     // a jump
+        {20, kPadDDown},  // the stick back, a short walk
+        {27, 0},
+        {60, kPadA},      // a jump
         {63, 0},
-        {100, kPadZ},    // a long press: the duck
+        {100, kPadZ},     // a long press: the duck
         {110, 0},
-        {140, kPadZ},    // a tap: the cartwheel
+        {140, kPadZ},     // a tap: the cartwheel
         {142, 0},
         {2000, 0},
     });
-    Run(200);
+    const Vec3 post = gHand.position;
+    Run(140);
+    const Vec3 beforeCartwheel = gHand.position;
+    EXPECT_GT(post.z - beforeCartwheel.z, 20.0f) << "the walk took the hand away from its post";
+    Run(60);
     const std::vector<int16_t> v = Visited();
-    EXPECT_TRUE(Contains(v, {HS_WALK, HS_IDLE, HS_JUMP, HS_LAND, HS_IDLE, HS_DUCK, HS_STAND_UP, HS_IDLE, HS_CARTWHEEL}))
-        << ::testing::PrintToString(v);
-    EXPECT_EQ(states.back(), HS_IDLE);
+    const std::vector<int16_t> want = {HS_IDLE, HS_WALK,     HS_IDLE, HS_JUMP,      HS_LAND, HS_IDLE,
+                                       HS_DUCK, HS_STAND_UP, HS_IDLE, HS_CARTWHEEL, HS_IDLE};
+    EXPECT_EQ(v, want) << ::testing::PrintToString(v);
+    EXPECT_GT(beforeCartwheel.z - gHand.position.z, 50.0f) << "the cartwheel carried the hand on";
+    EXPECT_NEAR(gHand.position.y, post.y, 1.0f) << "it ends standing on the run's floor";
     EXPECT_EQ(gPlayerStats.energy, 3);
 }
 
@@ -116,6 +117,30 @@ TEST_F(HandCourse, TheSpikeHurtsTheHandUntilALifeIsLost) {
     // With no restart point to put it back, the knock-out's hold lets it get up by itself.
     Run(90);
     EXPECT_NE(states.back(), HS_HURT);
+}
+
+// Played live rather than from a record: the HUD is not shown while a demo plays back.
+struct HudCourse : CourseRun {};
+
+TEST_F(HudCourse, AHurtHandPopsTheEnergyIconsThatThenEaseBack) {
+    gPlayerStats = PlayerStats{};
+    gPlayerStats.lives = 5;
+    gPlayerStats.energy = 3;
+    Start();
+    PlayThroughOpening(&clock);
+    DamagePoint* point = gDamagePointList.head.next;
+    ASSERT_NE(point, &gDamagePointList.head);
+    const Platform* spike = point->owner;
+    EXPECT_NEAR(gHud[kHudEnergy].scale, 512, 16) << "settled at its size by the end of the opening";
+    gHand.position = {spike->actor.position.x + 22.0f, gHand.position.y, spike->actor.position.z};
+    gHand.velocity = {-3.0f, 0.0f, 0.0f};
+    Tick();
+    ASSERT_EQ(gPlayerStats.energy, 2);
+    EXPECT_EQ(gHud[kHudEnergy].scale, 1024) << "the icons pop as the energy goes";
+    // Drawing eases them back to their size.
+    gHand.position.x = 0.0f;
+    Tick(40);
+    EXPECT_NEAR(gHud[kHudEnergy].scale, 512, 16);
 }
 
 }  // namespace

@@ -619,7 +619,7 @@ TEST_F(PuzzleTest, CameraAndFogActionsSetTheirWordsUnlessAForcedTurnRuns) {
                 EXPECT_EQ(gCamera.autoTurn, 1u) << c.what;
                 EXPECT_EQ(gCamera.autoTurnYaw, 1.5f) << c.what;
                 EXPECT_EQ(gCamera.autoTurnSpeed, 0.2f) << c.what << ": its speed is the size of the word";
-                EXPECT_EQ(gCamera.lookAheadAllowed, 0u) << c.what << ": a negative word holds the look-ahead";
+                EXPECT_EQ(gCameraAimEasing, 0) << c.what << ": a negative word holds the look-ahead";
                 break;
             default:
                 EXPECT_EQ(gFogColour, 0xFF2030u) << c.what << ": the low bytes";

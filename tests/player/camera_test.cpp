@@ -1,5 +1,6 @@
 // The follow camera's rules on small fixtures: zoom steps and the lock, the zoom factors of a
-// field of view, a fly-to and its return, the swing behind a runner and the floor clearance.
+// field of view, a fly-to and its return, the swing behind a runner and the floor clearance, and
+// the look-at point leading a hand that faces across the view unless a script holds it.
 #include <cmath>
 
 #include "core/maths.h"
@@ -155,6 +156,48 @@ TEST_F(CameraRules, LookAnglesFaceTheLookAtPoint) {
         EXPECT_LT(AngleDiffAbs(gCameraYaw, c.yaw), 1e-4) << c.eye.x << " " << c.eye.y;
         EXPECT_LT(AngleDiffAbs(gCameraEye.angles.x, c.pitch), 1e-4) << c.eye.y;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraRules, TheLookAtLeadsAHandFacingAcrossTheViewUnlessAScriptHoldsItOnTheHand) {
+    constexpr float kHalfPi = 1.5707964f;
+    struct Case {
+        const char* what;
+        float handYaw;
+        bool heldEachTick;  // as the presentation and bonus scripts clear it every tick
+        float minLead, maxLead;
+    } cases[] = {
+        {"facing right", kHalfPi, false, 10.0f, 45.0f},
+        {"facing left", -kHalfPi, false, 10.0f, 45.0f},
+        {"facing away", 0.0f, false, 0.0f, 0.01f},
+        {"facing right, held", kHalfPi, true, 0.0f, 0.01f},
+    };
+    float leads[2] = {0.0f, 0.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InitCamera();
+        Place({0.0f, 60.0f, -120.0f}, {0.0f, 20.0f, 0.0f});
+        gHand.position = {0.0f, 13.0f, 0.0f};
+        gHand.velocity = {0.0f, 0.0f, 0.0f};
+        gHand.angles.y = c.handYaw;
+        for (int tick = 0; tick < 80; tick++) {
+            if (c.heldEachTick) gCameraAimEasing = 0;
+            UpdateCameraLookAt();
+        }
+        EXPECT_EQ(gCameraAimEasing, 1) << "allowed again after each look-at step";
+        // Sideways in the view, which turns a little as the look-at point moves off the hand.
+        const float lead = gCameraLookAt.position.x - gHand.position.x;
+        const float dz = gCameraLookAt.position.z - gHand.position.z;
+        const float off = sqrtf(lead * lead + dz * dz);
+        EXPECT_GE(off, c.minLead);
+        EXPECT_LE(off, c.maxLead);
+        EXPECT_LE(fabsf(dz), 0.25f * fabsf(lead) + 0.01f);
+        if (c.minLead > 0.0f) leads[c.handYaw > 0.0f ? 0 : 1] = lead;
+    }
+    EXPECT_LT(leads[0] * leads[1], 0.0f) << "the lead is to the side the hand faces";
 }
 
 }  // namespace
