@@ -12,7 +12,10 @@
 #include "core/transitions.h"
 #include "enemies/bonusrules.h"
 #include "enemies/carnivalboss.h"
+#include "enemies/fearboss.h"
+#include "enemies/prehistboss.h"
 #include "enemies/smallscripts.h"
+#include "enemies/threepartboss.h"
 #include "player/hand.h"
 #include "render/text.h"
 #include "world/platforms.h"
@@ -57,13 +60,16 @@ void Carnival1Script() {
 
 void RunLevelRoutine() {
     switch (gLevel) {
+        case kLevelAtlantisBoss: ThreePartBossLevel(); break;
         case kLevelAtlantisBonus: AtlantisBonusRules(); break;
         case kLevelCarnival1: Carnival1Script(); break;
         case kLevelCarnivalBoss: CarnivalBossScript(); break;
         case kLevelCarnivalBonus: CarnivalGalleryRules(); break;
         case kLevelPiratesBoss: PiratesBossScript(); break;
         case kLevelPiratesBonus: PiratesBonusScript(); break;
+        case kLevelPrehistBoss: PrehistBossScript(); break;
         case kLevelPrehistBonus: PrehistBonusRules(); break;
+        case kLevelFearBoss: FearBossScript(); break;
         case kLevelFearBonus: FearBonusRules(); break;
         case kLevelSpaceBetween: BetweenBossesScript(); break;
         case kLevelWayroom: WayroomScript(); break;

@@ -1,0 +1,18 @@
+// The three-part boss: a big swimming creature (enemy 0) with a crab (enemy 1) and a bubble
+// spitter (enemy 2) riding it; it throws them off at its last hits, the crab fights on until it
+// is killed on its back, and the spitter then leaps and stomps.
+#pragma once
+#include <cstdint>
+
+struct NmeRecord;
+
+void NmeType35Think(NmeRecord* enemy);
+void NmeType36Think(NmeRecord* enemy);
+void NmeType37Think(NmeRecord* enemy);
+
+// The fight's fixed roles: enemies 0, 1 and 2 of types 35, 36 and 37 with their parts. Each bit
+// of the result says one role is filled (1, 2, 4); a role left empty is logged once a level.
+uint32_t ThreePartRoles();
+void CheckThreePartRoles();
+// The boss level's routine: the roles are read again on the level's first tick.
+void ThreePartBossLevel();
