@@ -11,7 +11,6 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/model.h"
-#include "core/namehash.h"
 #include "core/view.h"
 #include "enemies/enemies.h"
 #include "enemies/projectiles.h"
@@ -22,9 +21,6 @@
 #include "core/progress.h"
 #include "render/screenpass.h"
 #include "world/anim.h"
-#include "world/banks.h"
-#include "world/effects.h"
-#include "world/gems.h"
 #include "world/platforms.h"
 
 namespace {
@@ -177,14 +173,7 @@ bool PrehistBallTouch(NmeRecord* boss) {
             boss->wait = 200;
         }
     }
-    PlaySfxAt(198, &gBall.position, 100, 128);
-    ObjectModel* snow = nullptr;
-    FindObject(&snow, NameHash("snowbit.ndo"), "snowbit.ndo", 0);
-    if (snow) SpawnDebrisRing(&gBall, snow, 8, 5.0f);
-    EndPowerUp(kSnowPower);
-    gBall.position = {gHand.position.x, gHand.position.y + 100.0f, gHand.position.z};
-    gBall.velocity = {0.0f, 0.0f, 0.0f};
-    EffectPuffsToCamera(&gBall.position);
+    KnockSnowOffBall();
     return hit;
 }
 
