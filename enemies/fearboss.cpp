@@ -130,7 +130,8 @@ void Slam(NmeRecord* boss) {
     ActCol* col = gHand.col;
     Platform* p = col ? col->platformNow : nullptr;
     if (!p || col->onGroundBefore || !gHand.stats || gHand.stats->handState != HS_SLAM_LAND) return;
-    if (gPlayerBlock.ticksInState != 0 || !IsElevator(p) || !p->path || p->path->current >= 4) return;
+    // The hand's state machine has counted the landing tick by the time the arena runs.
+    if (gPlayerBlock.ticksInState != 1 || !IsElevator(p) || !p->path || p->path->current >= 4) return;
     Platform* partner = Elevator(ElevatorPartner(p->tag));
     StartPath(p, 1);
     StartPath(partner, -1);

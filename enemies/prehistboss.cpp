@@ -168,6 +168,8 @@ bool PrehistBallTouch(NmeRecord* boss) {
         boss->statsCounter = 20;
         if (Strength(boss) == 0) {
             PlaySfxAt(55, &a->position, 100, 128);
+            // The reel's recovery queued above gives way to the death.
+            ClearAnimQueue(a);
             PlayAnim(a, 12, 0, 0, 0.0f);
             PlayAnim(a, 2, 0, 1, 0.0f);
             boss->wait = 200;

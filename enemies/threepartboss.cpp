@@ -256,9 +256,10 @@ void CrabOnItsBack(NmeRecord* e) {
     const float diff = a->targetAngles.z - a->angles.z;
     a->angles.z += diff > step ? step : diff < -step ? -step : diff;
     e->coolDown = 2;
+    // The mode it had when struck decides: above 30 it dies.
+    const bool killed = e->state > 30 && CrabStruck(e);
     e->state--;
-    if (e->state > 30) {
-        if (!CrabStruck(e)) return;
+    if (killed) {
         NmeKill(e);
         gCameraHeight = 300;
         if (NmeRecord* spitter = Role(2)) {
@@ -269,6 +270,7 @@ void CrabOnItsBack(NmeRecord* e) {
         }
         return;
     }
+    if (e->state > 30) return;
     a->targetAngles.z = a->targetAngles.x = 0.0f;
     if (e->state == 30) {
         a->velocity.y = 10.0f;
@@ -317,7 +319,10 @@ void SpitterLeaps(NmeRecord* e) {
             a->targetAngles.z = 0.0f;
             a->velocity = {a->velocity.x * 0.8f, a->velocity.y * 0.8f, a->velocity.z * 0.8f};
         } else {
-            if (Anim(e) != 0 && a->anim && a->anim->queueCount == 0) PlayAnim(a, 0, 0, 1, 0.0f);
+            if (Anim(e) != 0 && a->anim->queueCount == 0) {
+                a->anim->loop = 0;
+                PlayAnim(a, 0, 0, 1, 0.0f);
+            }
             if (Anim(e) == 0) {
                 a->velocity.y -= 2.0f;
                 a->velocity.x *= 0.8f, a->velocity.z *= 0.8f;
