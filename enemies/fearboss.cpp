@@ -13,6 +13,7 @@
 #include "core/model.h"
 #include "core/namehash.h"
 #include "enemies/enemies.h"
+#include "enemies/levelscripts.h"
 #include "player/ball.h"
 #include "player/camera.h"
 #include "player/hand.h"
@@ -397,14 +398,7 @@ int32_t FearElevatorsTravelling() {
 }
 
 void FearBossScript() {
-    static uint8_t sWarned = 0;
-    if (gFrameCount == 0) sWarned = 0;
-    if (gNmeCount < 1) {
-        if (!sWarned) DebugPrintf("fear boss: the level has no enemy 0, the arena waits\n");
-        sWarned = 1;
-        return;
-    }
-    FearBossTick(&gNmeArray[0]);
+    if (NmeRecord* boss = ArenaBoss("fear boss")) FearBossTick(boss);
 }
 
 void FearBossTick(NmeRecord* boss) {

@@ -7,11 +7,13 @@
 #include "audio/sound.h"
 #include "core/config.h"
 #include "core/levels.h"
+#include "core/log.h"
 #include "core/pads.h"
 #include "core/progress.h"
 #include "core/transitions.h"
 #include "enemies/bonusrules.h"
 #include "enemies/carnivalboss.h"
+#include "enemies/enemies.h"
 #include "enemies/fearboss.h"
 #include "enemies/prehistboss.h"
 #include "enemies/smallscripts.h"
@@ -32,6 +34,15 @@ uint32_t gRobotShield = 0;
 uint8_t gWalkingRobotBeaten = 0;
 
 void (*gUpperLevelRoutines[kLevelCount])() = {};
+
+NmeRecord* ArenaBoss(const char* arena) {
+    static uint8_t sWarned = 0;
+    if (gFrameCount == 0) sWarned = 0;
+    if (gNmeCount >= 1) return &gNmeArray[0];
+    if (!sWarned) DebugPrintf("%s: the level has no enemy 0, the arena waits\n", arena);
+    sWarned = 1;
+    return nullptr;
+}
 uint16_t (*gLevelBestTimeHook)(uint8_t level) = nullptr;
 bool (*gBossExitRunningHook)() = nullptr;
 

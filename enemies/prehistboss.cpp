@@ -13,6 +13,7 @@
 #include "core/model.h"
 #include "core/view.h"
 #include "enemies/enemies.h"
+#include "enemies/levelscripts.h"
 #include "enemies/projectiles.h"
 #include "player/ball.h"
 #include "player/ballfx.h"
@@ -29,7 +30,6 @@ constexpr uint32_t kBallTouched = 0x4000000;
 constexpr int32_t kSmokeShot = 17;
 constexpr int32_t kSparkShot = 4;
 constexpr int32_t kFireball = 23;
-constexpr int32_t kSnowPower = 11;
 
 Vec3 gArenaOrigin = {0.0f, 0.0f, 0.0f};
 
@@ -180,14 +180,7 @@ bool PrehistBallTouch(NmeRecord* boss) {
 }
 
 void PrehistBossScript() {
-    static uint8_t sWarned = 0;
-    if (gFrameCount == 0) sWarned = 0;
-    if (gNmeCount < 1) {
-        if (!sWarned) DebugPrintf("prehistoric boss: the level has no enemy 0, the arena waits\n");
-        sWarned = 1;
-        return;
-    }
-    PrehistBossTick(&gNmeArray[0]);
+    if (NmeRecord* boss = ArenaBoss("prehistoric boss")) PrehistBossTick(boss);
 }
 
 void PrehistBossTick(NmeRecord* boss) {

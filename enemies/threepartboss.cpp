@@ -72,7 +72,7 @@ void Wake(NmeRecord* e) {
     VecRotateY(&turned, &back, a->angles.y);
     const Vec3 wake = {a->position.x + turned.x, a->position.y, a->position.z + turned.z};
     const Vec3 up = {0.0f, 1.0f, 0.0f};
-    SpawnRipple(&wake, &a->velocity, 0.0f, -7.5f, &up);
+    SpawnRipple(&wake, &a->velocity, -7.5f, 5.0f, &up);
     if (gFrameCount % 10 != 0 && !(a->angularVelocity.y != 0.0f && gFrameCount % 3 == 0)) return;
     const Vec3 at = {wake.x, wake.y - 15.0f, wake.z};
     const Vec3 v = {(float)Random(5) - 2.0f, (float)Random(9) + 4.0f, (float)Random(5) - 2.0f};

@@ -125,7 +125,7 @@ TEST_F(BossArena, ThePrehistoricBossLobsFireballsAndFallsToThreeSnowBalls) {
         gBall.velocity = {6.0f, 0.0f, 0.0f};
         EXPECT_TRUE(PrehistBallTouch(&boss));
         EXPECT_EQ(Strength(boss), 3 - hit);
-        EXPECT_EQ(boss.statsCounter, 20);
+        EXPECT_EQ(NmeHitCounter(0), 20u);  // the word the boss bar's pop reads
         EXPECT_EQ(gBall.position.y, gHand.position.y + 100.0f);  // the ball is put back over the hand
         Tick();
     }
