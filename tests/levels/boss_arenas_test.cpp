@@ -140,13 +140,18 @@ TEST_F(BossArena, ThePrehistoricBossLobsFireballsAndFallsToThreeSnowBalls) {
     EXPECT_EQ(boss.wait, 200);  // it holds still, smoking
 }
 
-TEST_F(BossArena, TheFearBossIsStruckByASlamsArcAndFallsWhenTheFuseIsLit) {
+// With the display up, so that the boss model's sprites find their textures.
+struct DrawnBossArena : BossArena {
+    DrawnBossArena() { display = true; }
+};
+
+TEST_F(DrawnBossArena, TheFearBossIsStruckByASlamsArcAndFallsWhenTheFuseIsLit) {
     Start(kLevelFearBoss);
     ASSERT_EQ(gNmeCount, 1);
     NmeRecord& boss = gNmeArray[0];
     ASSERT_EQ(boss.actor.type, 32);
-    EXPECT_FALSE(log.Contains("hand sprites"));  // both sparking hands found
     Tick(30);
+    EXPECT_FALSE(log.Contains("hand sprites"));  // both sparking hands were found
     // The hand slams onto lift 1 with the boss standing across the arc to its partner.
     Platform* lift = FindPlatform(1);
     Platform* partner = FindPlatform(5);
