@@ -280,11 +280,7 @@ void CrabOnItsBack(NmeRecord* e) {
 }
 
 void SpitterShot(NmeRecord* e) {
-    const int32_t a = gProjectileCountA, b = gProjectileCountB;
-    int16_t type = -1;
-    if (a == 0) type = 11;
-    else if (a <= 2) type = Random(10) >= 7 ? 11 : (b < 5 ? 12 : -1);
-    else if (b < 5) type = 12;
+    const int16_t type = SpitterBubbleType(gProjectileCountA, gProjectileCountB);
     if (type >= 0) FireProjectiles(&e->actor, type, 0);
     PlayAnim(&e->actor, 15, 1, 1, 0.0f);
 }
@@ -360,6 +356,12 @@ void CheckThreePartRoles() {
                     filled);
     gRoles = {filled, gLevel, 1};
     gBigAutoTurn = (filled & 1) && gNmeArray[0].actor.beh->turnMode[1] ? gNmeArray[0].actor.beh->turnMode[1] : 1;
+}
+
+int16_t SpitterBubbleType(int32_t big, int32_t small) {
+    if (big == 0) return 11;
+    if (big <= 2) return Random(10) >= 7 ? 11 : (small < 5 ? 12 : -1);
+    return small < 5 ? 12 : -1;
 }
 
 uint32_t ThreePartRoles() {

@@ -10,6 +10,10 @@ void NmeType35Think(NmeRecord* enemy);
 void NmeType36Think(NmeRecord* enemy);
 void NmeType37Think(NmeRecord* enemy);
 
+// The spitter's next shot by the bubbles in flight: big ones (types 11 and 25) and small ones
+// (types 12 and 28); 11 a big bubble, 12 a small one, -1 none.
+int16_t SpitterBubbleType(int32_t big, int32_t small);
+
 // The fight's fixed roles: enemies 0, 1 and 2 of types 35, 36 and 37 with their parts. Each bit
 // of the result says one role is filled (1, 2, 4); a role left empty is logged once a level.
 uint32_t ThreePartRoles();

@@ -158,4 +158,23 @@ TEST_F(ThreePartFight, TheCrabIsFlippedOnlyWalkingAndKilledOnlyEarlyOnItsBack) {
     }
 }
 
+TEST_F(ThreePartFight, TheSpitterNeverBlowsABigBubbleWhileThreeAreOut) {
+    const struct {
+        int32_t big, small;
+        int16_t fired;
+    } cases[] = {{0, 0, 11}, {0, 9, 11}, {3, 0, 12}, {3, 4, 12}, {3, 5, -1}, {7, 9, -1}};
+    for (const auto& c : cases) EXPECT_EQ(SpitterBubbleType(c.big, c.small), c.fired) << c.big << " " << c.small;
+    // With one or two big ones out it blows another three times in ten, else a small one while
+    // fewer than five are out.
+    int bigs = 0;
+    for (int i = 0; i < 200; i++) {
+        const int16_t fired = SpitterBubbleType(1 + i % 2, 5);
+        EXPECT_NE(fired, 12);
+        bigs += fired == 11;
+    }
+    EXPECT_GT(bigs, 30);
+    EXPECT_LT(bigs, 90);
+    for (int i = 0; i < 50; i++) EXPECT_NE(SpitterBubbleType(2, 0), -1);
+}
+
 }  // namespace
