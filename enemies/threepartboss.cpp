@@ -87,12 +87,15 @@ void Spit(NmeRecord* e) {
         return;
     }
     if (!e->loopA.buffer) StartLoopSfx(&e->loopA, 12, 100, &e->actor.position, 128);
-    Projectile* shot = FireProjectiles(&e->actor, 13, 0);
-    if (!shot) return;
-    shot->trail[0].totalLife = shot->trail[0].lifeLeft = 11;
-    shot->body.flags |= kHitsActors;
-    if (!shot->body.col) ActorAddComponents(&shot->body, kCompCol);
-    if (shot->body.col) shot->body.col->spheres[0].radius = shot->body.col->spheres[0].targetRadius = gProjectileTypes[13].radius;
+    // New shots are linked at the head of the list: every one of the burst is made ready.
+    const Projectile* before = gProjectileList.next;
+    if (!FireProjectiles(&e->actor, 13, 0)) return;
+    for (Projectile* shot = gProjectileList.next; shot && shot != before && shot != &gProjectileList; shot = shot->next) {
+        shot->trail[0].totalLife = shot->trail[0].lifeLeft = 11;
+        shot->body.flags |= kHitsActors;
+        if (!shot->body.col) ActorAddComponents(&shot->body, kCompCol);
+        if (shot->body.col) shot->body.col->spheres[0].radius = shot->body.col->spheres[0].targetRadius = gProjectileTypes[13].radius;
+    }
 }
 
 void Stomp(NmeRecord* e) {
