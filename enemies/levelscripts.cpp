@@ -7,12 +7,17 @@
 #include "audio/sound.h"
 #include "core/config.h"
 #include "core/levels.h"
+#include "core/log.h"
 #include "core/pads.h"
 #include "core/progress.h"
 #include "core/transitions.h"
 #include "enemies/bonusrules.h"
 #include "enemies/carnivalboss.h"
+#include "enemies/enemies.h"
+#include "enemies/fearboss.h"
+#include "enemies/prehistboss.h"
 #include "enemies/smallscripts.h"
+#include "enemies/threepartboss.h"
 #include "player/hand.h"
 #include "render/text.h"
 #include "world/platforms.h"
@@ -29,6 +34,15 @@ uint32_t gRobotShield = 0;
 uint8_t gWalkingRobotBeaten = 0;
 
 void (*gUpperLevelRoutines[kLevelCount])() = {};
+
+NmeRecord* ArenaBoss(const char* arena) {
+    static uint8_t sWarned = 0;
+    if (gFrameCount == 0) sWarned = 0;
+    if (gNmeCount >= 1) return &gNmeArray[0];
+    if (!sWarned) DebugPrintf("%s: the level has no enemy 0, the arena waits\n", arena);
+    sWarned = 1;
+    return nullptr;
+}
 uint16_t (*gLevelBestTimeHook)(uint8_t level) = nullptr;
 bool (*gBossExitRunningHook)() = nullptr;
 
@@ -57,13 +71,16 @@ void Carnival1Script() {
 
 void RunLevelRoutine() {
     switch (gLevel) {
+        case kLevelAtlantisBoss: ThreePartBossLevel(); break;
         case kLevelAtlantisBonus: AtlantisBonusRules(); break;
         case kLevelCarnival1: Carnival1Script(); break;
         case kLevelCarnivalBoss: CarnivalBossScript(); break;
         case kLevelCarnivalBonus: CarnivalGalleryRules(); break;
         case kLevelPiratesBoss: PiratesBossScript(); break;
         case kLevelPiratesBonus: PiratesBonusScript(); break;
+        case kLevelPrehistBoss: PrehistBossScript(); break;
         case kLevelPrehistBonus: PrehistBonusRules(); break;
+        case kLevelFearBoss: FearBossScript(); break;
         case kLevelFearBonus: FearBonusRules(); break;
         case kLevelSpaceBetween: BetweenBossesScript(); break;
         case kLevelWayroom: WayroomScript(); break;

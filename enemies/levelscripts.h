@@ -21,6 +21,11 @@ constexpr int16_t kLongestClock = 32766;  // a best time of the times file beyon
 constexpr int32_t kClockTickSample = 180;
 constexpr int32_t kCountdownSample = 177;
 
+struct NmeRecord;
+// Enemy 0, the boss an arena's script works on; without it the arena waits, logged once a level
+// with the arena's name.
+NmeRecord* ArenaBoss(const char* arena);
+
 // Once per tick in a level, also while the world is paused (the level's routine then rests,
 // the clock's display does not).
 void UpdateLevelSpecials();

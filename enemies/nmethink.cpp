@@ -12,6 +12,7 @@
 #include "core/namehash.h"
 #include "enemies/enemies.h"
 #include "enemies/projectiles.h"
+#include "enemies/threepartboss.h"
 #include "player/ball.h"
 #include "player/collision.h"
 #include "player/decals.h"
@@ -294,6 +295,9 @@ NmeThinkFn NmeThinkOf(int32_t type) {
         case 28: return Type28;
         case 29: return Type29;
         case 34: return Type34;
+        case 35: return NmeType35Think;
+        case 36: return NmeType36Think;
+        case 37: return NmeType37Think;
         default: return nullptr;  // its script alone, or a behaviour still to come
     }
 }

@@ -362,9 +362,11 @@ void NmeFrogHop(NmeRecord* e) {
 
 void NmeBallTouch(Actor* actor) {
     NmeRecord* e = NmeOfActor(actor);
-    if (!e || actor->lifeState != 1 || (e->flags & kNmeNoBallContact)) return;
+    if (!e || actor->lifeState != 1) return;
+    // A vulnerable or frog-spelled enemy dies at any contact; the no-contact flag only keeps
+    // the others' contacts from the ball's reactions.
     if ((e->flags & kNmeVulnerable) || e->effectTicks[2] > 0) NmeKill(e);
-    else NmeBallContact(e);
+    else if (!(e->flags & kNmeNoBallContact)) NmeBallContact(e);
 }
 
 void NmeBallContact(NmeRecord* e) {

@@ -123,6 +123,8 @@ void MoveProjectile(Projectile* p, Actor* shooter, int16_t shotIndex);
 void AimProjectile(Projectile* p);
 // New, placed, moved with no shooter and linked: sparks, smoke and fragments.
 Projectile* LaunchProjectile(int16_t type, const Vec3* position, const Vec3* velocity);
+// The hand is held inside a bubble this tick.
+bool HandInsideBubble();
 
 void UpdateProjectiles();
 

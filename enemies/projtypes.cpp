@@ -90,7 +90,11 @@ void Drift(Projectile* p) {
     a->velocity.z *= k;
 }
 
+}  // namespace
+
 bool HandInsideBubble() { return (gPlayerBlock.jetFlags & 1) != 0; }
+
+namespace {
 
 // ---- death callbacks ----
 

@@ -169,12 +169,7 @@ void Snowball() {
     } else if (slammed) {
         ShedSnow(1.0f, 3.0f, 1.5f);
     } else if (c->contactTriangle[0] && c->contactTriangle[0]->normal.y < 0.5f && Len(gBall.prevVelocity) > 5.0f) {
-        PlaySfxAt(198, &gBall.position, 100, 128);
-        SpawnDebrisRing(&gBall, gStandardModels[kModelSnowBit], 8, 5.0f);
-        EndPowerUp(kPowerUpSnow);
-        gBall.velocity = {0.0f, 0.0f, 0.0f};
-        gBall.position = {gHand.position.x, gHand.position.y + 100.0f, gHand.position.z};
-        EffectPuffsToCamera(&gBall.position);
+        KnockSnowOffBall();
     }
 }
 
@@ -410,4 +405,13 @@ void SetBallVisible(int32_t flag) {
     gBall.alpha = flag ? 100 : 0;
     if (gBallSnow == 0.0f && gBallOverride == 0)
         for (Actor& p : gBallCrackPieces) p.alpha = gBall.alpha;
+}
+
+void KnockSnowOffBall() {
+    PlaySfxAt(198, &gBall.position, 100, 128);
+    SpawnDebrisRing(&gBall, gStandardModels[kModelSnowBit], 8, 5.0f);
+    EndPowerUp(kPowerUpSnow);
+    gBall.velocity = {0.0f, 0.0f, 0.0f};
+    gBall.position = {gHand.position.x, gHand.position.y + 100.0f, gHand.position.z};
+    EffectPuffsToCamera(&gBall.position);
 }

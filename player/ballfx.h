@@ -46,6 +46,8 @@ void BlendBallTextures(int32_t to, int32_t from, float f);
 uint16_t BlendBallColour(uint16_t to, uint16_t from, float f);
 void SetBallOverride(int32_t ticks);
 void SpawnDebrisRing(Actor* actor, ObjectModel* model, int32_t count, float scale);
+// The snow comes off the ball in a ring of bits, and the ball is put back over the hand.
+void KnockSnowOffBall();
 void ShedSnow(float scale, float targetLoss, float radiusLoss);
 void CastBallUpgrade();
 // Puts the crack pieces on the ball for this tick's snapshot.

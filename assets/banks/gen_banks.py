@@ -525,6 +525,64 @@ def carnival_boss():
              keys=spin_keys(240, 0.05, axis=2))
     return M("kloset.ndo", body, ranges)
 
+# The bosses' bodies, modelled at the size their types scale them down from, each with the
+# animations their fights time their cues by: (first frame, last frame, speed) by number.
+def frames(table, default=(0, 9, 1.0)):
+    return [table.get(i, default) for i in range(16)]
+
+def boss(file, scale, body, kids, anims, turns=480):
+    k = 1.0 / scale
+    parts = [N(n, shape(k) if shape else None, t=tuple(c * k for c in at), sprite=spr) for n, shape, at, spr in kids]
+    return M(file, N(file.split(".")[0], body(k), kids=parts, keys=spin_keys(turns, 0.05)), anims)
+
+def bank_atlantis_boss_cast():
+    # The three-part boss: the big swimming creature with its two seats, the crab with its claws,
+    # the bubble spitter.
+    return [
+        boss("murl.ndo", 0.075, lambda k: box(120 * k, 40 * k, 160 * k, (0.2, 0.45, 0.7)),
+             [("cancerpolly", lambda k: cylinder(14 * k, 4 * k, (0.9, 0.5, 0.3)), (-30, 24, 10), None),
+              ("kpolly", lambda k: cylinder(10 * k, 4 * k, (0.9, 0.9, 0.4)), (30, 24, -20), None),
+              ("murlfin", lambda k: wedge(20 * k, 30 * k, 40 * k, (0.15, 0.35, 0.6)), (0, 30, -50), None)],
+             frames({8: (0, 20, 1.0), 12: (130, 150, 1.0), 15: (25, 50, 1.0)})),
+        boss("cancer.ndo", 0.075, lambda k: box(36 * k, 16 * k, 28 * k, (0.85, 0.3, 0.2)),
+             [("canlftlinkclaw", lambda k: box(10 * k, 8 * k, 14 * k, (0.95, 0.4, 0.3)), (-22, 4, 16), None),
+              ("canrtlinkclaw", lambda k: box(10 * k, 8 * k, 14 * k, (0.95, 0.4, 0.3)), (22, 4, 16), None)],
+             frames({7: (350, 380, 1.0), 15: (280, 330, 1.0)})),
+        boss("kirk.ndo", 0.075, lambda k: sphere(14 * k, (0.4, 0.8, 0.5)),
+             [("kirklip", lambda k: cylinder(6 * k, 6 * k, (0.9, 0.9, 0.9)), (0, 4, 12), None)],
+             frames({0: (0, 30, 1.0), 3: (40, 50, 1.0), 4: (60, 70, 1.0), 10: (80, 95, 1.0), 12: (100, 115, 1.0),
+                     15: (170, 190, 1.0)})),
+    ]
+
+def bank_fear_boss_cast():
+    # The electric giant with its two sparking hands, and the glowing cover of an electrified lift.
+    hands = dict(texture="frankhands.bmp", size=[40, 40])
+    return [
+        boss("frankie2.ndo", 0.065, lambda k: box(50 * k, 110 * k, 30 * k, (0.35, 0.55, 0.35)),
+             [("GrmHead", lambda k: box(30 * k, 30 * k, 30 * k, (0.45, 0.65, 0.4)), (0, 70, 0), None),
+              ("Ei_LegL2", lambda k: box(16 * k, 40 * k, 16 * k, (0.2, 0.2, 0.25)), (-14, -60, 0), None),
+              ("Ei_LegR2", lambda k: box(16 * k, 40 * k, 16 * k, (0.2, 0.2, 0.25)), (14, -60, 0), None),
+              ("FrnHandL", None, (-40, 20, 10), hands), ("FrnHandR", None, (40, 20, 10), hands)],
+             frames({0: (0, 14, 1.0), 1: (200, 240, 1.0), 2: (250, 270, 1.0), 3: (280, 290, 1.0), 4: (300, 330, 1.0),
+                     9: (340, 350, 1.0), 10: (360, 380, 1.0), 11: (390, 400, 1.0), 12: (410, 420, 1.0),
+                     15: (10, 110, 1.0)})),
+        single("elecplat.ndo", box(4.2, 0.4, 4.2, (0.6, 0.7, 1.0)), flags=UNLIT | SMOOTH),
+    ]
+
+def bank_prehist_boss_cast():
+    # The big lizard: its two feet and its heart carry its collision spheres.
+    return [
+        boss("willy.ndo", 0.375, lambda k: box(50 * k, 60 * k, 90 * k, (0.45, 0.55, 0.25)),
+             [("RapFootR", lambda k: box(12 * k, 10 * k, 18 * k, (0.35, 0.4, 0.2)), (18, -30, 10), None),
+              ("RapFootL", lambda k: box(12 * k, 10 * k, 18 * k, (0.35, 0.4, 0.2)), (-18, -30, 10), None),
+              ("RapHeart", lambda k: sphere(10 * k, (0.8, 0.3, 0.2)), (0, 20, 30), None)],
+             frames({2: (150, 230, 1.0), 3: (0, 30, 1.0), 5: (60, 100, 1.0), 9: (20, 45, 1.0), 12: (40, 60, 1.0),
+                     15: (0, 20, 1.0)})),
+    ]
+
+BOSS_CASTS = {"CARNIVAL_BOSS": bank_carnival_boss_props, "ATLANTIS_BOSS": bank_atlantis_boss_cast,
+              "FORTRESS_BOSS": bank_fear_boss_cast, "PREHIST_BOSS": bank_prehist_boss_cast}
+
 def bank_standin(prefix, look):
     floor, block, post = WORLD_LOOKS[look]
     return [single(f"{prefix}floor.ndo", box(4, 1, 4, floor)), single(f"{prefix}block.ndo", box(2, 2, 2, block)),
@@ -622,5 +680,5 @@ if __name__ == "__main__":
     for name, bank_id, prefix, look in STANDIN_BANKS:
         # The first fly-through loads its own bank in the generic one's place: it carries the hand,
         # the balls and the standard models too.
-        extra = bank_generic() if name == "FLYTHRU" else bank_carnival_boss_props() if name == "CARNIVAL_BOSS" else []
+        extra = bank_generic() if name == "FLYTHRU" else BOSS_CASTS[name]() if name in BOSS_CASTS else []
         write_bank(name, bank_id, bank_standin(prefix, look) + extra)

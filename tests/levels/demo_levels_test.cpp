@@ -6,6 +6,7 @@
 
 #include "core/exit.h"
 #include "core/levels.h"
+#include "level/levelfile.h"
 #include "levels/demo_world.h"
 #include "support/log_capture.h"
 
@@ -45,7 +46,8 @@ TEST_F(DemoLevels, EveryLevelStartsRunsAndFreesInTurn) {
         const int32_t state = level == kLevelIntro || level == kLevelOutro ? GS_PLAY_SKIPPABLE : GS_PLAY;
         EXPECT_EQ(gGameState, state) << gErrorText;
         EXPECT_EQ(RunLockstep(&clock, 5), 5);
-        EXPECT_GT(gBall.position.y, 0.0f);  // the ball is over the floor, not through it
+        // The ball is over the floor, not through it: at most a drop onto the floor below its start.
+        EXPECT_GT(gBall.position.y, gBallStart.y - 60.0f);
         FreeLevel();
         gDemoMode = 0;  // the space between plays itself back; the next level is played
         const std::string text = log.Text();
