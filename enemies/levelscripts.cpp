@@ -12,7 +12,9 @@
 #include "core/transitions.h"
 #include "enemies/bonusrules.h"
 #include "enemies/carnivalboss.h"
+#include "enemies/flyingrobot.h"
 #include "enemies/smallscripts.h"
+#include "enemies/walkingrobot.h"
 #include "player/hand.h"
 #include "render/text.h"
 #include "world/platforms.h"
@@ -31,6 +33,7 @@ uint8_t gWalkingRobotBeaten = 0;
 void (*gUpperLevelRoutines[kLevelCount])() = {};
 uint16_t (*gLevelBestTimeHook)(uint8_t level) = nullptr;
 bool (*gBossExitRunningHook)() = nullptr;
+void (*gLevelExitHook)(Platform* exit, int code) = nullptr;
 
 namespace {
 
@@ -66,7 +69,12 @@ void RunLevelRoutine() {
         case kLevelPrehistBonus: PrehistBonusRules(); break;
         case kLevelFearBonus: FearBonusRules(); break;
         case kLevelSpaceBetween: BetweenBossesScript(); break;
+        case kLevelSpaceBoss1: WalkingRobotLevel(); break;
         case kLevelWayroom: WayroomScript(); break;
+        case kLevelSpaceBoss2:
+            FlyingRobotLevel();
+            if (gUpperLevelRoutines[gLevel]) gUpperLevelRoutines[gLevel]();
+            break;
         default:
             if (gLevel < kLevelCount && gUpperLevelRoutines[gLevel]) gUpperLevelRoutines[gLevel]();
             break;

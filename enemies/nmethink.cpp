@@ -11,7 +11,9 @@
 #include "core/maths.h"
 #include "core/namehash.h"
 #include "enemies/enemies.h"
+#include "enemies/flyingrobot.h"
 #include "enemies/projectiles.h"
+#include "enemies/walkingrobot.h"
 #include "player/ball.h"
 #include "player/collision.h"
 #include "player/decals.h"
@@ -294,6 +296,8 @@ NmeThinkFn NmeThinkOf(int32_t type) {
         case 28: return Type28;
         case 29: return Type29;
         case 34: return Type34;
+        case 38: return NmeType38Think;
+        case 39: return NmeType39Think;
         default: return nullptr;  // its script alone, or a behaviour still to come
     }
 }

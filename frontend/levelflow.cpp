@@ -11,9 +11,11 @@
 #include "core/view.h"
 #include "core/pads.h"
 #include "enemies/enemies.h"
+#include "enemies/flyingrobot.h"
 #include "enemies/levelscripts.h"
 #include "frontend/cockpit.h"
 #include "frontend/credits.h"
+#include "frontend/fgobjs.h"
 #include "frontend/menu.h"
 #include "frontend/savefiles.h"
 #include "frontend/states.h"
@@ -128,6 +130,11 @@ void setflythr2() {
 void InstallLevelFlowHooks() {
     gLevelBestTimeHook = LevelBestTime;
     gBossExitRunningHook = BossExitRunning;
+    gAddForegroundHook = MenuAddFGObj;
+    gLevelExitHook = [](Platform* exit, int code) {
+        gExitPlatform = exit;
+        gPendingTransition = (int8_t)code;
+    };
     gUpperLevelRoutines[kLevelSpaceBoss2] = RobotCockpitScript;
     gUpperLevelRoutines[kLevelPresent] = UpdatePresentLevel;
     gUpperLevelRoutines[kLevelFlyThrough] = UpdateFlyThru;

@@ -193,9 +193,10 @@ TEST_F(BuiltModules, HoldEveryModelTheGameLooksUp) {
     EXPECT_EQ(index->rotKeys[1].frame, 5);
     EXPECT_EQ(index->rotKeys[242].frame, 809);
     ModelNode* foot = FindModelNode(robot->root, NameHash("bot_foot_R"));
-    EXPECT_EQ(foot->posKeyCount, 1);
-    EXPECT_FLOAT_EQ(foot->posKeys[0].x, 0.7f);
-    EXPECT_FLOAT_EQ(foot->posKeys[0].y, -1.6f);
+    EXPECT_EQ(foot->posKeyCount, 8);  // it lifts in the walk
+    EXPECT_FLOAT_EQ(foot->posKeys[0].x, 220.0f);
+    EXPECT_FLOAT_EQ(foot->posKeys[0].y, -480.0f);
+    EXPECT_FLOAT_EQ(foot->posKeys[3].y, -360.0f);
     EXPECT_FLOAT_EQ(foot->scaleKeys[0].x, 1.0f);
     EXPECT_FLOAT_EQ(foot->rotKeys[0].w, 1.0f);
     const AnimRange& walk = Find("lopalvo.ndo")->defaultAnim->ranges[1];

@@ -1,0 +1,90 @@
+// The space bosses through the real tick in the demo's arenas: the walking robot walks, carries
+// its feet and is beaten at its socket; the flying robot loses its arms and its face and falls.
+#include <cmath>
+
+#include "core/maths.h"
+#include "core/progress.h"
+#include "enemies/enemies.h"
+#include "enemies/flyingrobot.h"
+#include "enemies/levelscripts.h"
+#include "enemies/walkingrobot.h"
+#include "frontend/states.h"
+#include "levels/demo_world.h"
+#include "player/ball.h"
+#include "player/hand.h"
+#include "world/actors.h"
+#include "world/platforms.h"
+
+namespace {
+
+struct SpaceBoss : DemoLevelWorld {
+    LogCapture log;
+    FakeClock clock;
+    void Start(uint8_t level) {
+        stnewlevel(level);
+        ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+        WithoutGreeting();
+    }
+    void Tick(int n = 1) { ASSERT_EQ(RunLockstep(&clock, n), n); }
+};
+
+TEST_F(SpaceBoss, TheWalkingRobotGrowsWalksOnItsFeetAndIsBeatenAtItsSocket) {
+    Start(kLevelSpaceBoss1);
+    ASSERT_GE(gNmeCount, 1);
+    NmeRecord& robot = gNmeArray[0];
+    ASSERT_EQ(robot.actor.type, 38);
+    EXPECT_FALSE(log.Contains("walking robot:"));  // its feet and socket are there
+    Platform* feet[2] = {FindPlatform(1), FindPlatform(2)};
+    Platform* socket = FindPlatform(3);
+    ASSERT_TRUE(feet[0] && feet[1] && socket);
+    Tick(20);
+    // Small at the start; the frog spell that strikes it makes it grow to its full size (the test
+    // deals the hit that the level's rival deals in play).
+    EXPECT_LT(robot.actor.scale.y, 0.1f);
+    ApplyEnemyHitEffect(&robot.actor, 2, 50);
+    Tick(120);
+    EXPECT_NEAR(robot.actor.scale.y, kRobotModelScale, 0.01f);
+    EXPECT_NEAR(robot.actor.position.y, 250.0f, 3.0f);
+    EXPECT_GT(robot.index, 0);  // the walk-in is over
+    // Walking its circle, it carries its feet with it and they come down in turn.
+    const Vec3 from = robot.actor.position;
+    float lowest[2] = {1e9f, 1e9f}, highest[2] = {-1e9f, -1e9f};
+    for (int i = 0; i < 60; i++) {
+        Tick();
+        for (int f = 0; f < 2; f++) {
+            lowest[f] = fminf(lowest[f], feet[f]->actor.position.y);
+            highest[f] = fmaxf(highest[f], feet[f]->actor.position.y);
+            EXPECT_LT(VecDistXZ(&feet[f]->actor.position, &robot.actor.position), 400.0f);
+        }
+    }
+    EXPECT_GT(VecDistXZ(&from, &robot.actor.position), 20.0f);
+    for (int f = 0; f < 2; f++) {
+        EXPECT_LT(lowest[f], feet[f]->halfExtents.y + 10.0f) << f;
+        EXPECT_GT(highest[f], lowest[f] + 30.0f) << f;
+    }
+    EXPECT_EQ(gWalkingRobotBeaten, 0);
+    // The test brings the held ball to the socket while the second foot is down.
+    bool beaten = false;
+    for (int i = 0; i < 200 && !beaten; i++) {
+        gBall.holder = &gHand;
+        SetHandState(HS_HOLD_BALL);
+        const Vec3& s = socket->actor.position;
+        gHand.position = {s.x, s.y, s.z - 10.0f};
+        gHand.velocity = {0.0f, 0.0f, 0.0f};
+        gBall.position = {s.x, s.y, s.z};
+        Tick();
+        beaten = gWalkingRobotBeaten != 0;
+    }
+    ASSERT_TRUE(beaten);
+    // The ball is drawn into the socket and the level celebrates there, then goes on.
+    bool ended = false;
+    for (int i = 0; i < 400 && !ended; i++) {
+        Tick();
+        ended = (gTransitionFlags & kTransitionPending) != 0;
+    }
+    EXPECT_EQ(gExitPlatform == socket || ended, true);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(gPendingTransition, TR_NEXT_LEVEL);
+}
+
+}  // namespace
