@@ -31,7 +31,7 @@ namespace {
 constexpr float kPiF = (float)kPi;
 constexpr uint32_t kActBallTouch = 0x4000000;  // a ball-type actor touched it this tick
 constexpr uint32_t kHurtsHand = 0x20000;
-constexpr int16_t kPathHeld = -3;
+constexpr int16_t kPathHeld = kPathWaitsForBall;
 constexpr int16_t kMissile = 26, kBolt = 27, kSpiderBombs = 28, kSmoke = 17, kSpark = 4;
 constexpr int32_t kPuff = 21;
 constexpr uint8_t kExhaust[5][3] = {{253, 173, 41}, {255, 210, 5}, {254, 141, 30}, {251, 227, 21}, {255, 106, 17}};

@@ -26,6 +26,13 @@ struct SpaceBoss : DemoLevelWorld {
         WithoutGreeting();
     }
     void Tick(int n = 1) { ASSERT_EQ(RunLockstep(&clock, n), n); }
+    // The player under fire is kept in its hurt blink, so the boss's shots never end the run.
+    void TickUnhurt(int n = 1) {
+        for (int i = 0; i < n; i++) {
+            gPlayerStats.blinkTicks = 20;
+            Tick();
+        }
+    }
 };
 
 TEST_F(SpaceBoss, TheWalkingRobotGrowsWalksOnItsFeetAndIsBeatenAtItsSocket) {
@@ -85,6 +92,45 @@ TEST_F(SpaceBoss, TheWalkingRobotGrowsWalksOnItsFeetAndIsBeatenAtItsSocket) {
     EXPECT_EQ(gExitPlatform == socket || ended, true);
     EXPECT_TRUE(ended);
     EXPECT_EQ(gPendingTransition, TR_NEXT_LEVEL);
+}
+
+TEST_F(SpaceBoss, TheFlyingRobotLosesItsArmsThenItsFaceAndFalls) {
+    Start(kLevelSpaceBoss2);
+    ASSERT_GE(gNmeCount, 1);
+    NmeRecord& robot = gNmeArray[0];
+    ASSERT_EQ(robot.actor.type, 39);
+    EXPECT_FALSE(log.Contains("flying robot:"));  // all four arm platforms are there
+    TickUnhurt(60);
+    EXPECT_EQ(robot.index, 1);  // the fight has started: it bobs and brings in the panel
+    EXPECT_EQ(robot.bobPeriod, 8);
+    ASSERT_TRUE(robot.actor.stats);
+    EXPECT_EQ(robot.actor.stats->health, 3);
+    // The test deals the strikes of the ball shots: each arm's shoulder or gun three times,
+    // further apart than the arm's cool-down.
+    const int16_t struck[2] = {kRobotShoulderTags[0], kRobotGunTags[1]};
+    for (int arm = 0; arm < 2; arm++) {
+        Platform* p = FindPlatform(struck[arm]);
+        ASSERT_TRUE(p && p->path);
+        for (int hit = 0; hit < 3; hit++) {
+            p->path->wait = 1;
+            TickUnhurt(25);
+            ASSERT_EQ(gGameState, GS_PLAY) << (int)gPendingTransition << " " << gPlayerStats.energy << " " << gPlayerStats.lives;
+        }
+        EXPECT_EQ(gFlyingRobot.health[arm], 0) << arm;
+        EXPECT_EQ(robot.actor.stats->health, 2 - arm) << arm;
+    }
+    // The face alone: three ball touches, and it comes down smoking until it dies.
+    for (int hit = 0; hit < 3 && robot.actor.stats->health > 0; hit++) {
+        robot.actor.flags |= 0x4000000;
+        TickUnhurt(25);
+    }
+    EXPECT_EQ(robot.actor.stats->health, 0);
+    bool dead = false;
+    for (int i = 0; i < 600 && !dead; i++) {
+        TickUnhurt();
+        dead = robot.actor.lifeState != 1;
+    }
+    EXPECT_TRUE(dead) << robot.actor.position.y << " " << robot.actor.radius << " " << robot.actor.velocity.y << " " << robot.actor.flags;
 }
 
 }  // namespace
