@@ -13,6 +13,7 @@
 #include "enemies/bonusrules.h"
 #include "enemies/carnivalboss.h"
 #include "enemies/flyingrobot.h"
+#include "enemies/shrinkingboss.h"
 #include "enemies/smallscripts.h"
 #include "enemies/walkingrobot.h"
 #include "player/hand.h"
@@ -64,7 +65,10 @@ void RunLevelRoutine() {
         case kLevelCarnival1: Carnival1Script(); break;
         case kLevelCarnivalBoss: CarnivalBossScript(); break;
         case kLevelCarnivalBonus: CarnivalGalleryRules(); break;
-        case kLevelPiratesBoss: PiratesBossScript(); break;
+        case kLevelPiratesBoss:
+            ShrinkingBossLevel();
+            PiratesBossScript();
+            break;
         case kLevelPiratesBonus: PiratesBonusScript(); break;
         case kLevelPrehistBonus: PrehistBonusRules(); break;
         case kLevelFearBonus: FearBonusRules(); break;

@@ -13,6 +13,7 @@
 #include "enemies/enemies.h"
 #include "enemies/flyingrobot.h"
 #include "enemies/projectiles.h"
+#include "enemies/shrinkingboss.h"
 #include "enemies/walkingrobot.h"
 #include "player/ball.h"
 #include "player/collision.h"
@@ -298,6 +299,8 @@ NmeThinkFn NmeThinkOf(int32_t type) {
         case 34: return Type34;
         case 38: return NmeType38Think;
         case 39: return NmeType39Think;
+        case 40: return NmeType40Think;
+        case 41: return NmeType41Think;
         default: return nullptr;  // its script alone, or a behaviour still to come
     }
 }

@@ -536,6 +536,22 @@ def bank_space_boss_props():
             M("evilrobot.ndo", flyer, flyer_anims),
             single("owbshoulder.ndo", box(70, 70, 70, steel)), single("owbgun.ndo", box(40, 40, 110, dark))]
 
+def bank_pirates_boss_props():
+    # The pirates' boss, a round creature at the size its type's scale (0.08) shows, and its young
+    # ("babyspk2.ndo", 0.05), whose ball node holds a caught ball. Their animations span the frames
+    # their behaviours cue on: the float (5), the knock-down (11), the charge (12), the chase (9).
+    boss_anims = sixteen()
+    for n, r in {5: (60, 90, 0.5), 8: (160, 180, 1.0), 9: (20, 50, 1.0), 11: (100, 120, 1.0), 12: (170, 200, 1.0)}.items():
+        boss_anims[n] = r
+    young_anims = sixteen()
+    for n, r in {10: (0, 90, 1.0), 12: (80, 100, 1.0)}.items():
+        young_anims[n] = r
+    body, belly = (0.55, 0.35, 0.65), (0.95, 0.75, 0.55)
+    boss = N("spank", sphere(500, body), kids=[N("SpkTorso", sphere(250, belly), t=(0, 0, 300))])
+    young = N("babyspk2", sphere(300, body), kids=[N("SpJTorso", sphere(150, belly), t=(0, 0, 180)),
+                                                   N("SpJBall", None, t=(0, 120, 320), flags=0)])
+    return [M("spank.ndo", boss, boss_anims), M("babyspk2.ndo", young, young_anims)]
+
 def bank_standin(prefix, look):
     floor, block, post = WORLD_LOOKS[look]
     return [single(f"{prefix}floor.ndo", box(4, 1, 4, floor)), single(f"{prefix}block.ndo", box(2, 2, 2, block)),
@@ -634,5 +650,6 @@ if __name__ == "__main__":
         # The first fly-through loads its own bank in the generic one's place: it carries the hand,
         # the balls and the standard models too.
         extra = bank_generic() if name == "FLYTHRU" else bank_carnival_boss_props() if name == "CARNIVAL_BOSS" else \
-            bank_space_boss_props() if name == "OOTW_BOSS1" else []
+            bank_space_boss_props() if name == "OOTW_BOSS1" else \
+            bank_pirates_boss_props() if name == "PIRATES_BOSS" else []
         write_bank(name, bank_id, bank_standin(prefix, look) + extra)

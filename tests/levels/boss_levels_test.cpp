@@ -1,5 +1,6 @@
-// The space bosses through the real tick in the demo's arenas: the walking robot walks, carries
-// its feet and is beaten at its socket; the flying robot loses its arms and its face and falls.
+// The bosses through the real tick in the demo's arenas: the walking robot walks, carries
+// its feet and is beaten at its socket; the flying robot loses its arms and its face and falls;
+// the pirates' boss grows, is knocked down and beaten by slams.
 #include <cmath>
 
 #include "core/maths.h"
@@ -7,6 +8,7 @@
 #include "enemies/enemies.h"
 #include "enemies/flyingrobot.h"
 #include "enemies/levelscripts.h"
+#include "enemies/shrinkingboss.h"
 #include "enemies/walkingrobot.h"
 #include "frontend/states.h"
 #include "levels/demo_world.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-struct SpaceBoss : DemoLevelWorld {
+struct BossLevel : DemoLevelWorld {
     LogCapture log;
     FakeClock clock;
     void Start(uint8_t level) {
@@ -35,7 +37,7 @@ struct SpaceBoss : DemoLevelWorld {
     }
 };
 
-TEST_F(SpaceBoss, TheWalkingRobotGrowsWalksOnItsFeetAndIsBeatenAtItsSocket) {
+TEST_F(BossLevel, TheWalkingRobotGrowsWalksOnItsFeetAndIsBeatenAtItsSocket) {
     Start(kLevelSpaceBoss1);
     ASSERT_GE(gNmeCount, 1);
     NmeRecord& robot = gNmeArray[0];
@@ -94,7 +96,7 @@ TEST_F(SpaceBoss, TheWalkingRobotGrowsWalksOnItsFeetAndIsBeatenAtItsSocket) {
     EXPECT_EQ(gPendingTransition, TR_NEXT_LEVEL);
 }
 
-TEST_F(SpaceBoss, TheFlyingRobotLosesItsArmsThenItsFaceAndFalls) {
+TEST_F(BossLevel, TheFlyingRobotLosesItsArmsThenItsFaceAndFalls) {
     Start(kLevelSpaceBoss2);
     ASSERT_GE(gNmeCount, 1);
     NmeRecord& robot = gNmeArray[0];
@@ -131,6 +133,43 @@ TEST_F(SpaceBoss, TheFlyingRobotLosesItsArmsThenItsFaceAndFalls) {
         dead = robot.actor.lifeState != 1;
     }
     EXPECT_TRUE(dead) << robot.actor.position.y << " " << robot.actor.radius << " " << robot.actor.velocity.y << " " << robot.actor.flags;
+}
+
+TEST_F(BossLevel, ThePiratesBossGrowsIsKnockedDownAndSlamsBeatIt) {
+    Start(kLevelPiratesBoss);
+    ASSERT_GE(gNmeCount, 3);
+    NmeRecord& boss = gNmeArray[0];
+    ASSERT_EQ(boss.actor.type, 40);
+    EXPECT_FALSE(log.Contains("shrinking boss:"));  // the boss and its young hold their places
+    Tick(10);
+    // Its young start out under a frog spell; the boss starts at half its size, floating.
+    EXPECT_GT(gNmeArray[1].effectTicks[2], 1000);
+    const float small = boss.actor.scale.y;
+    EXPECT_NEAR(small, kShrinkerModelScale / 2.0f, 0.005f);
+    // The frog spell the level's rival casts on it makes it grow (the test casts it).
+    ApplyEnemyHitEffect(&boss.actor, 2, 50);
+    Tick(120);
+    EXPECT_NEAR(boss.actor.scale.y, kShrinkerModelScale, 0.005f);
+    // Three times: a fast ball knocks it down, and a slam while it lies dazed takes a hit.
+    for (int slam = 1; slam <= 3 && boss.actor.lifeState == 1; slam++) {
+        bool dazed = false;
+        for (int i = 0; i < 300 && !dazed; i++) {
+            if (boss.actor.anim->current == 5) {
+                gBall.holder = nullptr;
+                gBall.position = {boss.actor.position.x, boss.actor.position.y, boss.actor.position.z - 20.0f};
+                gBall.velocity = {0.0f, 0.0f, 9.0f};
+            }
+            gPlayerStats.blinkTicks = 20;
+            Tick();
+            dazed = boss.actor.anim->current == 6;
+        }
+        ASSERT_TRUE(dazed) << slam << " anim " << boss.actor.anim->current;
+        const int8_t before = boss.actor.stats->health;
+        boss.flags |= kNmeTouched;  // the hand's slam
+        Tick();
+        EXPECT_EQ(boss.actor.stats->health, before - 1) << slam;
+    }
+    EXPECT_NE(boss.actor.lifeState, 1);
 }
 
 }  // namespace
