@@ -13,6 +13,7 @@
 #include "enemies/enemies.h"
 #include "enemies/flyingrobot.h"
 #include "enemies/projectiles.h"
+#include "enemies/rival.h"
 #include "enemies/shrinkingboss.h"
 #include "enemies/walkingrobot.h"
 #include "player/ball.h"
@@ -301,6 +302,7 @@ NmeThinkFn NmeThinkOf(int32_t type) {
         case 39: return NmeType39Think;
         case 40: return NmeType40Think;
         case 41: return NmeType41Think;
+        case 42: return NmeType42Think;
         default: return nullptr;  // its script alone, or a behaviour still to come
     }
 }

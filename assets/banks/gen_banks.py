@@ -532,7 +532,14 @@ def bank_space_boss_props():
     for n, r in {0: (80, 100, 1.0), 1: (110, 130, 1.0), 5: (0, 39, 0.5), 6: (40, 79, 0.5), 10: (50, 75, 1.0),
                  11: (170, 220, 1.0), 12: (150, 180, 1.0)}.items():
         flyer_anims[n] = r
+    # The rival, a dark glove at the size its type's scale (0.07) shows: its frog-spell shot (0)
+    # and its vanishing act (6) span the frames they cue on.
+    rival_anims = sixteen()
+    rival_anims[0] = (60, 100, 1.0)
+    rival_anims[6] = (200, 230, 1.0)
+    rival = N("evilbrisko", box(180, 240, 120, (0.25, 0.1, 0.3)), kids=[N("evilthumb", box(70, 120, 70, (0.25, 0.1, 0.3)), t=(120, -40, 0))])
     return [single("owbfoot.ndo", box(160, 40, 240, dark)), single("owbsocket.ndo", sphere(10, (0.2, 0.2, 0.2))),
+            M("evilbrisko.ndo", rival, rival_anims),
             M("evilrobot.ndo", flyer, flyer_anims),
             single("owbshoulder.ndo", box(70, 70, 70, steel)), single("owbgun.ndo", box(40, 40, 110, dark))]
 

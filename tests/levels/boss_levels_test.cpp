@@ -13,6 +13,7 @@
 #include "frontend/states.h"
 #include "levels/demo_world.h"
 #include "player/ball.h"
+#include "player/playerblock.h"
 #include "player/hand.h"
 #include "world/actors.h"
 #include "world/platforms.h"
@@ -46,12 +47,16 @@ TEST_F(BossLevel, TheWalkingRobotGrowsWalksOnItsFeetAndIsBeatenAtItsSocket) {
     Platform* feet[2] = {FindPlatform(1), FindPlatform(2)};
     Platform* socket = FindPlatform(3);
     ASSERT_TRUE(feet[0] && feet[1] && socket);
+    ASSERT_GE(gNmeCount, 2);
+    NmeRecord& rival = gNmeArray[1];
+    ASSERT_EQ(rival.actor.type, 42);
     Tick(20);
-    // Small at the start; the frog spell that strikes it makes it grow to its full size (the test
-    // deals the hit that the level's rival deals in play).
+    // Small at the start; the rival's frog-spell shot strikes it and it grows to its full size,
+    // and the rival vanishes.
     EXPECT_LT(robot.actor.scale.y, 0.1f);
-    ApplyEnemyHitEffect(&robot.actor, 2, 50);
-    Tick(120);
+    Tick(130);
+    EXPECT_NE(rival.actor.lifeState, 1);
+    EXPECT_EQ(gPlayerBlock.bladesActor.model, nullptr);  // its blades went with it
     EXPECT_NEAR(robot.actor.scale.y, kRobotModelScale, 0.01f);
     EXPECT_NEAR(robot.actor.position.y, 250.0f, 3.0f);
     EXPECT_GT(robot.index, 0);  // the walk-in is over
