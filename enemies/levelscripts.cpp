@@ -213,6 +213,8 @@ bool LevelHasTimeTrialStart(uint8_t level) {
 }
 
 void UpdateLevelSpecials() {
+    // A fight's flags never outlive their level: the pause menu reads the robot's in every level.
+    if (gFrameCount == 0) gWalkingRobotBeaten = gRobotChargeStopping = 0;
     if (!gPaused) RunLevelRoutine();
     if (gLevel == kLevelCarnivalBonus) {
         char text[24];

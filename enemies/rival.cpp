@@ -74,10 +74,14 @@ void LoadTick(NmeRecord* e) {
             gPlayerBlock.rotorLift = gGravity;
             break;
         }
-        case 40:
+        case 40: {
+            bool active = false, done = false;
+            if (!gFirstCameoStepHook || !gFirstCameoStepHook(9, &active, &done))
+                DebugPrintf("rival: the level's first camera sequence is short of ten steps, its acts are skipped\n");
             a->angles.x = a->targetAngles.x = kPiF / 2.0f;
             StartLoopSfx(&e->loopA, 342, 40, &a->position, 80);
             break;
+        }
         case 39: StartLoopSfx(&e->loopB, 342, 40, &a->position, 80); break;
         default: break;
     }

@@ -100,8 +100,7 @@ void DrawBallIn(Actor* a) {
     gBall.position = {gBall.position.x + 5.0f * d.x, gBall.position.y + 5.0f * d.y, gBall.position.z + 5.0f * d.z};
 }
 
-bool WinReached(const Actor* a) {
-    (void)a;
+bool WinReached() {
     Platform* foot = Foot(1);
     Platform* socket = FindPlatform(kRobotSocketTag);
     if (!foot || !socket || !HandHoldingBall()) return false;
@@ -246,8 +245,6 @@ void Walk(NmeRecord* e, bool footLanded) {
 
 void WalkingRobotLevel() {
     if (gFrameCount != 0) return;
-    gWalkingRobotBeaten = 0;
-    gRobotChargeStopping = 0;
     gFootLastHeight[0] = gFootLastHeight[1] = 0.0f;
     bool robot = false;
     for (int32_t i = 0; i < gNmeCount; i++) robot = robot || gNmeArray[i].actor.type == 38;
@@ -263,7 +260,7 @@ void NmeType38Think(NmeRecord* e) {
         DrawBallIn(a);
         return;
     }
-    if (WinReached(a)) {
+    if (WinReached()) {
         Beat(e);
         return;
     }

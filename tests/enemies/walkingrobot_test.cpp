@@ -234,3 +234,22 @@ TEST_F(RobotArena, BeatenItDrawsTheBallIntoTheSocketAndTheLevelEndsThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pause menu reads the beaten flag in every level: a level's load tick clears what the
+// robot's fight left, whichever level it is.
+TEST_F(RobotArena, TheFightsFlagsNeverOutliveTheirLevel) {
+    for (uint8_t level : {(uint8_t)kLevelSpaceBoss1, (uint8_t)kLevelAtlantis1}) {
+        gWalkingRobotBeaten = 1;
+        gRobotChargeStopping = 1;
+        gLevel = level;
+        gFrameCount = 0;
+        UpdateLevelSpecials();
+        EXPECT_EQ(gWalkingRobotBeaten, 0) << (int)level;
+        EXPECT_EQ(gRobotChargeStopping, 0) << (int)level;
+    }
+    gLevel = 0;
+}
+
+}  // namespace
