@@ -378,8 +378,9 @@ void SpawnDebris(const Vec3* position, const Vec3* velocity, int32_t type, float
     for (Sprite& s : p->trail) {
         s.width = (uint16_t)(s.width * scaleA);
         s.height = (uint16_t)(s.height * scaleA);
+        s.anim.sizeStart = (uint16_t)(s.anim.sizeStart * scaleA);
+        s.anim.sizeEnd = (uint16_t)(s.anim.sizeEnd * scaleB);
     }
-    (void)scaleB;
     LinkProjectile(p);
 }
 

@@ -103,4 +103,22 @@ TEST_F(EmptyArena, AYoungOneWithoutItsPartnerCatchesAlone) {
     gBall.holder = nullptr;
 }
 
+// The debris the bosses trail: its sprites grow by the first scale and end by the second.
+TEST_F(EmptyArena, DebrisScalesItsTrailsStartAndEnd) {
+    Projectile* plain = NewProjectile(6);
+    ASSERT_NE(plain, nullptr);
+    MoveProjectile(plain, nullptr, 0);
+    const SpriteAnim base = plain->trail[0].anim;
+    const uint16_t width = plain->trail[0].width;
+    ASSERT_GT(base.sizeStart * base.sizeEnd * width, 0);
+    const Vec3 at = {0.0f, 100.0f, 0.0f}, still = {0.0f, 0.0f, 0.0f};
+    const int32_t before = gProjectileCount;
+    SpawnDebris(&at, &still, 6, 3.0f, 2.0f);
+    ASSERT_EQ(gProjectileCount, before + 1);
+    const Sprite& s = gProjectileList.next->trail[0];
+    EXPECT_EQ(s.width, (uint16_t)(width * 3.0f));
+    EXPECT_EQ(s.anim.sizeStart, (uint16_t)(base.sizeStart * 3.0f));
+    EXPECT_EQ(s.anim.sizeEnd, (uint16_t)(base.sizeEnd * 2.0f));
+}
+
 }  // namespace
