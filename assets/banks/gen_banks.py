@@ -235,23 +235,25 @@ def game_hand(file, glove, tex=None, detail=True, shine=()):
     return m
 
 def robot():
-    # The walking robot, modelled at the size its type's scale (0.5) shows: its body stands 250
-    # above its feet's rest. The feet are the level's platforms, so the foot nodes only carry the
-    # spheres that place them; in its walk (animation 15) each foot lifts in turn.
+    # The walking robot, modelled at the size its type's scale (0.5) shows: its body hangs low
+    # under its origin, which stands 250 above its feet's rest, so the cockpit's eye (150 above the
+    # origin) looks out over it. The feet are the level's platforms, so the foot nodes only carry
+    # the spheres that place them; in its walk (animation 15) each foot lifts in turn.
     grey = (0.6, 0.62, 0.68)
     def foot_keys(x, up):
         down, lifted = (x, -480.0, 0.0), (x, -360.0, 0.0)
         frames = {0: down, 150: down, 151: down, 154: down, 155: down, 159: down}
         frames.update({f: lifted for f in up})
         return {"translation": sorted(frames.items())}
-    kids = [N("bot_foot_R", None, t=(220, -480, 0), flags=0, keys=foot_keys(220.0, (152, 153))),
+    kids = [N("bot_body", box(560, 400, 440, grey), t=(0, -150, 0)),
+            N("bot_foot_R", None, t=(220, -480, 0), flags=0, keys=foot_keys(220.0, (152, 153))),
             N("bot_foot_L", None, t=(-220, -480, 0), flags=0, keys=foot_keys(-220.0, (157,))),
-            N("bot_sac01", sphere(120, (0.8, 0.3, 0.2)), t=(0, 0, 250)),
-            N("bot_hed_UFO", cylinder(300, 120, grey), t=(0, 420, 0), kids=[
-                N("bot_eye_L", sphere(60, (0.2, 0.9, 0.3)), t=(-120, 60, 270)),
-                N("bot_eye_R", sphere(60, (0.2, 0.9, 0.3)), t=(120, 60, 270)),
-                N("bot_hed_light", sphere(75, (1.0, 0.9, 0.3)), t=(0, 180, 0))])]
-    return M("robot.ndo", N("bot_body", box(560, 620, 440, grey), kids=kids),
+            N("bot_sac01", sphere(120, (0.8, 0.3, 0.2)), t=(0, -150, 250)),
+            N("bot_hed_UFO", cylinder(300, 120, grey), t=(0, 110, 0), kids=[
+                N("bot_eye_L", sphere(60, (0.2, 0.9, 0.3)), t=(-120, 0, 270)),
+                N("bot_eye_R", sphere(60, (0.2, 0.9, 0.3)), t=(120, 0, 270)),
+                N("bot_hed_light", sphere(75, (1.0, 0.9, 0.3)), t=(0, 40, -220))])]
+    return M("robot.ndo", N("bot_root", None, flags=0, kids=kids),
              [(a * 10, a * 10 + 9, 0.6667) for a in range(HAND_ANIMS)])
 
 def ball(file, c, r=1.0, tex=None, flags=SMOOTH):

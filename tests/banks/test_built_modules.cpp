@@ -45,7 +45,7 @@ struct Module {
 const Module kModules[] = {
     {"TREVAIN", 11, 50, 57},   {"KELBAROSK", 19, 6, 41},        {"PIMARDULE", 46, 12, 50},
     {"CARNIVAL_ZINTARO", 21, 42, 42}, {"WEXILLOMAR", 64, 10, 78}, {"PREHIST_BONUS", 54, 27, 27},
-    {"SYSTEM", 0, 2, 2},       {"GENERIC", 1, 45, 90},          {"TITLE", 70, 4, 15},
+    {"SYSTEM", 0, 2, 2},       {"GENERIC", 1, 45, 91},          {"TITLE", 70, 4, 15},
 };
 
 class BuiltModules : public testing::Test {
