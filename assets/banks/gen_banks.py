@@ -519,6 +519,15 @@ def bank_carnival_boss_props():
             M("boxingg.ndo", N("bglove", cylinder(0.4, 3, (0.6, 0.3, 0.2)),
                                kids=[N("bglvh", sphere(1.2, (0.9, 0.1, 0.1)), t=(0, 3, 0))]))]
 
+def rival_model():
+    # The rival, a dark glove at the size its type's scale (0.07) shows: its frog-spell shot (0)
+    # and its vanishing act (6) span the frames they cue on.
+    anims = sixteen()
+    anims[0] = (60, 100, 1.0)
+    anims[6] = (200, 230, 1.0)
+    purple = (0.25, 0.1, 0.3)
+    return M("evilbrisko.ndo", N("evilbrisko", box(180, 240, 120, purple), kids=[N("evilthumb", box(70, 120, 70, purple), t=(120, -40, 0))]), anims)
+
 def bank_space_boss_props():
     # The space bosses' pieces. The walking robot's feet, which it carries and the hand can ride,
     # and its hidden socket, shown at the robot's scale (0.5). The flying robot ("evilrobot.ndo")
@@ -534,14 +543,8 @@ def bank_space_boss_props():
     for n, r in {0: (80, 100, 1.0), 1: (110, 130, 1.0), 5: (0, 39, 0.5), 6: (40, 79, 0.5), 10: (50, 75, 1.0),
                  11: (170, 220, 1.0), 12: (150, 180, 1.0)}.items():
         flyer_anims[n] = r
-    # The rival, a dark glove at the size its type's scale (0.07) shows: its frog-spell shot (0)
-    # and its vanishing act (6) span the frames they cue on.
-    rival_anims = sixteen()
-    rival_anims[0] = (60, 100, 1.0)
-    rival_anims[6] = (200, 230, 1.0)
-    rival = N("evilbrisko", box(180, 240, 120, (0.25, 0.1, 0.3)), kids=[N("evilthumb", box(70, 120, 70, (0.25, 0.1, 0.3)), t=(120, -40, 0))])
     return [single("owbfoot.ndo", box(160, 40, 240, dark)), single("owbsocket.ndo", sphere(10, (0.2, 0.2, 0.2))),
-            M("evilbrisko.ndo", rival, rival_anims),
+            rival_model(),
             M("evilrobot.ndo", flyer, flyer_anims),
             single("owbshoulder.ndo", box(70, 70, 70, steel)), single("owbgun.ndo", box(40, 40, 110, dark))]
 
@@ -559,7 +562,7 @@ def bank_pirates_boss_props():
     boss = N("spank", sphere(500, body), kids=[N("SpkTorso", sphere(250, belly), t=(0, 0, 300))])
     young = N("babyspk2", sphere(300, body), kids=[N("SpJTorso", sphere(150, belly), t=(0, 0, 180)),
                                                    N("SpJBall", None, t=(0, 120, 320), flags=0)])
-    return [M("spank.ndo", boss, boss_anims), M("babyspk2.ndo", young, young_anims)]
+    return [M("spank.ndo", boss, boss_anims), M("babyspk2.ndo", young, young_anims), rival_model()]
 
 def bank_standin(prefix, look):
     floor, block, post = WORLD_LOOKS[look]

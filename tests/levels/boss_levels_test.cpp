@@ -151,9 +151,17 @@ TEST_F(BossLevel, ThePiratesBossGrowsIsKnockedDownAndSlamsBeatIt) {
     EXPECT_GT(gNmeArray[1].effectTicks[2], 1000);
     const float small = boss.actor.scale.y;
     EXPECT_NEAR(small, kShrinkerModelScale / 2.0f, 0.005f);
-    // The frog spell the level's rival casts on it makes it grow (the test casts it).
-    ApplyEnemyHitEffect(&boss.actor, 2, 50);
-    Tick(120);
+    // The rival's three frog-spell shots free the young and make the boss grow; then it vanishes.
+    ASSERT_GE(gNmeCount, 4);
+    ASSERT_EQ(gNmeArray[3].actor.type, 42);
+    for (int i = 0; i < 400 && gNmeArray[3].actor.lifeState == 1; i++) {
+        gPlayerStats.blinkTicks = 20;
+        Tick();
+    }
+    EXPECT_NE(gNmeArray[3].actor.lifeState, 1);
+    Tick(60);
+    EXPECT_EQ(gNmeArray[1].effectTicks[2], 0);
+    EXPECT_EQ(gNmeArray[2].effectTicks[2], 0);
     EXPECT_NEAR(boss.actor.scale.y, kShrinkerModelScale, 0.005f);
     // Three times: a fast ball knocks it down, and a slam while it lies dazed takes a hit.
     for (int slam = 1; slam <= 3 && boss.actor.lifeState == 1; slam++) {
