@@ -66,6 +66,7 @@ void NmeInstallHooks() {
     gNmeReleaseHand = NmeReleaseHand;
     gHandHooks.releaseHand = NmeReleaseHand;
     gHandHooks.fireProjectiles = FireProjectiles;
+    gBallFragmentsHook = SpawnFragments;
     gHandHooks.ballContact = [](Actor* a) {
         if (NmeRecord* e = NmeOfActor(a)) NmeBallContact(e);
     };

@@ -15,9 +15,12 @@
 #include "enemies/carnivalboss.h"
 #include "enemies/enemies.h"
 #include "enemies/fearboss.h"
+#include "enemies/flyingrobot.h"
 #include "enemies/prehistboss.h"
+#include "enemies/shrinkingboss.h"
 #include "enemies/smallscripts.h"
 #include "enemies/threepartboss.h"
+#include "enemies/walkingrobot.h"
 #include "player/hand.h"
 #include "render/text.h"
 #include "world/platforms.h"
@@ -45,6 +48,7 @@ NmeRecord* ArenaBoss(const char* arena) {
 }
 uint16_t (*gLevelBestTimeHook)(uint8_t level) = nullptr;
 bool (*gBossExitRunningHook)() = nullptr;
+void (*gLevelExitHook)(Platform* exit, int code) = nullptr;
 
 namespace {
 
@@ -76,14 +80,22 @@ void RunLevelRoutine() {
         case kLevelCarnival1: Carnival1Script(); break;
         case kLevelCarnivalBoss: CarnivalBossScript(); break;
         case kLevelCarnivalBonus: CarnivalGalleryRules(); break;
-        case kLevelPiratesBoss: PiratesBossScript(); break;
+        case kLevelPiratesBoss:
+            ShrinkingBossLevel();
+            PiratesBossScript();
+            break;
         case kLevelPiratesBonus: PiratesBonusScript(); break;
         case kLevelPrehistBoss: PrehistBossScript(); break;
         case kLevelPrehistBonus: PrehistBonusRules(); break;
         case kLevelFearBoss: FearBossScript(); break;
         case kLevelFearBonus: FearBonusRules(); break;
         case kLevelSpaceBetween: BetweenBossesScript(); break;
+        case kLevelSpaceBoss1: WalkingRobotLevel(); break;
         case kLevelWayroom: WayroomScript(); break;
+        case kLevelSpaceBoss2:
+            FlyingRobotLevel();
+            if (gUpperLevelRoutines[gLevel]) gUpperLevelRoutines[gLevel]();
+            break;
         default:
             if (gLevel < kLevelCount && gUpperLevelRoutines[gLevel]) gUpperLevelRoutines[gLevel]();
             break;
@@ -218,6 +230,8 @@ bool LevelHasTimeTrialStart(uint8_t level) {
 }
 
 void UpdateLevelSpecials() {
+    // A fight's flags never outlive their level: the pause menu reads the robot's in every level.
+    if (gFrameCount == 0) gWalkingRobotBeaten = gRobotChargeStopping = 0;
     if (!gPaused) RunLevelRoutine();
     if (gLevel == kLevelCarnivalBonus) {
         char text[24];

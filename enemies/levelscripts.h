@@ -36,6 +36,9 @@ void UpdateLevelSpecials();
 extern void (*gUpperLevelRoutines[kLevelCount])();
 extern uint16_t (*gLevelBestTimeHook)(uint8_t level);
 extern bool (*gBossExitRunningHook)();
+// A boss's end that celebrates at a platform and then leaves the level by the transition code.
+struct Platform;
+extern void (*gLevelExitHook)(Platform* exit, int code);
 
 // The clock's texts in the seven languages: the start's "GO!" and the time-out's.
 const char* ClockStartText();

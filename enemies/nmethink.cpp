@@ -11,8 +11,12 @@
 #include "core/maths.h"
 #include "core/namehash.h"
 #include "enemies/enemies.h"
+#include "enemies/flyingrobot.h"
 #include "enemies/projectiles.h"
+#include "enemies/rival.h"
+#include "enemies/shrinkingboss.h"
 #include "enemies/threepartboss.h"
+#include "enemies/walkingrobot.h"
 #include "player/ball.h"
 #include "player/collision.h"
 #include "player/decals.h"
@@ -298,6 +302,11 @@ NmeThinkFn NmeThinkOf(int32_t type) {
         case 35: return NmeType35Think;
         case 36: return NmeType36Think;
         case 37: return NmeType37Think;
+        case 38: return NmeType38Think;
+        case 39: return NmeType39Think;
+        case 40: return NmeType40Think;
+        case 41: return NmeType41Think;
+        case 42: return NmeType42Think;
         default: return nullptr;  // its script alone, or a behaviour still to come
     }
 }
@@ -373,8 +382,9 @@ void SpawnDebris(const Vec3* position, const Vec3* velocity, int32_t type, float
     for (Sprite& s : p->trail) {
         s.width = (uint16_t)(s.width * scaleA);
         s.height = (uint16_t)(s.height * scaleA);
+        s.anim.sizeStart = (uint16_t)(s.anim.sizeStart * scaleA);
+        s.anim.sizeEnd = (uint16_t)(s.anim.sizeEnd * scaleB);
     }
-    (void)scaleB;
     LinkProjectile(p);
 }
 

@@ -11,13 +11,18 @@
 #include "core/view.h"
 #include "core/pads.h"
 #include "enemies/enemies.h"
+#include "enemies/flyingrobot.h"
 #include "enemies/levelscripts.h"
+#include "enemies/rival.h"
 #include "frontend/cockpit.h"
 #include "frontend/credits.h"
+#include "frontend/fgobjs.h"
 #include "frontend/menu.h"
 #include "frontend/savefiles.h"
 #include "frontend/states.h"
+#include "level/cameos.h"
 #include "level/level.h"
+#include "level/powerups.h"
 #include "player/camera.h"
 #include "player/hand.h"
 #include "player/movement.h"
@@ -128,6 +133,21 @@ void setflythr2() {
 void InstallLevelFlowHooks() {
     gLevelBestTimeHook = LevelBestTime;
     gBossExitRunningHook = BossExitRunning;
+    gAddForegroundHook = MenuAddFGObj;
+    gRivalBladesHook = [](Actor* blades, bool on) {
+        if (on) InitPowerUpActor(blades, 0, 0.2f);
+    };
+    gFirstCameoStepHook = [](int32_t step, bool* active, bool* done) {
+        Cameo* first = gCameoList.head.next;
+        if (!first || first == &gCameoList.head || step < 0 || step >= first->stepCount || !first->steps[step]) return false;
+        *active = first->steps[step]->age != 0;
+        *done = first->steps[step]->finished != 0;
+        return true;
+    };
+    gLevelExitHook = [](Platform* exit, int code) {
+        gExitPlatform = exit;
+        gPendingTransition = (int8_t)code;
+    };
     gUpperLevelRoutines[kLevelSpaceBoss2] = RobotCockpitScript;
     gUpperLevelRoutines[kLevelPresent] = UpdatePresentLevel;
     gUpperLevelRoutines[kLevelFlyThrough] = UpdateFlyThru;

@@ -347,6 +347,17 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
             if (a == &gHand) HurtHand(1, 1);
             return result | kCollideAbort;
         }
+        // A path waiting for the ball starts when a ball-type actor strikes it; a shot is spent.
+        if (p->path && p->path->wait == kPathWaitsForBall && a->type == kActorBall) {
+            if (gLevel == 19) PlaySfxAt(110, &a->position, 100, 128);
+            if (gLevel == 40) {
+                if (gBallFragmentsHook) gBallFragmentsHook(a);
+                a->countdown = 1;
+            }
+            if (a != &gBall) a->type = kActorSpent;
+            p->path->wait = 1;
+            p->pathStopFlags = 2;
+        }
     }
     if (gWc.bounced) a->velocity = gWc.bounceVelocity;
     return result;
@@ -475,6 +486,7 @@ void Separate(Actor* a, Actor* b, const Vec3& n, float overlapAB, float massA, f
 }  // namespace
 
 void (*gEnemyBallContact)(Actor*) = nullptr;
+void (*gBallFragmentsHook)(Actor*) = nullptr;
 
 void CollideActors(Actor* a) {
     if (!a->beh || a->beh->mass == 0.0f || !a->col) return;

@@ -64,5 +64,10 @@ void CollideActors(Actor* actor);
 
 // The enemies' reaction to the ball's touch; installed by the enemy code.
 extern void (*gEnemyBallContact)(Actor* enemy);
+// A path's wait code: it waits until a ball-type actor strikes the platform.
+constexpr int16_t kPathWaitsForBall = -3;
+// The pieces a ball-type actor bursts into where it strikes such a platform in the cockpit level;
+// the enemies install it.
+extern void (*gBallFragmentsHook)(Actor* actor);
 // Set when the hand and the ball touched this tick.
 extern uint8_t gHandBallTouch;

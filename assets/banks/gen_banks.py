@@ -235,15 +235,25 @@ def game_hand(file, glove, tex=None, detail=True, shine=()):
     return m
 
 def robot():
+    # The walking robot, modelled at the size its type's scale (0.5) shows: its body hangs low
+    # under its origin, which stands 250 above its feet's rest, so the cockpit's eye (150 above the
+    # origin) looks out over it. The feet are the level's platforms, so the foot nodes only carry
+    # the spheres that place them; in its walk (animation 15) each foot lifts in turn.
     grey = (0.6, 0.62, 0.68)
-    kids = [N("bot_foot_R", box(0.8, 0.4, 1.2, grey), t=(0.7, -1.6, 0)),
-            N("bot_foot_L", box(0.8, 0.4, 1.2, grey), t=(-0.7, -1.6, 0)),
-            N("bot_sac01", sphere(0.6, (0.8, 0.3, 0.2)), t=(0, 0, 0.8)),
-            N("bot_hed_UFO", cylinder(1.0, 0.4, grey), t=(0, 1.4, 0), kids=[
-                N("bot_eye_L", sphere(0.2, (0.2, 0.9, 0.3)), t=(-0.4, 0.2, 0.9)),
-                N("bot_eye_R", sphere(0.2, (0.2, 0.9, 0.3)), t=(0.4, 0.2, 0.9)),
-                N("bot_hed_light", sphere(0.25, (1.0, 0.9, 0.3)), t=(0, 0.6, 0))])]
-    return M("robot.ndo", N("bot_body", box(1.8, 2.0, 1.4, grey), kids=kids),
+    def foot_keys(x, up):
+        down, lifted = (x, -480.0, 0.0), (x, -360.0, 0.0)
+        frames = {0: down, 150: down, 151: down, 154: down, 155: down, 159: down}
+        frames.update({f: lifted for f in up})
+        return {"translation": sorted(frames.items())}
+    kids = [N("bot_body", box(560, 400, 440, grey), t=(0, -150, 0)),
+            N("bot_foot_R", None, t=(220, -480, 0), flags=0, keys=foot_keys(220.0, (152, 153))),
+            N("bot_foot_L", None, t=(-220, -480, 0), flags=0, keys=foot_keys(-220.0, (157,))),
+            N("bot_sac01", sphere(120, (0.8, 0.3, 0.2)), t=(0, -150, 250)),
+            N("bot_hed_UFO", cylinder(300, 120, grey), t=(0, 110, 0), kids=[
+                N("bot_eye_L", sphere(60, (0.2, 0.9, 0.3)), t=(-120, 0, 270)),
+                N("bot_eye_R", sphere(60, (0.2, 0.9, 0.3)), t=(120, 0, 270)),
+                N("bot_hed_light", sphere(75, (1.0, 0.9, 0.3)), t=(0, 40, -220))])]
+    return M("robot.ndo", N("bot_root", None, flags=0, kids=kids),
              [(a * 10, a * 10 + 9, 0.6667) for a in range(HAND_ANIMS)])
 
 def ball(file, c, r=1.0, tex=None, flags=SMOOTH):
@@ -581,7 +591,53 @@ def bank_prehist_boss_cast():
     ]
 
 BOSS_CASTS = {"CARNIVAL_BOSS": bank_carnival_boss_props, "ATLANTIS_BOSS": bank_atlantis_boss_cast,
-              "FORTRESS_BOSS": bank_fear_boss_cast, "PREHIST_BOSS": bank_prehist_boss_cast}
+              "FORTRESS_BOSS": bank_fear_boss_cast, "PREHIST_BOSS": bank_prehist_boss_cast,
+              "OOTW_BOSS1": lambda: bank_space_boss_props(), "PIRATES_BOSS": lambda: bank_pirates_boss_props()}
+
+def rival_model():
+    # The rival, a dark glove at the size its type's scale (0.07) shows: its frog-spell shot (0)
+    # and its vanishing act (6) span the frames they cue on.
+    anims = sixteen()
+    anims[0] = (60, 100, 1.0)
+    anims[6] = (200, 230, 1.0)
+    purple = (0.25, 0.1, 0.3)
+    return M("evilbrisko.ndo", N("evilbrisko", box(180, 240, 120, purple), kids=[N("evilthumb", box(70, 120, 70, purple), t=(120, -40, 0))]), anims)
+
+def bank_space_boss_props():
+    # The space bosses' pieces. The walking robot's feet, which it carries and the hand can ride,
+    # and its hidden socket, shown at the robot's scale (0.5). The flying robot ("evilrobot.ndo")
+    # and the shoulders and guns of its arms, the level's platforms that its nodes carry.
+    steel, dark, glow = (0.55, 0.58, 0.65), (0.3, 0.3, 0.38), (1.0, 0.4, 0.2)
+    flyer = N("robbody", box(180, 120, 120, steel), kids=[
+        N("roblsho", None, t=(-130, 40, 0), flags=0), N("robrsho", None, t=(130, 40, 0), flags=0),
+        N("robface", sphere(50, glow), t=(0, 20, 70)),
+        N("roblgun", None, t=(-150, -40, 40), flags=0), N("robrgun", None, t=(150, -40, 40), flags=0)])
+    # Its animations span the frames its attacks fire at: the guns (0, 1, both 10), the bombs and
+    # the lift (11), the bolt (12); 5 and 6 hover.
+    flyer_anims = sixteen()
+    for n, r in {0: (80, 100, 1.0), 1: (110, 130, 1.0), 5: (0, 39, 0.5), 6: (40, 79, 0.5), 10: (50, 75, 1.0),
+                 11: (170, 220, 1.0), 12: (150, 180, 1.0)}.items():
+        flyer_anims[n] = r
+    return [single("owbfoot.ndo", box(160, 40, 240, dark)), single("owbsocket.ndo", sphere(10, (0.2, 0.2, 0.2))),
+            rival_model(),
+            M("evilrobot.ndo", flyer, flyer_anims),
+            single("owbshoulder.ndo", box(70, 70, 70, steel)), single("owbgun.ndo", box(40, 40, 110, dark))]
+
+def bank_pirates_boss_props():
+    # The pirates' boss, a round creature at the size its type's scale (0.08) shows, and its young
+    # ("babyspk2.ndo", 0.05), whose ball node holds a caught ball. Their animations span the frames
+    # their behaviours cue on: the float (5), the knock-down (11), the charge (12), the chase (9).
+    boss_anims = sixteen()
+    for n, r in {5: (60, 90, 0.5), 8: (160, 180, 1.0), 9: (20, 50, 1.0), 11: (100, 120, 1.0), 12: (170, 200, 1.0)}.items():
+        boss_anims[n] = r
+    young_anims = sixteen()
+    for n, r in {10: (0, 90, 1.0), 12: (80, 100, 1.0)}.items():
+        young_anims[n] = r
+    body, belly = (0.55, 0.35, 0.65), (0.95, 0.75, 0.55)
+    boss = N("spank", sphere(500, body), kids=[N("SpkTorso", sphere(250, belly), t=(0, 0, 300))])
+    young = N("babyspk2", sphere(300, body), kids=[N("SpJTorso", sphere(150, belly), t=(0, 0, 180)),
+                                                   N("SpJBall", None, t=(0, 120, 320), flags=0)])
+    return [M("spank.ndo", boss, boss_anims), M("babyspk2.ndo", young, young_anims), rival_model()]
 
 def bank_standin(prefix, look):
     floor, block, post = WORLD_LOOKS[look]

@@ -45,7 +45,7 @@ struct Module {
 const Module kModules[] = {
     {"TREVAIN", 11, 50, 57},   {"KELBAROSK", 19, 6, 41},        {"PIMARDULE", 46, 12, 50},
     {"CARNIVAL_ZINTARO", 21, 42, 42}, {"WEXILLOMAR", 64, 10, 78}, {"PREHIST_BONUS", 54, 27, 27},
-    {"SYSTEM", 0, 2, 2},       {"GENERIC", 1, 45, 90},          {"TITLE", 70, 4, 15},
+    {"SYSTEM", 0, 2, 2},       {"GENERIC", 1, 45, 91},          {"TITLE", 70, 4, 15},
 };
 
 class BuiltModules : public testing::Test {
@@ -193,9 +193,10 @@ TEST_F(BuiltModules, HoldEveryModelTheGameLooksUp) {
     EXPECT_EQ(index->rotKeys[1].frame, 5);
     EXPECT_EQ(index->rotKeys[242].frame, 809);
     ModelNode* foot = FindModelNode(robot->root, NameHash("bot_foot_R"));
-    EXPECT_EQ(foot->posKeyCount, 1);
-    EXPECT_FLOAT_EQ(foot->posKeys[0].x, 0.7f);
-    EXPECT_FLOAT_EQ(foot->posKeys[0].y, -1.6f);
+    EXPECT_EQ(foot->posKeyCount, 8);  // it lifts in the walk
+    EXPECT_FLOAT_EQ(foot->posKeys[0].x, 220.0f);
+    EXPECT_FLOAT_EQ(foot->posKeys[0].y, -480.0f);
+    EXPECT_FLOAT_EQ(foot->posKeys[3].y, -360.0f);
     EXPECT_FLOAT_EQ(foot->scaleKeys[0].x, 1.0f);
     EXPECT_FLOAT_EQ(foot->rotKeys[0].w, 1.0f);
     const AnimRange& walk = Find("lopalvo.ndo")->defaultAnim->ranges[1];

@@ -417,7 +417,7 @@ TEST_F(EnemyLevel, TypesWithoutLoadCodeRunTheirScriptAlone) {
         const bool none = t < 5 || t == 6 || t == 23 || t == 56 || t == 57;
         EXPECT_EQ(NmeHasLoadCode(t), !none) << t;
         EXPECT_EQ(NmeThinkOf(t) != nullptr, t == 10 || t == 11 || t == 12 || t == 13 || t == 14 || t == 17 || t == 20 || t == 24 ||
-                                                t == 28 || t == 29 || t == 34 || t == 35 || t == 36 || t == 37)
+                                                t == 28 || t == 29 || t == 34 || (t >= 35 && t <= 42))
             << t;
     }
     Enemy(56);
