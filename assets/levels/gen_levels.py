@@ -2,8 +2,8 @@
 """Writes the stand-in level sources of the demo world: for every level still to be built a floor
 of its own bank's pieces, a block and a post on it, the hand, ball and camera starts and its world's
 sky and light. Levels with a source of their own (TREVAIN, CAVE, PREHIST_BONUS, WAYROOM, ATLANTIS_BONUS,
-CARNIVAL_BONUS and the boss arenas ATLANTIS_BOSS, CARNIVAL_BOSS, PREHIST_BOSS, FORTRESS_BOSS) are not in the list
-and never rewritten.
+CARNIVAL_BONUS and the boss arenas ATLANTIS_BOSS, CARNIVAL_BOSS, PIRATES_BOSS, PREHIST_BOSS, FORTRESS_BOSS, OOTW_BOSS1,
+OOTW_BOSS3) are not in the list and never rewritten.
 Run it again after changing the list: python3 assets/levels/gen_levels.py"""
 import os
 
@@ -22,12 +22,12 @@ LEVELS = [(f"HUB{i}", "hub", f"h{i}") for i in range(1, 9)] + [
     ("ATLANTIS_LEVEL1", "atlantis", "at1"), ("ATLANTIS_LEVEL2", "atlantis", "at2"), ("ATLANTIS_LEVEL3A", "atlantis", "at3"),
     ("CARNIVAL_LEVEL1", "carnival", "ca1"), ("CARNIVAL_ZINTARO", "carnival", None), ("CARNIVAL_LEVEL3A", "carnival", "ca3"),
     ("PIRATES_LEVEL1", "pirates", "pc1"), ("PIRATES_ZINTARO", "pirates", "pc2"), ("PIRATES_LEVEL3B", "pirates", "pc3"),
-    ("PIRATES_BOSS", "pirates", "pcb"), ("PIRATES_BONUS", "pirates", "pcx"),
+    ("PIRATES_BONUS", "pirates", "pcx"),
     ("PREHIST_LEVEL1A", "prehist", "pr1"), ("PREHIST_ZINTARO", "prehist", "pr2"), ("PREHIST_LEVEL3B", "prehist", "pr3"),
     ("FORTRESS_LEVEL1A", "fortress", "ff1"), ("FORTRESS_ZINTARO", "fortress", "ff2"), ("FORTRESS_LEVEL3B", "fortress", "ff3"),
     ("FORTRESS_BONUS", "fortress", "ffx"),
     ("OOTW_ZINTARO", "space", "ow1"), ("OOTW_LEVEL2B", "space", "ow2"), ("OOTW_LEVEL3", "space", "ow3"),
-    ("OOTW_BOSS1", "space", "owb"), ("TWEEN", "space", "tw"), ("OOTW_BOSS3", "space", "owb"), ("OOTW_BONUS", "space", "owx"),
+    ("TWEEN", "space", "tw"), ("OOTW_BONUS", "space", "owx"),
     ("PRESENT", "show", "ps"), ("FLYTHRU", "hub", "h8"), ("FLYTHRU2", "hub", "h8"),
     ("INTRO", "show", "in"), ("OUTRO", "show", "ou"),
 ]
