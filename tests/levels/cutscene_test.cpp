@@ -82,6 +82,10 @@ TEST_F(Cutscene, TheOutroFireballSpiralsIntoTheWizardAndTheEndPictureFollows) {
     while (!gOutroFireball && gFrameCount < 600) Tick();
     ASSERT_NE(gOutroFireball, nullptr);
     const Vec3 start = gOutroFireball->body.position;
+    EXPECT_EQ(gOutroFireball->type, 7);
+    EXPECT_EQ(gOutroFireball->trail[0].r, 255);
+    EXPECT_EQ(gOutroFireball->trail[0].g, 50);
+    EXPECT_EQ(gOutroFireball->trail[0].b, 50);
     EXPECT_LT(VecDist(&start, &Point(1)), 20.0f);
     // It travels 8 a tick toward the wizard, off its straight path, and bursts on arrival.
     float farthestOff = 0.0f;
