@@ -6,6 +6,14 @@
 #include <cstring>
 
 #include "audio/sound.h"
+#include "core/model.h"
+#include "world/banks.h"
+#include "world/actorlist.h"
+#include "player/movement.h"
+#include "player/ball.h"
+#include "level/powerups.h"
+#include "core/namehash.h"
+#include "core/log.h"
 #include "core/gamestate.h"
 #include "core/maths.h"
 #include "core/pads.h"
@@ -75,6 +83,13 @@ void TurnCameraUp(float angle) {
     gCameraUpBase = turned;
     VecRotateAxis(&turned, &gCameraUp, angle, 2);
     gCameraUp = turned;
+}
+
+// Whether an enemy of the level wears the model (its sprites are then the enemy's too).
+bool EnemyWears(const ObjectModel* model) {
+    for (int32_t i = 0; i < gNmeCount && i < kNmeMax; i++)
+        if (gNmeArray[i].actor.model == model) return true;
+    return false;
 }
 
 void EnemyBall(bool on) {
@@ -255,6 +270,35 @@ void ShowCheatArrows() {
             ClearCheatEntry();
             return;
         }
+}
+
+void WearEnemyModel(int8_t type) {
+    ColSphere* sphere = gBall.col ? &gBall.col->spheres[0] : nullptr;
+    const float base = BallKindRadius();
+    if (type < 0) {
+        if (gBall.model && gBall.model->root && !EnemyWears(gBall.model)) FreeModelSprites(gBall.model->root, 1);
+        FindObject(&gBall.model, NameHash("gball.ndo"), "gball.ndo", 0);
+        const float s = base * 0.05f / 9.0f;
+        gBall.scale = {s, s, s};
+        if (sphere) sphere->radius = base;
+        HideCrackPieces(false);
+        return;
+    }
+    const char* name = type < kNmeTypes ? gNmeModelNames[type] : nullptr;
+    ObjectModel* model = nullptr;
+    if (name) FindObject(&model, NameHash(name), name, 0);
+    const float radius = type < kActBehRows ? gActBehTable[type].radius : 0.0f;
+    // A level without that creature has no model for it: the ball keeps its own look.
+    if (!model || !model->root || !(radius > 0.0f)) {
+        DebugPrintf("ENEMY BALL: no model of enemy type %d in this level, the ball keeps its own\n", (int)type);
+        return;
+    }
+    gBall.model = model;
+    CreateModelSprites(model->root);
+    const float s = gNmeTypeTable[type].scale * base / radius;
+    gBall.scale = {s, s, s};
+    if (sphere) sphere->radius = radius;
+    HideCrackPieces(true);
 }
 
 void CheckLevel16Standing() {

@@ -31,5 +31,7 @@ bool CheatAllowed(int32_t index);
 // The level start: cheats the new level refuses go off quietly; the message is dropped.
 void ApplyLevelCheats();
 void CheckLevel16Standing();
+// The ball wears the model of an enemy type, sized to its radius (-1: its own model again).
+void WearEnemyModel(int8_t type);
 // The message, as the game's text for it (the caption the cheat's effect shows).
 void CheatMessage(char* out, int size, int32_t index, bool on);

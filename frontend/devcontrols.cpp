@@ -10,7 +10,6 @@
 #include "player/camera.h"
 
 void UpdateDevControls() {
-    CheckPauseMenuOpen();
     UpdatePauseMenu();
     ShowCheatArrows();
     if (gCheatMask & 32) FocusBall();

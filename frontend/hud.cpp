@@ -10,6 +10,7 @@
 #include "core/progress.h"
 #include "core/render_random.h"
 #include "enemies/enemies.h"
+#include "frontend/debris.h"
 #include "player/hand.h"
 #include "render/bitmaps.h"
 #include "render/fonts.h"
@@ -212,6 +213,12 @@ void SetHudTextAlpha(uint8_t alpha) {
         for (const HudElement& e : gHud)
             if (e.text == t) t->a = alpha;
 }
+
+void PopHudElement(int32_t element, int32_t scale) {
+    if (element >= 0 && element < kHudElements) gHud[element].scale = scale;
+}
+
+void SparkleFromGemCard() { AddScreenDebrisRing((int32_t)gHudGemIcon.x, (int32_t)gHudGemIcon.y, 6, kDebrisSparkle); }
 
 void PublishHud(RenderSnapshot* S) {
     HudDraw& h = S->hud;

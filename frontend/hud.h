@@ -4,11 +4,13 @@
 #include <cstdint>
 
 #include "core/snapshot.h"
+#include "level/gems.h"
 
 struct TextItem;
 
-// Element 0 the Gem counter, 1 the score, 2 the energy icons, 3 the lives; 4-8 serve others.
-constexpr int kHudGems = 0, kHudScore = 1, kHudEnergy = 2, kHudLives = 3;
+// Element 0 the Gem counter (kHudGems), 1 the score, 2 the energy icons (kHudEnergy), 3 the lives
+// (kHudLives), as the collectibles name them; 4-8 serve others.
+constexpr int kHudScore = 1;
 
 struct HudElement {
     int32_t scale;  // 1024 = 1.0
@@ -29,6 +31,10 @@ void ForgetHud();
 bool IsBossBarLevel(uint8_t level);
 // Writes the alpha of the HUD's texts (the pause menu hides and shows them).
 void SetHudTextAlpha(uint8_t alpha);
+// A pick-up pops an element (1024 = normal size; drawing eases it back).
+void PopHudElement(int32_t element, int32_t scale);
+// A gem taken throws a ring of sparkles from the HUD's gem card.
+void SparkleFromGemCard();
 
 // Game thread: the HUD's inputs into the stage (after the texts), and the eased elements
 // drawing handed back.

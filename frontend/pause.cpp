@@ -312,16 +312,6 @@ void EaseVolumeLevels() {
     ApplySfxLevelToLoops();
 }
 
-void CheckPauseMenuOpen() {
-    if (gPauseMenuOpen || !(Pressed(kButStart) || gKeyEscapePressed)) return;
-    if (gDemoMode == 2 || gFadeLevel != 0 || gGameOverFrame || gFlyThrough) return;
-    PlaySfx(179, 120, 128, 128);
-    gPauseMenuOpen = 1;
-    gKeyEscapePressed = 0;
-    SetHudTextAlpha(0);
-    HideScreenDebris();
-}
-
 void UpdatePauseMenu() {
     EaseVolumeLevels();
     if (!gPauseMenuOpen) return;

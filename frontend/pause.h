@@ -26,7 +26,5 @@ extern int32_t gCheckpointRepeat;
 
 // The music and effects levels one tick toward the sliders, or dying away while paused.
 void EaseVolumeLevels();
-// Opens the menu when Start or Escape asks for it and nothing forbids it.
-void CheckPauseMenuOpen();
 // The y of an item's line.
 int32_t PauseItemLine(int index);

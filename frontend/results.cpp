@@ -2,6 +2,8 @@
 // end-of-level and end-of-world screens, the game over, the error screen and the exit slides.
 #include "frontend/results.h"
 
+#include "enemies/projectiles.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include "core/progress.h"
 #include "core/transitions.h"
 #include "core/view.h"
+#include "enemies/projectiles.h"
 #include "frontend/debris.h"
 #include "frontend/fgobjs.h"
 #include "render/fonts.h"
@@ -427,7 +430,9 @@ bool SpaceBossLeadIn() {
     } else if (f < 20) {
         gHand.position = {(float)Random(21) - 10.0f, 240.0f + (float)Random(21), (float)Random(21) - 10.0f};
     } else if (f == 20) {
+        // The hand goes up in the boss's shot, which starts where the hand was.
         gHand.alpha = 0;
+        if (Projectile* shot = LaunchProjectile(15, &gHand.position, nullptr)) shot->body.rotation = {0.0f, 0.0f, 0.0f, 1.0f};
     }
     return true;
 }

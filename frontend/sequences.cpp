@@ -15,12 +15,15 @@
 #include "core/pads.h"
 #include "core/progress.h"
 #include "core/view.h"
+#include "enemies/enemies.h"
+#include "enemies/projectiles.h"
 #include "frontend/debris.h"
 #include "frontend/menu.h"
 #include "frontend/savefiles.h"
 #include "frontend/states.h"
 #include "frontend/video.h"
 #include "level/level.h"
+#include "level/levelfile.h"
 #include "render/backdrops.h"
 #include "render/lights.h"
 #include "render/screenpass.h"
@@ -29,6 +32,7 @@
 #include "render/text.h"
 #include "world/actorlist.h"
 #include "world/anim.h"
+#include "world/effects.h"
 
 const Caption gIntroCaptions[] = {{88, 30}, {268, 30}, {473, 30}, {756, 30}, {873, 30}, {1018, 30}, {1139, 30}, {0, 0}};
 int16_t gCaptionTime = 0;
@@ -37,6 +41,10 @@ int32_t gCaptionNext = 0;
 int32_t gEndPicture = 0;
 uint8_t gEndingDone = 0;
 int16_t gSequenceCounter = 0;
+Projectile* gIntroShots[kIntroShots] = {};
+int32_t gIntroShotCount = 0;
+Projectile* gOutroFireball = nullptr;
+Vec3 gOutroFireballBase = {0.0f, 0.0f, 0.0f};
 
 namespace {
 
@@ -82,6 +90,204 @@ void ScaleLights(float f) {
         for (float& c : l->colour) c *= f;
 }
 
+
+// The level's node points: the spheres its probe records bound to nodes of the main actor,
+// which drawing moves to the nodes' world positions. False for a point the level lacks.
+bool NodePoint(int k, Vec3* at) {
+    if (!gCamColSpheres || k < 0 || k >= gCamColSphereCount) return false;
+    *at = gCamColSpheres[k].centre;
+    return true;
+}
+
+float Spread(int half) { return (float)((int32_t)Random((uint32_t)(2 * half + 1)) - half); }
+
+int16_t SizeOf(int32_t v) { return (int16_t)(v < 0 ? 0 : v); }
+
+// A sprite shot's trail sprite sizes: its start and end size.
+void ShotSizes(Projectile* p, int k, int32_t start, int32_t end) {
+    p->trail[k].anim.sizeStart = (uint16_t)SizeOf(start);
+    p->trail[k].anim.sizeEnd = (uint16_t)SizeOf(end);
+}
+
+void ShotColour(Projectile* p, uint8_t r, uint8_t g, uint8_t b) {
+    p->trail[0].r = r;
+    p->trail[0].g = g;
+    p->trail[0].b = b;
+}
+
+Projectile* StartShot(int16_t type, const Vec3& at, const Vec3& velocity) {
+    Projectile* p = NewProjectile(type);
+    if (!p) return nullptr;
+    p->body.position = p->body.prevPosition = at;
+    p->body.velocity = velocity;
+    MoveProjectile(p, nullptr, 0);
+    return p;
+}
+
+// A shot the sequences keep is forgotten when it goes on its own.
+void ForgetSequenceShot(const Projectile* p) {
+    for (Projectile*& shot : gIntroShots)
+        if (shot == p) shot = nullptr;
+    if (gOutroFireball == p) gOutroFireball = nullptr;
+}
+
+[[maybe_unused]] const bool gSequenceShotHookInstalled = [] {
+    AddProjectileForgetHook(ForgetSequenceShot);
+    return true;
+}();
+
+// The glitter on the castle's towers: one spark by each of the node points from first to last.
+void NodeSparks(int first, int last, bool small) {
+    for (int k = first; k <= last; k++) {
+        Vec3 at;
+        if (!NodePoint(k, &at)) continue;
+        const Vec3 p = {at.x + Spread(9), at.y + Spread(9), at.z + Spread(9)};
+        Effect* e = EffectSpawn(10, &p, nullptr, nullptr, nullptr);
+        if (e && small) {
+            e->sprite.anim.sizeStart = e->sprite.anim.sizeEnd = 8;
+            e->sprite.width = e->sprite.height = 8;
+        }
+    }
+}
+
+void IntroShots(uint32_t t, const Actor* main) {
+    Vec3 np;
+    if (t >= 860 && t <= 875 && gIntroShots[0] && NodePoint(2, &np)) {
+        const float along = 4.0f * (float)(875 - t);
+        gIntroShots[0]->body.position = {np.x + 0.707f * along, np.y - 0.707f * along, np.z};
+    }
+    if (t == 876) {
+        for (Projectile*& shot : gIntroShots)
+            if (shot) FreeProjectile(shot);
+        for (Projectile*& shot : gIntroShots) shot = nullptr;
+        gIntroShotCount = 0;
+    }
+    // The fountain that grows.
+    if (t >= 338 && t <= 420 && t % 2 == 0) {
+        const float a = Spread(12), b = Spread(12);
+        const Vec3 v = {0.0f, (float)(Random(4) + 4), 0.0f};
+        if (Projectile* p = StartShot(17, {-25.0f + a, -40.0f, b}, v)) {
+            const int32_t size0 = (3 * (int32_t)t + (int32_t)Random(56) - 990) / 2;
+            const int32_t size1 = (3 * (int32_t)t + (int32_t)Random(56) - 870) / 2;
+            ShotSizes(p, 0, size0, size1);
+            const uint8_t r = (uint8_t)(130 + Random(40)), bl = (uint8_t)(20 + Random(40));
+            ShotColour(p, r, 255, bl);
+            LinkProjectile(p);
+        }
+    }
+    if ((t == 640 || t == 644) && NodePoint(1, &np)) EffectSmokeRingScaled(&np, t == 640 ? 5 : 3, 0.0f, 1.0f);
+    // The burst.
+    if (t == 445) {
+        SetFade(255, 128, 0, 200);
+        for (int i = 0; i < 12; i++) {
+            Vec3 vel;
+            vel.x = (float)((int32_t)Random(10) - 5);
+            vel.y = (float)(Random(4) + 7);
+            vel.z = (float)((int32_t)Random(10) - 5);
+            Projectile* p = StartShot(4, {-25.0f, -40.0f, 0.0f}, vel);
+            if (!p) continue;
+            const int32_t start = ((int32_t)Random(256) + 53) / 3, end = ((int32_t)Random(56) + 64) / 3;
+            ShotSizes(p, 0, start, end);
+            ShotSizes(p, 1, start, end);
+            LinkProjectile(p);
+        }
+    }
+    // The wizard's three bolts.
+    for (float f : {831.0f, 841.0f, 851.0f}) {
+        Vec3 np0, np1;
+        if (!AnimPassedFrame(main, f) || !NodePoint(0, &np0) || !NodePoint(1, &np1)) continue;
+        const Vec3 at = {np0.x + (np0.x - np1.x), np0.y + (np0.y - np1.y), np0.z + (np0.z - np1.z)};
+        SpawnImpactBurst(&at);
+        Projectile* p = StartShot(0, at, {0.0f, 0.0f, 0.0f});
+        if (!p) continue;
+        const int row = p->colourRow >= 0 && p->colourRow < 16 ? p->colourRow : kNoShotKind;
+        ShotColour(p, gShotColours[row][0].r, gShotColours[row][0].g, gShotColours[row][0].b);
+        LinkProjectile(p);
+        if (gIntroShotCount < kIntroShots) gIntroShots[gIntroShotCount++] = p;
+    }
+    if (t & 1) {
+        const float frame = MainFrame();
+        NodeSparks(3, 9, frame >= 373.0f && frame <= 423.0f);
+    }
+}
+
+// The fireball spirals on its way: 6 units off its path, turned about it as the ticks go.
+void SteerFireball(const Vec3& target) {
+    Projectile* ball = gOutroFireball;
+    Vec3& base = gOutroFireballBase;
+    if (VecDist(&base, &target) >= 8.0f) {
+        Vec3 dir = {target.x - base.x, target.y - base.y, target.z - base.z};
+        VecNormalize(&dir);
+        base = {base.x + 8.0f * dir.x, base.y + 8.0f * dir.y, base.z + 8.0f * dir.z};
+        const Vec3 up = {0.0f, 1.0f, 0.0f}, side0 = {1.0f, 0.0f, 0.0f};
+        Vec3 side;
+        VecCross(&side, &dir, &up);
+        if (side.x * side.x + side.y * side.y + side.z * side.z < 1e-6f) side = side0;
+        VecNormalize(&side);
+        const Vec3 off = {6.0f * side.x, 6.0f * side.y, 6.0f * side.z};
+        const AxisAngle turn = {dir.x, dir.y, dir.z, (float)gFrameCount / 1.5f};
+        Vec3 turned;
+        VecRotateAxisAngle(&turned, &off, &turn);
+        ball->body.position = {base.x + turned.x, base.y + turned.y, base.z + turned.z};
+        return;
+    }
+    const Vec3 at = ball->body.position;
+    EffectSpawn(15, &at, nullptr, nullptr, nullptr);
+    EffectRingOfKind(&at, 5, 19);
+    FreeProjectile(ball);
+    gOutroFireball = nullptr;
+}
+
+void OutroScene() {
+    const float f = MainFrame();
+    Vec3 np0, np1;
+    const bool has0 = NodePoint(0, &np0), has1 = NodePoint(1, &np1);
+    if (has0 && f >= 200.0f && f < 260.0f) {
+        const ColSphere& s = gCamColSpheres[0];
+        const Vec3 moved = {s.centre.x - s.prevCentre.x, s.centre.y - s.prevCentre.y, s.centre.z - s.prevCentre.z};
+        if (Random(3) == 0) SpawnDebris(&np0, &moved, 17, 2.0f, 1.5f);
+        else SpawnDebris(&np0, &moved, 6, 3.0f, 2.0f);
+    }
+    if (has0 && f >= 428.0f && f < 429.0f) EffectSmokeRingScaled(&np0, 4, 0.0f, 2.0f);
+    if (has0 && f >= 450.0f && f < 500.0f && (gFrameCount & 1)) {
+        const Vec3 at = {np0.x + Spread(4), np0.y - 14.0f, np0.z + Spread(4)};
+        EffectSpawn(0, &at, nullptr, nullptr, nullptr);
+    }
+    // One fireball at a time: a slow animation spends more than one tick on its frame.
+    if (has0 && has1 && f >= 456.0f && f < 457.0f && !gOutroFireball) {
+        SetFade(255, 255, 0, 255);
+        Vec3 dir = {np0.x - np1.x, np0.y - np1.y, np0.z - np1.z};
+        VecNormalize(&dir);
+        const Vec3 v = {7.0f * dir.x, 7.0f * dir.y, 7.0f * dir.z};
+        if (Projectile* p = StartShot(7, np1, v)) {
+            ShotColour(p, 255, 50, 50);
+            gOutroFireball = LinkProjectile(p);
+            const Vec3 ahead = {np1.x + v.x, np1.y + v.y, np1.z + v.z};
+            SpawnImpactBurst(&ahead);
+            p->body.velocity = {0.0f, 0.0f, 0.0f};
+            gOutroFireballBase = p->body.position;
+        }
+    }
+    if (gOutroFireball && has0) SteerFireball(np0);
+    if (has1 && f >= 520.0f && f < 570.0f && !(gFrameCount & 1)) {
+        const float r = Spread(4);
+        const Vec3 v = f < 555.0f ? Vec3{r / 5.0f, 2.0f, r / 5.0f} : Vec3{-1.5f, 0.2f, r / 7.0f};
+        if (Effect* e = EffectSpawn(1, &np1, &v, nullptr, nullptr)) {
+            e->actor.position.y += 6.0f;
+            e->actor.prevPosition.y += 6.0f;
+            e->sprite.position[1] += 6.0f;
+            e->sprite.anim.sizeStart = (uint16_t)(e->sprite.anim.sizeStart * 0.6f);
+            e->sprite.anim.sizeEnd = (uint16_t)(e->sprite.anim.sizeEnd * 0.6f);
+            e->sprite.width = (uint16_t)(e->sprite.width * 0.6f);
+            e->sprite.height = (uint16_t)(e->sprite.height * 0.6f);
+            e->sprite.r = e->sprite.g = e->sprite.b = 255;
+            e->sprite.alpha = 64;
+            e->sprite.anim.alphaStart = e->sprite.anim.alphaEnd = 64;
+        }
+    }
+    if (f < 200.0f && (gFrameCount & 1)) NodeSparks(2, 8, false);
+}
+
 }  // namespace
 
 void RunIntroSequence() {
@@ -90,9 +296,12 @@ void RunIntroSequence() {
         gCaptionTime = 0;
         gCaptionText = nullptr;  // a level's texts go with it
         gCaptionNext = 0;
+        for (Projectile*& shot : gIntroShots) shot = nullptr;  // the level's shots went with it
+        gIntroShotCount = 0;
     }
     StepCaptions();
     const Actor* main = FirstActiveActor();
+    IntroShots(t, main);
     for (float f : {777.0f, 778.0f, 779.0f})
         if (AnimPassedFrame(main, f)) SetFade(255, 0, 0, 255);
     if (AnimPassedFrame(main, 779.0f)) {
@@ -121,7 +330,10 @@ void RunOutroSequence() {
         GameCompleteScreen();
         return;
     }
-    if (gFrameCount == 1) gEndPicture = 0;
+    if (gFrameCount == 1) {
+        gEndPicture = 0;
+        gOutroFireball = nullptr;
+    }
     if (gOutroReached) {
         SmackerPlay("outro.smk");
         // The video leaves drawing stopped; the end picture and the words after it are drawn.
@@ -132,7 +344,10 @@ void RunOutroSequence() {
     if (gEndPicture == 0) {
         const Actor* main = FirstActiveActor();
         if (main && main->anim && AnimFinishedWord(main->anim) != 0) gEndPicture = 1;
-        if (gEndPicture == 0) return;
+        if (gEndPicture == 0) {
+            OutroScene();
+            return;
+        }
     }
     gEndPicture++;
     if (gEndPicture < 4) {

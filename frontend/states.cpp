@@ -37,6 +37,8 @@
 #include "core/model.h"
 #include "level/level.h"
 #include "level/cameos.h"
+#include "level/gems.h"
+#include "level/tips.h"
 
 int8_t gPendingTransition = 0;
 int8_t gPrevLevel = 0;
@@ -552,9 +554,29 @@ void RequestState(int code, int freeze, int completed) {
     return true;
 }();
 
-// No pause while the game-over sequence or the fly-through runs.
+// No pause while the game-over sequence or the fly-through runs; the menu opens over the HUD's
+// texts and the screen debris, which it hides.
 [[maybe_unused]] const bool gPauseHookInstalled = [] {
     gPauseRefusedHook = [] { return gGameOverFrame != 0 || gFlyThrough != 0; };
+    gPauseOpenedHook = [] {
+        SetHudTextAlpha(0);
+        HideScreenDebris();
+    };
+    return true;
+}();
+
+// The collectibles pop the HUD and throw sparkles from its gem card; a hint that opens clears a
+// half-entered cheat code.
+[[maybe_unused]] const bool gCollectibleHooksInstalled = [] {
+    gHudPopHook = PopHudElement;
+    gGemCardDebrisHook = SparkleFromGemCard;
+    gTipClearsCheatEntry = ClearCheatEntry;
+    return true;
+}();
+
+// The carnival's turning stage holds the player while it moves under the hand.
+[[maybe_unused]] const bool gStandingRuleInstalled = [] {
+    gHandHooks.standingRule = CheckLevel16Standing;
     return true;
 }();
 

@@ -30,6 +30,8 @@ int16_t gGemComboTicks = 0;
 void (*gHudPopHook)(int32_t element, int32_t scale) = nullptr;
 void (*gGemCardDebrisHook)() = nullptr;
 
+GemGroup* gNmeGemGroup = nullptr;
+
 namespace {
 GemGroup* gCurrentGemGroup = nullptr;  // the parser's latest group, which gems join
 }
@@ -64,6 +66,7 @@ void InitGemGroupList() {
     gGemGroupList.head.next = gGemGroupList.head.prev = &gGemGroupList.head;
     gGemGroupList.count = 0;
     gCurrentGemGroup = nullptr;
+    gNmeGemGroup = nullptr;  // its block goes with the level's pool
 }
 
 void AddGemGroup(GemGroup* group) {
@@ -118,6 +121,38 @@ static void MeasureGemFloor(Gem* gem) {
     const Vec3 at{gem->sprite.position[0], gem->sprite.position[1], gem->sprite.position[2]};
     Platform* platform = nullptr;
     gem->floorDrop = FindFloor(&at, &gem->floor, &platform, nullptr);
+}
+
+void DropEnemyGem(const Vec3* at) {
+    if (!std::isfinite(at->x) || !std::isfinite(at->y) || !std::isfinite(at->z)) {
+        DebugPrintf("WARNING!! An enemy dropped its gem at a place that is not finite, refused\n");
+        return;
+    }
+    if (!gNmeGemGroup) {
+        GemGroup* g = static_cast<GemGroup*>(Jalloc(sizeof(GemGroup), 1, "GemGroup"));
+        if (!g) return;
+        InitGemGroupMembers(&g->members);
+        g->initialState = kGemPresent;
+        g->centre = *at;
+        g->radius = 30000.0f;  // the whole level: a dropped gem is always looked at
+        AddGemGroup(g);
+        gNmeGemGroup = g;
+    }
+    gNmeGemGroup->frozen = 0;
+    Gem* gem = static_cast<Gem*>(Jalloc(sizeof(Gem), 1, "Gem"));
+    if (!gem) return;
+    gem->sprite.position[0] = at->x;
+    gem->sprite.position[1] = at->y;
+    gem->sprite.position[2] = at->z;
+    gem->kind = kGemPlain;
+    gem->scale = gem->targetScale = 1.0f;
+    StartGemSprite(gem);
+    AddSprite(&gem->sprite, nullptr);
+    MeasureGemFloor(gem);
+    // It jumps up out of the enemy and is not taken before it has shown itself.
+    gem->state = 12;
+    gem->speed = 12.0f;
+    AddGemToGroup(gNmeGemGroup, gem);
 }
 
 void ShowGemGroup(int16_t id, float height) {

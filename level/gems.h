@@ -93,6 +93,10 @@ void FreeGemGroups();
 constexpr int32_t kHudGems = 0, kHudEnergy = 2, kHudLives = 3;
 extern void (*gHudPopHook)(int32_t element, int32_t scale);
 extern void (*gGemCardDebrisHook)();
+// The group that gems dropped by killed enemies join (made at the level's first drop), and the
+// drop: a plain gem jumping up from the point, collectable once it has shown itself.
+extern GemGroup* gNmeGemGroup;
+void DropEnemyGem(const Vec3* at);
 // What puzzles ask of the gems: is a gem of a group with the id present.
 bool GemGroupGemPresent(int16_t id);
 // The cheat that shows plain gems red was switched: they take the look it asks for.

@@ -307,6 +307,7 @@ void InstallWorldFxHooks() {
     gCameraFollowPoint = &gHand.position;
     gBlastHook = BlastWorld;
     NmeInstallHooks();
+    gNmeDropGemHook = DropEnemyGem;
     gPlatformForceZoneHook = UpdatePlatformForceZone;
     gDamageKillHook = [](Actor* a) {
         if (a->stats) NmeKill(a->stats->enemyIndex);

@@ -70,9 +70,6 @@ void HandChangeShow() {
     PlaySfxAt(kHandChangeSample, &gHand.position, 100, 200);
 }
 
-void HideCrackPieces(bool hide) {
-    for (Actor& piece : gBallCrackPieces) piece.alpha = hide ? 0 : 100;
-}
 
 // The ball takes a row of the motion table: its flags swap the old row's kind flags for the new.
 void BallTakesRow(int32_t row) {
@@ -85,6 +82,10 @@ void BallSphereTarget(float r) {
     if (gBall.col) gBall.col->spheres[0].targetRadius = r;
 }
 }  // namespace
+
+void HideCrackPieces(bool hide) {
+    for (Actor& piece : gBallCrackPieces) piece.alpha = hide ? 0 : 100;
+}
 
 void InitPowerUpList() {
     gPowerUpList.head.next = gPowerUpList.head.prev = &gPowerUpList.head;

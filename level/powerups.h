@@ -40,6 +40,8 @@ extern PowerUpList gPowerUpList;
 extern const char* const gPowerUpModels[kPowerUpKinds];
 
 void InitPowerUpList();
+// The ball's four crack pieces hidden (a look without cracks) or shown again.
+void HideCrackPieces(bool hide);
 void AddPowerUp(PowerUp* p);
 void RemovePowerUp(PowerUp* p);
 PowerUp* NewPowerUp(uint8_t kind, const Vec3* position, uint16_t respawn, uint16_t parameter);

@@ -610,6 +610,3 @@ float BallKindRadius() {
 
 void RestoreBallKindFlags() { gBall.flags = gLevel > kLevelFlyThrough2 ? 0u : gActBehTable[gBallKind].kindFlags; }
 
-// The enemy models sit on a floor above the ball; the cheat's look waits for them, and the ball
-// keeps its own model.
-void WearEnemyModel(int8_t) {}

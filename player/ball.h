@@ -66,8 +66,6 @@ void UpdateBallEffects();
 extern int16_t gBallMode;           // 0 in play, 2 a level without a ball
 extern uint8_t gBallReturnsToHand;  // a restart gives the ball back to the hand
 extern int32_t gBallBoomerReturn;   // the boomerang's return counter
-// The cheats' calls: the ball's sphere radius and flags of its kind, and wearing an enemy's model
-// (-1 its own again).
+// The cheats' calls: the ball's sphere radius and flags of its kind.
 float BallKindRadius();
 void RestoreBallKindFlags();
-void WearEnemyModel(int8_t type);

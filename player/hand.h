@@ -97,6 +97,7 @@ struct HandHooks {
     void (*energyPop)();    // the energy on the screen pops
     void (*livesDebris)();  // a life icon flies off the screen
     void (*startRestart)(Platform* restart);  // the restart sequence at the active restart point
+    void (*standingRule)();  // first in the hand's tick: a level's rule on what the hand stands on
 };
 extern HandHooks gHandHooks;
 

@@ -420,6 +420,7 @@ void UpdateHand() {
     if (!gHand.stats) return;
     PlaceProbes();
     UpdateSlamShock();
+    if (gHandHooks.standingRule) gHandHooks.standingRule();
     RollWithTurn();
     FallDamage();
     if (pb.fallTicks > 16 && gHand.shad && gHand.shad->drop < 0.0f) KnockOutHand(2);

@@ -639,6 +639,23 @@ def bank_pirates_boss_props():
                                                    N("SpJBall", None, t=(0, 120, 320), flags=0)])
     return [M("spank.ndo", boss, boss_anims), M("babyspk2.ndo", young, young_anims), rival_model()]
 
+def cutscene(file, prefix, frames, points):
+    # A cut-scene's main actor: a turntable whose one long animation times the scene, a lantern at
+    # its centre, the camera's eye and look-at nodes, and the node points the scene's effects start
+    # from, riding round with it.
+    eye = N(f"{prefix}eye", None, flags=0, t=(0, 16, -42))
+    look = N(f"{prefix}look", None, flags=0, t=(0, 2, 0))
+    marks = [N(f"{prefix}pt{i}", sphere(0.3, col(i)), t=t) for i, t in enumerate(points)]
+    root = N(f"{prefix}scene", cylinder(0.8, 0.4, (0.9, 0.8, 0.3)), kids=[eye, look] + marks, keys=spin_keys(frames - 1, 0.5))
+    return M(file, root, [(0, frames - 1, 1.0)])
+
+# The node points of the intro (the castle's spires, the wizard's hand and the bolt's mark) and of
+# the outro (the wizard and the fireball's start), in the turntable's units.
+INTRO_POINTS = [(0, 4, 6), (0, 3, 3), (3, 5, 4), (-6, 7, 8), (-3, 8, 9), (0, 9, 10), (3, 8, 9), (6, 7, 8), (-4, 5, 11), (4, 5, 11)]
+OUTRO_POINTS = [(0, 3, 6), (-8, 5, -2), (-6, 6, 8), (-3, 7, 9), (0, 8, 10), (3, 7, 9), (6, 6, 8), (-4, 4, 11), (4, 4, 11)]
+CUTSCENES = {"INTRO": lambda: [cutscene("inscene.ndo", "in", 1200, INTRO_POINTS)],
+             "OUTRO": lambda: [cutscene("ouscene.ndo", "ou", 620, OUTRO_POINTS)]}
+
 def bank_standin(prefix, look):
     floor, block, post = WORLD_LOOKS[look]
     return [single(f"{prefix}floor.ndo", box(4, 1, 4, floor)), single(f"{prefix}block.ndo", box(2, 2, 2, block)),
@@ -737,4 +754,5 @@ if __name__ == "__main__":
         # The first fly-through loads its own bank in the generic one's place: it carries the hand,
         # the balls and the standard models too.
         extra = bank_generic() if name == "FLYTHRU" else BOSS_CASTS[name]() if name in BOSS_CASTS else []
+        if name in CUTSCENES: extra = CUTSCENES[name]()
         write_bank(name, bank_id, bank_standin(prefix, look) + extra)

@@ -1,5 +1,5 @@
 // Tests of the cheats: code entry on the C buttons, the ON / OFF messages, the cheats a level
-// refuses, ALL CHEATS OFF!, and the message's slide.
+// refuses, ALL CHEATS OFF!, the message's slide, and the carnival stage's hold on the player.
 #include "frontend/cheats.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include "core/progress.h"
 #include "core/view.h"
 #include "frontend/states.h"
+#include "player/hand_fixture.h"
+#include "world/platforms.h"
 #include "render/text.h"
 #include "world/worldfx.h"
 
@@ -179,6 +181,51 @@ TEST_F(Cheats, TheMessageSlidesInRestsAndLeaves) {
     EXPECT_EQ(gTextList.count, 0u);
     EXPECT_LT(ticks, 100);
     EXPECT_GT(gCheatTextRest, 20);
+}
+
+
+// The carnival's turning stage: the hand's own tick holds the player while the stage under it
+// moves, or while the ball rides the chute that has just set off.
+struct CarnivalStage : HandWorld {
+    Platform stage{}, chute{};
+    Plat_Path chutePath{};
+};
+
+TEST_F(CarnivalStage, TheHandsTickHoldsThePlayerOnTheMovingStage) {
+    const struct {
+        const char* name;
+        int8_t level;
+        int16_t handOn;
+        float stageSpeed;
+        bool ballOnChute;
+        uint8_t chuteReached;
+        bool held;
+    } cases[] = {
+        {"the stage moves", kLevelCarnival2, 57, 2.0f, false, 0, true},
+        {"at rest with the ball riding off", kLevelCarnival2, 57, 0.0f, true, 1, true},
+        {"at rest with the ball's chute further on", kLevelCarnival2, 57, 0.0f, true, 2, false},
+        {"at rest without the ball", kLevelCarnival2, 57, 0.0f, false, 1, false},
+        {"another platform moving", kLevelCarnival2, 56, 2.0f, false, 0, false},
+        {"the same stage in another level", kLevelCarnival1, 57, 2.0f, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        gLevel = c.level;
+        stage.tag = c.handOn;
+        stage.pathSpeed = c.stageSpeed;
+        chute.tag = 114;
+        chute.path = &chutePath;
+        chutePath.lastReached = c.chuteReached;
+        gPlayerControlLock = 0;
+        gHand.col->platformNow = &stage;
+        gBall.col->platformNow = c.ballOnChute ? &chute : nullptr;
+        UpdateHand();
+        EXPECT_EQ(gPlayerControlLock >= 14, c.held) << gPlayerControlLock;
+        gHand.col->platformNow = nullptr;
+        gBall.col->platformNow = nullptr;
+        TearDown();
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "frontend/states.h"
 #include "platform/plat_path.h"
 #include "player/hand.h"
+#include "player/ball.h"
 #include "player/playerblock.h"
 #include "render/screenpass.h"
 #include "render/text.h"
@@ -306,25 +307,41 @@ TEST_F(PauseMenu, ButtonsWaitForTheMenuAndEscapeContinues) {
     EXPECT_EQ(gScreenBitmaps.count, 0u);
 }
 
+// The hand's control step opens the menu; it comes up over the HUD's texts and the sparkles,
+// which it hides.
 TEST_F(PauseMenu, OpensOnlyWhenNothingForbidsIt) {
     const struct {
         int32_t demo;
         int16_t fade;
         uint32_t gameOver;
+        uint8_t flyThrough;
         bool opens;
-    } cases[] = {{0, 0, 0, true}, {2, 0, 0, false}, {0, 40, 0, false}, {0, 0, 3, false}};
+    } cases[] = {{0, 0, 0, 0, true}, {2, 0, 0, 0, false}, {0, 40, 0, 0, false}, {0, 0, 3, 0, false}, {0, 0, 0, 1, false}};
+    gPlayerControlLock = 1;  // the steering after the pause request stays out of it
     for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        InitTextList();
+        InitScreenBitmapList();
+        InitScreenDebris();
+        SetupHud(kLevelAtlantis1);
+        ScreenParticle* spark = AddScreenDebris(100, 100, 0.0f, 0.0f, kDebrisSparkle, false);
+        ASSERT_NE(spark, nullptr);
         gPauseMenuOpen = 0;
         gDemoMode = c.demo;
         gFadeLevel = c.fade;
         gGameOverFrame = c.gameOver;
+        gFlyThrough = c.flyThrough;
         gPads[0].pressed[kButStart] = 1;
-        CheckPauseMenuOpen();
+        PlayerCameraControl();
         EXPECT_EQ(gPauseMenuOpen != 0, c.opens);
+        EXPECT_EQ(gHud[kHudScore].text->a, c.opens ? 0 : 255);
+        EXPECT_EQ(spark->bitmap.next != nullptr, !c.opens);  // off the screen list
     }
+    gPlayerControlLock = 0;
     gDemoMode = 0;
     gFadeLevel = 0;
     gGameOverFrame = 0;
+    gFlyThrough = 0;
 }
 
 }  // namespace

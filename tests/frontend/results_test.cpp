@@ -28,6 +28,7 @@
 #include "render/tuvo.h"
 #include "player/hand.h"
 #include "core/view.h"
+#include "enemies/projectiles.h"
 #include "world/platforms.h"
 #include "world/banks.h"
 #include "support/log_capture.h"
@@ -144,8 +145,22 @@ TEST_F(Results, TheLastSpaceBossOpensItsGameOverWithTheHandShakenAway) {
     gGameState = GS_PLAY;
     gHand.alpha = 255;
     gGameOverFrame = 1;
-    for (int tick = 1; tick <= 39; tick++) RunGameOver();
+    InitProjectiles();
+    for (int tick = 1; tick <= 19; tick++) RunGameOver();
+    EXPECT_EQ(gProjectileCount, 0);
+    EXPECT_EQ(gHand.alpha, 100);
+    RunGameOver();
     EXPECT_EQ(gHand.alpha, 0);
+    // The boss's shot takes the hand's place as it goes.
+    ASSERT_EQ(gProjectileCount, 1);
+    const Projectile* shot = gProjectileList.next;
+    ASSERT_NE(shot, &gProjectileList);
+    EXPECT_EQ(shot->type, 15);
+    EXPECT_EQ(shot->body.position.x, gHand.position.x);
+    EXPECT_EQ(shot->body.position.y, gHand.position.y);
+    EXPECT_EQ(shot->body.rotation.w, 1.0f);
+    for (int tick = 21; tick <= 39; tick++) RunGameOver();
+    EXPECT_EQ(gProjectileCount, 1);
     EXPECT_GE(gHand.position.y, 240.0f);
     EXPECT_EQ(gGameOver.top, nullptr);  // the words come after
     RunGameOver();
@@ -154,6 +169,7 @@ TEST_F(Results, TheLastSpaceBossOpensItsGameOverWithTheHandShakenAway) {
     EXPECT_EQ(gGameOverFrame, 100u);
     gHand = Actor{};
     gLevel = 0;
+    InitProjectiles();
 }
 
 TEST_F(Results, HoldingAOnTheErrorScreenFadesOnceAndTheMenuFollowsAtBlack) {

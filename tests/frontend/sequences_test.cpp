@@ -10,9 +10,11 @@
 #include "core/jalloc.h"
 #include "core/model.h"
 #include "core/progress.h"
+#include "enemies/projectiles.h"
 #include "frontend/states.h"
 #include "render/backdrops.h"
 #include "render/screenpass.h"
+#include "render/sprites.h"
 #include "render/text.h"
 #include "world/actorlist.h"
 
@@ -27,6 +29,8 @@ struct Sequences : testing::Test {
         InitTextList();
         ResetActorLists();
         InitBackdropList();
+        InitSpriteList();
+        InitProjectiles();
         main.anim = &anim;
         anim.speed = 1.0f;
         anim.current = 0;
@@ -40,6 +44,9 @@ struct Sequences : testing::Test {
         ResetActorLists();
         InitBackdropList();
         InitTextList();
+        // The intro's shots and their sprites lived in the fixture's pool.
+        InitProjectiles();
+        InitSpriteList();
         gFrameCount = 0;
         gEndingDone = 0;
         gFadeLevel = gFadeTarget = 0;

@@ -1,8 +1,13 @@
 // The assault course's collectibles through the real tick: the level opens with the restart at
-// its post, the hand gathers the first row of gems in a combo, and the greeting at tick 67 holds
-// the world still while its page is open.
+// its post, the hand gathers the first row of gems in a combo (the HUD's counter pops and its card
+// sparkles), and the greeting at tick 67 holds the world still while its page is open.
+#include <cmath>
+
 #include "levels/demo_world.h"
 #include "core/progress.h"
+#include "frontend/cheats.h"
+#include "frontend/debris.h"
+#include "frontend/hud.h"
 #include "level/gems.h"
 #include "level/powerups.h"
 #include "level/restart.h"
@@ -44,6 +49,12 @@ TEST_F(CollectCourse, TheCourseOpensGathersGemsAndPausesForItsGreeting) {
         gHand.position = {gem->sprite.position[0], gem->sprite.position[1], gem->sprite.position[2]};
         Tick();
         EXPECT_EQ(gem->state, kGemAbsent) << "gem " << i;
+        // The gem counter pops, and sparkles fly out from the card beside it.
+        EXPECT_GT(gHud[kHudGems].scale, 1100) << "gem " << i;
+        int sparkles = 0;
+        for (const ScreenParticle& d : gScreenDebris)
+            if (d.inUse && d.bitmap.next && fabsf(d.bitmap.x - 25.0f) < 30.0f && fabsf(d.bitmap.y - 27.0f) < 30.0f) sparkles++;
+        EXPECT_GE(sparkles, 6) << "gem " << i;
     }
     EXPECT_EQ(gPlayerStats.gems, 5);
     EXPECT_EQ(gPlayerStats.score, 10 + 20 + 50 + 100 + 100);
@@ -51,9 +62,14 @@ TEST_F(CollectCourse, TheCourseOpensGathersGemsAndPausesForItsGreeting) {
     while (gFrameCount < 67) Tick();
     EXPECT_EQ(RestartCountdown(), 0);
     EXPECT_EQ(gHand.scale.x, gModelScale);
-    // The greeting opens by itself and the world waits: the lift stands where it was.
+    // The greeting opens by itself and the world waits: the lift stands where it was. A cheat
+    // code half entered before it is forgotten.
+    gCheatEntry[0] = 2;
+    gCheatEntryCount = 1;
     Tick();
     EXPECT_EQ(gTipOpen, 1);
+    EXPECT_EQ(gCheatEntryCount, 0);
+    EXPECT_EQ(gCheatEntry[0], 0xFF);
     EXPECT_EQ(gPaused, 1);
     Platform* lift = FindPlatform(1);
     ASSERT_NE(lift, nullptr);

@@ -1,10 +1,11 @@
 // The creatures of the assault course through the real tick: they stand on their yard and run
-// their scripts, and the hopper that the ball strikes is knocked out and leaves its gem.
+// their scripts, and the hopper that the ball strikes is knocked out and leaves a gem the hand takes.
 #include <cmath>
 
 #include "core/maths.h"
 #include "core/progress.h"
 #include "enemies/enemies.h"
+#include "level/gems.h"
 #include "levels/demo_world.h"
 #include "player/movement.h"
 #include "world/actors.h"
@@ -13,21 +14,18 @@ namespace {
 
 struct EnemiesCourse : DemoLevelWorld {
     LogCapture log;
-    static inline int gemsSeen = 0;
-    static inline Vec3 gemAt = {};
-    void SetUp() override {
-        DemoLevelWorld::SetUp();
-        gemsSeen = 0;
-        gNmeDropGemHook = [](const Vec3* p) {
-            gemsSeen++;
-            gemAt = *p;
-        };
-    }
-    void TearDown() override {
-        gNmeDropGemHook = nullptr;
-        DemoLevelWorld::TearDown();
-    }
 };
+
+// The gems enemies dropped, with the first of them.
+int DroppedGems(Gem** first) {
+    *first = nullptr;
+    if (!gNmeGemGroup) return 0;
+    int n = 0;
+    Gem* head = reinterpret_cast<Gem*>(&gNmeGemGroup->members);
+    for (Gem* g = head->next; g && g != head; g = g->next, n++)
+        if (!*first) *first = g;
+    return n;
+}
 
 TEST_F(EnemiesCourse, TheCreaturesStandOnTheirYardAndRunTheirScripts) {
     gGemTotal = 0;
@@ -77,6 +75,7 @@ TEST_F(EnemiesCourse, TheCreaturesStandOnTheirYardAndRunTheirScripts) {
 TEST_F(EnemiesCourse, TheBallKnocksOutTheHopperWhichLeavesItsGem) {
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    WithoutGreeting();
     FakeClock clock;
     ASSERT_EQ(RunLockstep(&clock, 20), 20);
     NmeRecord& hopper = gNmeArray[0];
@@ -95,13 +94,34 @@ TEST_F(EnemiesCourse, TheBallKnocksOutTheHopperWhichLeavesItsGem) {
     EXPECT_EQ(hopper.actor.activeLink.next, nullptr);  // taken off the lists
     EXPECT_TRUE(hopper.flags & kNmeGemDropped);
     EXPECT_EQ(gNmeGemsDropped, 1);
-    EXPECT_EQ(gemsSeen, 1);
-    EXPECT_NEAR(gemAt.y, hopper.actor.position.y + 3.0f, 20.0f);
     EXPECT_EQ(gPlayerStats.score, score + 100);
+    // Its gem jumps up out of it, shown among the sprites, and is not taken at once.
+    Gem* gem = nullptr;
+    ASSERT_EQ(DroppedGems(&gem), 1);
+    EXPECT_NE(gem->sprite.next, nullptr);
+    EXPECT_GT(gem->state, kGemPresent);
+    EXPECT_NEAR(gem->sprite.position[1], hopper.actor.position.y + 3.0f, 30.0f);
+    const float dropY = gem->sprite.position[1];
+    float highest = dropY;
+    for (int i = 0; i < 8; i++) {
+        ASSERT_EQ(RunLockstep(&clock, 1), 1);
+        highest = fmaxf(highest, gem->sprite.position[1]);
+    }
+    EXPECT_GT(highest, dropY + 20.0f);
     // A second blow finds nothing to kill: one gem and one score only.
-    ASSERT_EQ(RunLockstep(&clock, 10), 10);
-    EXPECT_EQ(gemsSeen, 1);
+    ASSERT_EQ(RunLockstep(&clock, 40), 40);
+    EXPECT_EQ(DroppedGems(&gem), 1);
     EXPECT_EQ(gPlayerStats.score, score + 100);
+    // It came down onto the yard, and the hand walking up to it takes it.
+    EXPECT_TRUE(gem->state == kGemPresent || gem->state == kGemSettled) << int(gem->state);
+    EXPECT_LT(gem->sprite.position[1], highest - 20.0f);
+    const int32_t gems = gPlayerStats.gems;
+    gBall.position = {0.0f, -3000.0f, 0.0f};
+    gHand.position = {gem->sprite.position[0], gem->sprite.position[1], gem->sprite.position[2]};
+    ASSERT_EQ(RunLockstep(&clock, 2), 2);
+    EXPECT_EQ(gem->state, kGemAbsent);
+    EXPECT_EQ(gem->sprite.next, nullptr);
+    EXPECT_EQ(gPlayerStats.gems, gems + 1);
 }
 
 }  // namespace
