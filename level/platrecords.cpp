@@ -20,6 +20,7 @@
 #include "world/actors.h"
 #include "world/anim.h"
 #include "world/banks.h"
+#include "world/collisiontri.h"
 #include "world/platforms.h"
 
 namespace {
@@ -558,6 +559,8 @@ bool CurrentPlatformRecord(Platform* p, int16_t tag, const uint8_t* b) {
             p->flags |= kPlatConveyor;
             p->conveyorDirection = V3(b);
             if (tag == kTagConveyorPull) p->conveyorSpeed = F(b + 12);
+            // A belt's texture runs along with it: its model gets texture coordinates of its own.
+            else if (a->model && a->model->root) CopyFaceData(a->model->root);
             return true;
         case kTagCrumble:
             if (Plat_Crumb* c = Component(&p->crumble, "Plat_Crumb")) {
@@ -724,6 +727,17 @@ bool ParsePlatformRecord(int16_t tag, const uint8_t* b, int32_t) {
             if (gLastObjectKind != kTagPlatform) return false;
             if (gCurrentPlatform) SetPlatformSurface(gCurrentPlatform, (uint8_t)I(b));
             return true;
+        case kTagPrivateUvs: {
+            // The latest object's model gets texture coordinates of its own, to move them.
+            Actor* owner = gLastObjectKind == kTagPlatform ? (gCurrentPlatform ? &gCurrentPlatform->actor : nullptr) : gCurrentScenery;
+            if (!owner || !owner->model || !owner->model->root) {
+                DebugPrintf("WARNING!! Cannot have PRIVATE_UVS without a model\n");
+                return true;
+            }
+            owner->model->root->drawFlags |= 32;
+            CopyFaceData(owner->model->root);
+            return true;
+        }
         case kTagCollisionByte:
             if (gLastObjectKind == kTagPlatform && gCurrentPlatform) gCurrentPlatform->refreshEveryTick = (uint8_t)I(b);
             return true;

@@ -12,6 +12,7 @@
 #include "core/view.h"
 #include "player/hand.h"
 #include "player/movement.h"
+#include "player/platcarry.h"
 #include "player/water.h"
 #include "world/actorlist.h"
 #include "world/actors.h"
@@ -311,6 +312,7 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
                 if (t->surface == kSurfaceRings) result |= kCollideRinging;
                 if (beh && beh->squashMax != 0.0f && !(a->flags & kActNoSquash))
                     SquashActor(a, &n, -Dot(&a->velocity, &n) / 25.0f, beh->squashMax);
+                if (p && (p->flags & kPlatConveyor)) PlatformVelocityAt(&gWc.pushVelocity, p, &a->position, 1);
                 gWc.newBounces++;
                 if (bounce >= 0.0f) {
                     gWc.bounceVelocity = Mul(refl, surface[1] * a->speed);
@@ -347,6 +349,8 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
             if (a == &gHand) HurtHand(1, 1);
             return result | kCollideAbort;
         }
+        if (TouchTeleportPad(a, p)) return result | kCollideAbort;
+        if (p->crumble && p->crumble->delay > 0 && p->crumble->counter == 0 && !(a->flags & 0x40000000)) p->crumble->counter = 1;
     }
     if (gWc.bounced) a->velocity = gWc.bounceVelocity;
     return result;
@@ -398,7 +402,7 @@ void CollideActor(Actor* a) {
         }
         Vec3 moved = Sub(a->position, a->prevPosition);
         if (beh && LenXZ(moved) < beh->restSpeed) a->velocity.x = a->velocity.z = 0.0f;
-        a->velocity = Add(a->velocity, gWc.pushVelocity);
+        AddPushVelocity(&a->velocity, &gWc.pushVelocity);
         if (gWc.edgeDist != 0.0f && gWc.edgeTri) EdgeResponse(a, c);
     }
     if (gWc.count == 0) {

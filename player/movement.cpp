@@ -11,6 +11,7 @@
 #include "player/ball.h"
 #include "player/ballfx.h"
 #include "player/collision.h"
+#include "player/platcarry.h"
 #include "world/actorlist.h"
 #include "world/actors.h"
 #include "world/collisiontri.h"
@@ -640,7 +641,14 @@ void UpdateActor(Actor* a) {
     a->prevVelocity = a->velocity;
     CapSpeed(a);
     GrowSpheres(a);
-    if (a->col) a->col->contactFlags = 0;
+    if (ActCol* c = a->col) {
+        CarryOnPlatform(&a->position, &a->platformPoint, &a->velocity, &a->angles, &a->targetAngles, &a->rotation,
+                        a->beh ? a->beh->turnMode[1] : 0, a->flags, c->platformNow, c->platformBefore);
+        c->contactFlags = 0;
+    }
+    // While it shrinks away on a teleport pad it neither moves nor collides.
+    const bool teleporting = a->stats && a->stats->teleport && a->type != kActorSpent;
+    if (teleporting && StepTeleport(a)) return;
     IntegrateActor(a);
     ApplyGravityAndCollide(a);
     CapSpeed(a);
@@ -649,6 +657,8 @@ void UpdateActor(Actor* a) {
     if (!NoLimit(a) && a->velocity.y > 15.0f) a->velocity.y = 15.0f;
     a->speed = Len(a->velocity);
     GroundBookkeeping(a);
+    // Growing back after a teleport, it is not on the ground.
+    if (a->col && a->stats && a->stats->teleport) a->col->onGround = 0, a->col->contactFlags = 0;
     if (!(a->flags & kActQuatSpin)) {
         const float angles[3] = {a->angles.x, a->angles.y, a->angles.z};
         EulerToQuat(&a->rotation, angles);

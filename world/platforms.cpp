@@ -95,6 +95,9 @@ void Explode(Platform* p) {
 
 // Every holder of this floor drops the platform; those above drop it through their hooks.
 void ForgetPlatform(const Platform* p) {
+    // The holders above see the platform before its teleport targets are cleared here.
+    for (auto hook : gPlatformForgetHooks)
+        if (hook) hook(p);
     auto clear = [p](Actor* a) {
         if (!a->col) return;
         if (a->col->platformNow == p) a->col->platformNow = nullptr;
@@ -113,8 +116,6 @@ void ForgetPlatform(const Platform* p) {
             q->teleport->enabled = 0;  // its destination was the platform
         }
     }
-    for (auto hook : gPlatformForgetHooks)
-        if (hook) hook(p);
 }
 
 }  // namespace

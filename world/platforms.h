@@ -23,6 +23,8 @@ constexpr uint32_t kPlatLookAtBall = 0x800;
 constexpr uint32_t kPlatLookAtPoint = 0x1000;
 constexpr uint32_t kPlatGoForwards = 0x2000;
 constexpr uint32_t kPlatDeadly = 0x4000;
+// Riders turn in the platform's own frame, as on a GOFORWARDS platform; no record sets it.
+constexpr uint32_t kPlatTurnRidersInFrame = 0x8000;
 constexpr uint32_t kPlatSelfRight = 0x10000;
 constexpr uint32_t kPlatStatic = 0x20000;
 constexpr uint32_t kPlatBowlingBreaks = 0x40000;
