@@ -602,10 +602,16 @@ bool CurrentPlatformRecord(Platform* p, int16_t tag, const uint8_t* b) {
                 DebugPrintf("WARNING!! Platform %d cannot TELEPORT - no such target tag %d\n", Count(), targetTag);
                 return true;
             }
+            int16_t shrink = I(b + 4), grow = I(b + 6);
+            if (shrink < 0 || grow < 0) {
+                DebugPrintf("WARNING!! Platform %d TELEPORT ticks %d and %d: below 0 taken as 0\n", Count(), shrink, grow);
+                shrink = shrink < 0 ? 0 : shrink;
+                grow = grow < 0 ? 0 : grow;
+            }
             if (Plat_Tele* t = Component(&p->teleport, "Plat_Tele")) {
                 t->target = target;
-                t->shrinkTicks = I(b + 4);
-                t->growTicks = I(b + 6);
+                t->shrinkTicks = shrink;
+                t->growTicks = grow;
                 t->destination = V3(b + 8);
                 t->enabled = 1;
                 t->flags = I(b);

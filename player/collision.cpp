@@ -313,6 +313,15 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
                 if (beh && beh->squashMax != 0.0f && !(a->flags & kActNoSquash))
                     SquashActor(a, &n, -Dot(&a->velocity, &n) / 25.0f, beh->squashMax);
                 if (p && (p->flags & kPlatConveyor)) PlatformVelocityAt(&gWc.pushVelocity, p, &a->position, 1);
+                // A bounce pad throws back harder along its axes, with a boing for each.
+                if (p) {
+                    float* axes[3] = {&refl.x, &refl.y, &refl.z};
+                    for (int i = 0; i < 3; i++) {
+                        if (!p->bounceAxes[i]) continue;
+                        PlaySfxAt(18, &a->position, 100, (int16_t)(Random(50) + 100));
+                        *axes[i] *= p->bounceBoost;
+                    }
+                }
                 gWc.newBounces++;
                 if (bounce >= 0.0f) {
                     gWc.bounceVelocity = Mul(refl, surface[1] * a->speed);

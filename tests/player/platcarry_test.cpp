@@ -363,4 +363,72 @@ TEST_F(Pads, FreeingThePadMidwayEndsTheTeleport) {
     }
 }
 
+// A solid floor made a platform: the world collision meets it through the platform list.
+struct PlatformTouch : Carry {
+    Platform* FloorPlatform() {
+        Solid* s = AddSolid(FloorSquare(0, 0, 0, 200));
+        RemoveActor(&s->actor);  // not scenery: the platform's triangles
+        Platform* p = Make();
+        p->flags = kPlatStatic;
+        p->actor.model = &s->model;
+        p->actor.planes = s->tris.data();
+        p->actor.radius = s->actor.radius;
+        return p;
+    }
+    // The rubber ball dropped from 60 onto it; the highest it comes back up to.
+    float Bounce(Actor** ball) {
+        *ball = AddMover(gActBehTable[0], {0, 60, 0}, kBallPhysics);
+        (*ball)->type = kActorBall;
+        float highest = 0.0f;
+        bool landed = false;
+        for (int i = 0; i < 60; i++) {
+            UpdateActor(*ball);
+            if ((*ball)->col->contactTriangle[0]) landed = true;
+            else if (landed) highest = fmaxf(highest, (*ball)->position.y);
+        }
+        return highest;
+    }
+};
+
+TEST_F(PlatformTouch, ABouncePadThrowsBackHarderAlongItsAxes) {
+    Platform* pad = FloorPlatform();
+    Actor* ball;
+    const float plain = Bounce(&ball);
+    RemoveActor(ball);
+    pad->bounceAxes[1] = 1;
+    pad->bounceBoost = 1.5f;
+    const float boosted = Bounce(&ball);
+    EXPECT_GT(plain, 15.0f);
+    EXPECT_GT(boosted, plain * 1.5f) << plain << " then " << boosted;
+}
+
+TEST_F(PlatformTouch, TouchingStartsCrumblesAndTeleportsAndABeltPushesWhatLandsOnIt) {
+    Platform* p = FloorPlatform();
+    p->crumble = static_cast<Plat_Crumb*>(Jalloc(sizeof(Plat_Crumb), 1, "Plat_Crumb"));
+    p->crumble->delay = 40;
+    p->flags |= kPlatConveyor;
+    p->conveyorDirection = {2.0f, 0.0f, 0.0f};
+    Actor* ball = AddMover(gActBehTable[0], {0, 40, 0}, kBallPhysics);
+    ball->type = kActorBall;
+    int t = 0;
+    while (!ball->col->contactTriangle[0] && t++ < 60) UpdateActor(ball);
+    ASSERT_NE(ball->col->contactTriangle[0], nullptr);
+    EXPECT_EQ(p->crumble->counter, 1);
+    EXPECT_GE(ball->velocity.x, 2.0f) << "the belt's push on landing";
+    EXPECT_EQ(ball->col->platformNow == p || ball->col->touchedNow == p, true);
+    // A pad: the touch starts the teleport and ends the collision of the tick.
+    p->teleport = static_cast<Plat_Tele*>(Jalloc(sizeof(Plat_Tele), 1, "Plat_Tele"));
+    *p->teleport = Plat_Tele{nullptr, 5, 5, {0.0f, 500.0f, 0.0f}, 1, kTeleOthers};
+    ball->position = ball->prevPosition = {0.0f, 9.5f, 0.0f};
+    ball->velocity = {0.0f, -1.0f, 0.0f};
+    UpdateActor(ball);
+    EXPECT_EQ(ball->stats->teleport, p->teleport);
+    EXPECT_EQ(ball->col->onGround, 0) << "a teleporting actor is not on the ground";
+    const Vec3 shrinking = ball->position;
+    for (int i = 0; i < 5; i++) UpdateActor(ball);
+    EXPECT_EQ(ball->position.y, shrinking.y) << "it does not move while it shrinks";
+    UpdateActor(ball);
+    EXPECT_GT(ball->position.y, 400.0f) << "it arrived";
+}
+
 }  // namespace
