@@ -10,8 +10,11 @@
 #include "core/maths.h"
 #include "player/ball.h"
 #include "player/ballfx.h"
+#include "player/catapult.h"
 #include "player/collision.h"
+#include "player/hand.h"
 #include "player/platcarry.h"
+#include "player/playerblock.h"
 #include "world/actorlist.h"
 #include "world/actors.h"
 #include "world/collisiontri.h"
@@ -220,6 +223,24 @@ void SlopePull(Actor* a, float g) {
     if (!counted) return;
     a->velocity.x += sum.x / (float)counted;
     a->velocity.z += sum.z / (float)counted;
+}
+
+// The catapult holding the hand while its throw counts down, or null.
+Platform* WaitingCatapult() {
+    Platform* p = gPlayerBlock.catapult;
+    return p && p->catapult && p->catapult->fire > 0 ? p : nullptr;
+}
+
+// The hand's floor is what holds it: the catapult's cup (the held ball's too), the platform it
+// climbs from, the ledge it hangs on; so it rides them.
+void HoldHandOnItsPlatform(Actor* a) {
+    if (!IsHand(a) || !a->col) return;
+    if (Platform* cup = WaitingCatapult()) {
+        a->col->platformNow = cup;
+        if (HandStateOf(a) == HS_HOLD_BALL && gBall.col) gBall.col->platformNow = cup;
+    }
+    if (gPlayerBlock.carrierPlatform) a->col->platformNow = gPlayerBlock.carrierPlatform;
+    if (gPlayerBlock.ledgePlatform) a->col->platformNow = gPlayerBlock.ledgePlatform;
 }
 
 // The velocity's direction as a unit vector in the spin's frame; the rolling step wants it whole.
@@ -593,6 +614,7 @@ int32_t ApplyGravityAndCollide(Actor* a) {
             else if (c->contactFlags) RollObject(a, a->velocity.x, a->velocity.z);
         }
     }
+    HoldHandOnItsPlatform(a);
     if (a == &gBall && gBallState == kBallSwallowed) SwallowedBallStep(a);
     if (!(a->flags & kActGravity)) return 0;
     float g = a->flags & kActHalfGravity ? gGravity / 2.0f : gGravity;
@@ -649,6 +671,10 @@ void UpdateActor(Actor* a) {
     // While it shrinks away on a teleport pad it neither moves nor collides.
     const bool teleporting = a->stats && a->stats->teleport && a->type != kActorSpent;
     if (teleporting && StepTeleport(a)) return;
+    // In the cup while the throw counts down: the hand, or the ball it holds, keeps still on it.
+    if (WaitingCatapult() && ((IsHand(a) && HandStateOf(a) != HS_HOLD_BALL) ||
+                              (a == &gBall && HandStateOf(&gHand) == HS_HOLD_BALL)))
+        a->velocity = {0.0f, 0.0f, 0.0f};
     IntegrateActor(a);
     ApplyGravityAndCollide(a);
     CapSpeed(a);

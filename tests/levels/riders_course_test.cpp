@@ -1,6 +1,7 @@
 // The assault course's riders through the real tick: the ball and the hand stay on the lift up
 // and down, the turntable turns what stands on it, the belt carries the ball and lets it go with
-// its push, and the teleport pads send the ball and the hand across the run.
+// its push, the teleport pads send the ball and the hand across the run, and the catapult's arm
+// holds the hand until it throws.
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +10,7 @@
 #include "core/model.h"
 #include "core/view.h"
 #include "levels/demo_world.h"
+#include "player/catapult.h"
 #include "player/hand.h"
 #include "world/platforms.h"
 
@@ -173,6 +175,33 @@ TEST_F(Riders, TheTeleportPadsSendTheBallAndTheHandAcross) {
     Tick(12);
     EXPECT_EQ(gHand.stats->teleport, nullptr);
     EXPECT_EQ(gHand.scale.x, 0.05f);
+}
+
+// The hand stepping into the catapult's cup is held on the arm while it winds back, riding it, and
+// is then thrown down the run from the cup.
+TEST_F(Riders, TheCatapultHoldsTheHandOnItsArmUntilItThrows) {
+    Platform* cat = FindPlatform(4);
+    ASSERT_TRUE(cat && cat->catapult && cat->spin);
+    Place(&gBall, {0.0f, 20.0f, -100.0f});  // out of the way
+    const Vec3 cup = {cat->actor.position.x, cat->actor.position.y + TopOf(cat) + gHand.radius + 1.0f, cat->actor.position.z};
+    Place(&gHand, cup);
+    int waited = 0;
+    float highest = 0.0f, farthest = 0.0f;
+    for (int t = 0; t < 60; t++) {
+        Tick();
+        if (cat->catapult->fire > 0) {
+            waited++;
+            EXPECT_EQ(gHand.col->platformNow, cat) << "tick " << t;
+            EXPECT_LT(VecDist(&gHand.position, &cup), 12.0f) << "tick " << t;
+        }
+        if (cat->catapult->fire < 0) {
+            highest = std::max(highest, gHand.position.y);
+            farthest = std::max(farthest, std::fabs(gHand.position.z - cup.z));
+        }
+    }
+    EXPECT_EQ(waited, cat->catapult->fireDelay);
+    EXPECT_GT(highest, cup.y + 50.0f);
+    EXPECT_GT(farthest, 100.0f);
 }
 
 }  // namespace
