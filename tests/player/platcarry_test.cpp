@@ -365,8 +365,9 @@ TEST_F(Pads, FreeingThePadMidwayEndsTheTeleport) {
 
 // A solid floor made a platform: the world collision meets it through the platform list.
 struct PlatformTouch : Carry {
-    Platform* FloorPlatform() {
-        Solid* s = AddSolid(FloorSquare(0, 0, 0, 200));
+    Platform* FloorPlatform() { return SolidPlatform(FloorSquare(0, 0, 0, 200)); }
+    Platform* SolidPlatform(const std::vector<Tri>& tris) {
+        Solid* s = AddSolid(tris);
         RemoveActor(&s->actor);  // not scenery: the platform's triangles
         Platform* p = Make();
         p->flags = kPlatStatic;
@@ -400,6 +401,65 @@ TEST_F(PlatformTouch, ABouncePadThrowsBackHarderAlongItsAxes) {
     const float boosted = Bounce(&ball);
     EXPECT_GT(plain, 15.0f);
     EXPECT_GT(boosted, plain * 1.5f) << plain << " then " << boosted;
+}
+
+TEST_F(PlatformTouch, WhatStandsOnAPushablePlatformPressesItAlongTheAxesItMayMove) {
+    const struct {
+        uint8_t y;
+        int16_t handState;
+        bool moves;
+    } cases[] = {{1, HS_IDLE, true}, {0, HS_IDLE, false}, {1, HS_HOLD_BALL, false}};
+    for (const auto& c : cases) {
+        Platform* p = FloorPlatform();
+        p->push = static_cast<Plat_Push*>(Jalloc(sizeof(Plat_Push), 1, "Plat_Push"));
+        p->push->axes[1] = c.y;
+        p->push->factor = 10.0f;
+        p->pathSpeed = 0.5f;
+        State(c.handState);
+        Actor* ball = AddMover(gActBehTable[0], {0, 9.5f, 0}, kBallPhysics);
+        for (int t = 0; t < 3; t++) UpdateActor(ball);
+        ASSERT_NE(ball->col->contactTriangle[0], nullptr);
+        EXPECT_EQ(p->actor.velocity.y < 0.0f, c.moves) << (int)c.y << " " << c.handState;
+        EXPECT_LE(p->actor.speed, 0.5f + 1e-6f) << "never above its path speed";
+        RemoveActor(ball);
+        InitPlatformList();
+    }
+}
+
+// Landing right of the middle leans a tilting platform down on that side.
+TEST_F(PlatformTouch, ATiltingPlatformLeansUnderALanding) {
+    Platform* p = FloorPlatform();
+    p->flags |= kPlatSelfRight;
+    p->spin = NewPlatformSpin(p);
+    p->spin->inertia = 1000.0f;
+    Actor* ball = AddMover(gActBehTable[0], {50, 30, 0}, kBallPhysics);
+    int t = 0;
+    while (!ball->col->contactTriangle[0] && t++ < 60) UpdateActor(ball);
+    ASSERT_NE(ball->col->contactTriangle[0], nullptr);
+    const AxisAngle& lean = p->actor.spin;
+    EXPECT_NEAR(std::fabs(lean.z), 1.0f, 1e-4f);
+    EXPECT_LT(lean.angle * lean.z, 0.0f) << "about z, the +x side down";
+    EXPECT_NE(lean.angle, 0.0f);
+}
+
+// A wall of a turnstile struck off its axis turns it the way the blow pushes.
+TEST_F(PlatformTouch, ATurnstileTurnsTheWayItIsPushed) {
+    const std::vector<Tri> wall = {{{20, 0, -50}, {20, 100, 50}, {20, 100, -50}}, {{20, 0, -50}, {20, 0, 50}, {20, 100, 50}}};
+    for (float z : {30.0f, -30.0f}) {
+        Platform* p = SolidPlatform(wall);
+        p->flags |= kPlatTurnstile;
+        p->spin = NewPlatformSpin(p);
+        p->spin->axes[1] = 1;
+        p->spin->inertia = 1.0f;
+        Actor* ball = AddMover(gActBehTable[0], {0, 50, z}, kActHitsWorld);
+        ball->velocity = {5.0f, 0.0f, 0.0f};
+        for (int t = 0; t < 5; t++) UpdateActor(ball);
+        EXPECT_EQ(p->spin->angularVelocity.y > 0.0f, z > 0.0f) << z << ": " << p->spin->angularVelocity.y;
+        EXPECT_NE(p->spin->angularVelocity.y, 0.0f);
+        EXPECT_EQ(p->spin->angularVelocity.x, 0.0f);
+        RemoveActor(ball);
+        InitPlatformList();
+    }
 }
 
 TEST_F(PlatformTouch, TouchingStartsCrumblesAndTeleportsAndABeltPushesWhatLandsOnIt) {
