@@ -162,7 +162,7 @@ float& Axis(Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 void PushPlatform(Actor* a, Platform* p, const Vec3& n) {
     const Plat_Push* push = p->push;
     const int16_t hs = HandState();
-    if (!push || push->factor == 0.0f || (a->flags & 0x40000000) || hs == 3 || hs == 5 || hs == 11) return;
+    if (!push || push->factor == 0.0f || (a->flags & 0x40000000) || hs == HS_HOLD_BALL || hs == HS_SLAP_WINDUP || hs == HS_THROW_WINDUP) return;
     Actor& pa = p->actor;
     const ActCol* c = a->col;
     Vec3 rv = Sub(a->velocity, pa.velocity);

@@ -146,6 +146,14 @@ void Arrive(Actor* a, Plat_Tele* t) {
         };
         forget(&gHand);
         forget(&gBall);
+        // The player block's platforms and the triangles it keeps of them.
+        PlayerBlock& pb = gPlayerBlock;
+        for (Platform** held : {&pb.catapult, &pb.carrierPlatform, &pb.safePlatform, &pb.ledgePlatform})
+            if (*held == p) *held = nullptr;
+        for (CollisionTriangle*& t : pb.savedContacts)
+            if (PlatformOwnsTriangle(p, t)) t = nullptr;
+        if (PlatformOwnsTriangle(p, pb.ledgeTriangle)) pb.ledgeTriangle = nullptr;
+        if (PlatformOwnsTriangle(p, pb.stickyFloor)) pb.stickyFloor = nullptr;
         ActorLink* head = &gActorList.head;
         for (ActorLink* l = head->next; l && l != head; l = l->next) forget(ActorOfActiveLink(l));
     });

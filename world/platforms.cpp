@@ -13,6 +13,7 @@
 #include "core/snapshot.h"
 #include "world/actorlist.h"
 #include "world/ambient.h"
+#include "world/collisiontri.h"
 #include "world/effects.h"
 
 PlatformList gPlatformList;  // emptied by InitPlatformList before every level
@@ -98,10 +99,17 @@ void ForgetPlatform(const Platform* p) {
     // The holders above see the platform before its teleport targets are cleared here.
     for (auto hook : gPlatformForgetHooks)
         if (hook) hook(p);
-    auto clear = [p](Actor* a) {
+    // Contacts and shadows may point into the platform's triangles, freed with it.
+    auto inside = [p](const CollisionTriangle* t) { return PlatformOwnsTriangle(p, t); };
+    auto clear = [p, inside](Actor* a) {
+        if (a->shad && inside(a->shad->floor)) a->shad->floor = nullptr;
         if (!a->col) return;
         if (a->col->platformNow == p) a->col->platformNow = nullptr;
         if (a->col->platformBefore == p) a->col->platformBefore = nullptr;
+        if (a->col->touchedNow == p) a->col->touchedNow = nullptr;
+        if (a->col->touchedBefore == p) a->col->touchedBefore = nullptr;
+        for (CollisionTriangle*& t : a->col->contactTriangle)
+            if (inside(t)) t = nullptr;
     };
     ActorLink* head = &gActorList.head;
     for (ActorLink* l = head->next; l && l != head; l = l->next) clear(ActorOfActiveLink(l));
@@ -357,6 +365,11 @@ void ApplyPlatformNodes(const RenderHandover* h) {
 Platform* NextPlatform(Platform* after) {
     Platform* next = after ? after->next : gPlatformList.head.next;
     return next && next != &gPlatformList.head ? next : nullptr;
+}
+
+bool PlatformOwnsTriangle(const Platform* p, const CollisionTriangle* t) {
+    const CollisionTriangle* first = p->actor.planes;
+    return t && first && t >= first && t < first + ActorPolyCount(&p->actor);
 }
 
 Plat_Fan* PlatformFan(Platform* platform) { return platform ? platform->fan : nullptr; }

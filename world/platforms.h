@@ -257,6 +257,9 @@ bool PlatformPolysStale(const Platform* platform);
 void TransformPlatformPolys(Platform* p, float yOffset);
 // Writes the surface kind into every collision triangle of the platform.
 void SetPlatformSurface(Platform* p, uint8_t value);
+struct CollisionTriangle;
+// True when the triangle is one of the platform's collision triangles.
+bool PlatformOwnsTriangle(const Platform* platform, const CollisionTriangle* triangle);
 // The platform's fan or magnet, or null.
 Plat_Fan* PlatformFan(Platform* platform);
 // How far the platform's spin turned its angles in its latest step (pitch, yaw, roll); zero without a spin.

@@ -1,6 +1,7 @@
 // Tests of riding platforms and of teleport pads: the carry along a platform's move and turn,
 // its limit on fast drops, conveyor and whirlpool pushes, and the pads' rules and timing.
 #include <cmath>
+#include <cstring>
 
 #include "core/maths.h"
 #include "core/matrix.h"
@@ -460,6 +461,40 @@ TEST_F(PlatformTouch, ATurnstileTurnsTheWayItIsPushed) {
         RemoveActor(ball);
         InitPlatformList();
     }
+}
+
+// Freeing a platform under the ball, holding the hand and kept in the player block leaves no
+// pointer to it or into its triangles.
+TEST_F(PlatformTouch, FreeingAPlatformClearsThePlayersHoldersOfIt) {
+    Platform* p = FloorPlatform();
+    const int32_t n = ActorPolyCount(&p->actor);
+    auto* planes = static_cast<CollisionTriangle*>(Jalloc(n * (int32_t)sizeof(CollisionTriangle), 1, "Plat_Plane"));
+    memcpy(planes, p->actor.planes, (size_t)n * sizeof(CollisionTriangle));
+    p->actor.planes = planes;
+    Actor* ball = AddMover(gActBehTable[0], {0, 9.5f, 0}, kBallPhysics);
+    Act_Shad shadow{};
+    ball->shad = &shadow;
+    for (int t = 0; t < 3; t++) UpdateActor(ball);
+    ASSERT_TRUE(PlatformOwnsTriangle(p, ball->col->contactTriangle[0]));
+    shadow.floor = ball->col->contactTriangle[0];
+    PlayerBlock& pb = gPlayerBlock;
+    pb.catapult = pb.carrierPlatform = pb.safePlatform = pb.ledgePlatform = p;
+    pb.savedContacts[1] = pb.ledgeTriangle = pb.stickyFloor = &planes[1];
+    FreePlatform(p, false);
+    for (CollisionTriangle* t : ball->col->contactTriangle) EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(shadow.floor, nullptr);
+    EXPECT_EQ(ball->col->platformNow, nullptr);
+    EXPECT_EQ(ball->col->touchedNow, nullptr);
+    EXPECT_EQ(pb.catapult, nullptr);
+    EXPECT_EQ(pb.carrierPlatform, nullptr);
+    EXPECT_EQ(pb.safePlatform, nullptr);
+    EXPECT_EQ(pb.ledgePlatform, nullptr);
+    EXPECT_EQ(pb.savedContacts[1], nullptr);
+    EXPECT_EQ(pb.ledgeTriangle, nullptr);
+    EXPECT_EQ(pb.stickyFloor, nullptr);
+    ball->shad = nullptr;
+    UpdateActor(ball);  // falls, touching nothing freed
+    RemoveActor(ball);
 }
 
 TEST_F(PlatformTouch, TouchingStartsCrumblesAndTeleportsAndABeltPushesWhatLandsOnIt) {
