@@ -437,6 +437,13 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
         }
         if (TouchTeleportPad(a, p)) return result | kCollideAbort;
         if (p->crumble && p->crumble->delay > 0 && p->crumble->counter == 0 && !(a->flags & 0x40000000)) p->crumble->counter = 1;
+        // A path waiting for the ball's touch sets off, stopping at its next point.
+        if (p->path && p->path->wait == -3 && a->type == kActorBall) {
+            if (gLevel == 19) PlaySfxAt(110, &a->position, 100, 128);
+            if (a != &gBall) a->type = kActorSpent;
+            p->path->wait = 1;
+            p->pathStopFlags = kStopAtNext;
+        }
         if (beh && beh->mass != 0.0f) {
             PushPlatform(a, p, n);
             if (p->flags & kPlatSelfRight) TiltPlatform(a, p);

@@ -497,6 +497,29 @@ TEST_F(PlatformTouch, FreeingAPlatformClearsThePlayersHoldersOfIt) {
     RemoveActor(ball);
 }
 
+// A path waiting for the ball sets off at its touch, to stop at its next point; anything else of
+// the ball's type that sets it off is spent.
+TEST_F(PlatformTouch, APathWaitingForTheBallSetsOffAtItsTouch) {
+    for (bool theBall : {true, false}) {
+        Platform* p = FloorPlatform();
+        AddPathPoint(p, 0.0f, 0.0f, 0.0f, 1);
+        AddPathPoint(p, 0.0f, 50.0f, 0.0f, 1);
+        p->path->wait = -3;
+        Actor* toucher = theBall ? &gBall : AddMover(gActBehTable[0], {0, 9.5f, 0}, kBallPhysics);
+        if (theBall) {
+            gBall.position = gBall.prevPosition = {0.0f, 9.5f, 0.0f};
+            gBall.flags = kBallPhysics;
+        }
+        toucher->type = kActorBall;
+        for (int t = 0; t < 3 && p->path->wait == -3; t++) UpdateActor(toucher);
+        EXPECT_EQ(p->path->wait, 1) << theBall;
+        EXPECT_EQ(p->pathStopFlags, kStopAtNext);
+        EXPECT_EQ(toucher->type, theBall ? kActorBall : kActorSpent);
+        if (!theBall) RemoveActor(toucher);
+        InitPlatformList();
+    }
+}
+
 TEST_F(PlatformTouch, TouchingStartsCrumblesAndTeleportsAndABeltPushesWhatLandsOnIt) {
     Platform* p = FloorPlatform();
     p->crumble = static_cast<Plat_Crumb*>(Jalloc(sizeof(Plat_Crumb), 1, "Plat_Crumb"));
