@@ -48,7 +48,7 @@ struct Actor {
     float radius;
     Vec3 position;
     Vec3 prevPosition;
-    Vec3 platformOffset;
+    Vec3 platformPoint;  // where it stood on a conveyor after the conveyor's turn
     Vec3 velocity;
     Vec3 prevVelocity;
     float groundDrag;

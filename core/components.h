@@ -7,7 +7,7 @@
 
 struct CollisionTriangle;
 struct Platform;
-struct TeleportPad;
+struct Plat_Tele;
 
 constexpr int kColSpheres = 8;
 
@@ -106,7 +106,7 @@ struct Act_Stats {
     int16_t teleportCountdown;  // counts up to tick numbers: wider than a byte
     int16_t handState;
     int16_t prevHandState;
-    TeleportPad* teleport;
+    Plat_Tele* teleport;  // the pad being used, null when none
     float squashAcross;  // the scale pair, 1.0 each at rest
     float squashAlong;
     float squashAmount;  // 0 no deformation

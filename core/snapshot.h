@@ -12,8 +12,6 @@
 
 struct TextureRecord;
 struct Sprite;
-struct Platform;
-struct CollisionTriangle;
 struct Font;
 
 constexpr int kSnapActors = 300;
@@ -65,10 +63,10 @@ struct BitmapDraw {
     uint32_t layer;
 };
 
+// A decal riding a platform is already placed where the platform holds it: drawing never reads
+// the platform or its triangles.
 struct DecalDraw {
     TextureRecord* texture;
-    Platform* platform;
-    CollisionTriangle* floor;
     float position[3];
     float normal[3];
     uint8_t r, g, b, alpha;

@@ -20,6 +20,7 @@
 #include "world/actors.h"
 #include "world/anim.h"
 #include "world/banks.h"
+#include "world/collisiontri.h"
 #include "world/platforms.h"
 
 namespace {
@@ -558,6 +559,8 @@ bool CurrentPlatformRecord(Platform* p, int16_t tag, const uint8_t* b) {
             p->flags |= kPlatConveyor;
             p->conveyorDirection = V3(b);
             if (tag == kTagConveyorPull) p->conveyorSpeed = F(b + 12);
+            // A belt's texture runs along with it: its model gets texture coordinates of its own.
+            else if (a->model && a->model->root) CopyFaceData(a->model->root);
             return true;
         case kTagCrumble:
             if (Plat_Crumb* c = Component(&p->crumble, "Plat_Crumb")) {
@@ -599,10 +602,16 @@ bool CurrentPlatformRecord(Platform* p, int16_t tag, const uint8_t* b) {
                 DebugPrintf("WARNING!! Platform %d cannot TELEPORT - no such target tag %d\n", Count(), targetTag);
                 return true;
             }
+            int16_t shrink = I(b + 4), grow = I(b + 6);
+            if (shrink < 0 || grow < 0) {
+                DebugPrintf("WARNING!! Platform %d TELEPORT ticks %d and %d: below 0 taken as 0\n", Count(), shrink, grow);
+                shrink = shrink < 0 ? 0 : shrink;
+                grow = grow < 0 ? 0 : grow;
+            }
             if (Plat_Tele* t = Component(&p->teleport, "Plat_Tele")) {
                 t->target = target;
-                t->shrinkTicks = I(b + 4);
-                t->growTicks = I(b + 6);
+                t->shrinkTicks = shrink;
+                t->growTicks = grow;
                 t->destination = V3(b + 8);
                 t->enabled = 1;
                 t->flags = I(b);
@@ -724,6 +733,17 @@ bool ParsePlatformRecord(int16_t tag, const uint8_t* b, int32_t) {
             if (gLastObjectKind != kTagPlatform) return false;
             if (gCurrentPlatform) SetPlatformSurface(gCurrentPlatform, (uint8_t)I(b));
             return true;
+        case kTagPrivateUvs: {
+            // The latest object's model gets texture coordinates of its own, to move them.
+            Actor* owner = gLastObjectKind == kTagPlatform ? (gCurrentPlatform ? &gCurrentPlatform->actor : nullptr) : gCurrentScenery;
+            if (!owner || !owner->model || !owner->model->root) {
+                DebugPrintf("WARNING!! Cannot have PRIVATE_UVS without a model\n");
+                return true;
+            }
+            owner->model->root->drawFlags |= 32;
+            CopyFaceData(owner->model->root);
+            return true;
+        }
         case kTagCollisionByte:
             if (gLastObjectKind == kTagPlatform && gCurrentPlatform) gCurrentPlatform->refreshEveryTick = (uint8_t)I(b);
             return true;

@@ -12,6 +12,7 @@
 #include "core/view.h"
 #include "player/hand.h"
 #include "player/movement.h"
+#include "player/platcarry.h"
 #include "player/water.h"
 #include "world/actorlist.h"
 #include "world/actors.h"
@@ -154,6 +155,81 @@ Walk CollideSolid(Actor* a, Actor* solid, Platform* p) {
     return Walk::Go;
 }
 
+int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
+float& Axis(Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
+
+// A pushable platform is shoved by what runs into it, or pressed down by what stands on it.
+void PushPlatform(Actor* a, Platform* p, const Vec3& n) {
+    const Plat_Push* push = p->push;
+    const int16_t hs = HandState();
+    if (!push || push->factor == 0.0f || (a->flags & 0x40000000) || hs == HS_HOLD_BALL || hs == HS_SLAP_WINDUP || hs == HS_THROW_WINDUP) return;
+    Actor& pa = p->actor;
+    const ActCol* c = a->col;
+    Vec3 rv = Sub(a->velocity, pa.velocity);
+    bool standing = c->platformNow == p || c->platformBefore == p;
+    if (standing) rv.y = pa.velocity.y <= 0.0f ? -gGravity : -pa.velocity.y - gGravity;
+    if ((a->flags & kActFloats) && (pa.flags & kActFloats)) {
+        standing = false;
+        if (a->stats && a->stats->waterState) {
+            rv.y /= 2.0f;
+        } else {
+            pa.velocity.y *= 0.9f;
+            rv.y /= 1.2f;
+        }
+    }
+    rv = Mul(rv, a->beh->mass / push->factor);
+    const float shove = standing ? -rv.y : -Dot(&n, &rv) - 0.2f;
+    if (!(shove > 0.0f)) return;
+    Vec3 dv = Mul(n, -shove);
+    for (int i = 0; i < 3; i++)
+        if (!push->axes[i]) Axis(dv, i) = 0.0f;
+    pa.velocity = Add(pa.velocity, dv);
+    pa.speed = Len(pa.velocity);
+    if (pa.speed > p->pathSpeed) {
+        pa.velocity = pa.speed > 0.0f ? Mul(pa.velocity, p->pathSpeed / pa.speed) : pa.velocity;
+        pa.speed = Len(pa.velocity);
+    }
+}
+
+// A tilting platform leans under what lands on it, the more the farther from its middle.
+void TiltPlatform(const Actor* a, Platform* p) {
+    const Vec3 d = Sub(a->position, p->actor.position);
+    const float L = LenXZ(d);
+    const float inertia = p->spin ? p->spin->inertia : 0.0f;
+    if (L == 0.0f || inertia == 0.0f) return;
+    const AxisAngle lean = {-d.z / L, 0.0f, d.x / L, a->velocity.y * a->beh->mass * L / inertia};
+    Quat before, turn, q;
+    AxisAngleToQuat(&before, &p->actor.spin);
+    AxisAngleToQuat(&turn, &lean);
+    QuatMultiply(&q, &turn, &before);
+    QuatToAxisAngle(&p->actor.spin, &q);
+}
+
+// A turnstile turns about its spin axis when pushed off its axis.
+void TurnTurnstile(const Actor* a, Platform* p, const Vec3& n, const Vec3& touch) {
+    Plat_Spin* s = p->spin;
+    int axis = -1;
+    for (int i = 0; i < 3; i++)
+        if (s->axes[i]) axis = i;
+    if (axis < 0 || s->inertia == 0.0f) return;
+    const int ia = axis == 0 ? 1 : 0, ib = axis == 2 ? 1 : 2;
+    Vec3 rv = Sub(a->velocity, p->actor.velocity);
+    if (a->flags & kActGravity) rv.y -= gGravity;
+    const float S = sqrtf(Axis(rv, ia) * Axis(rv, ia) + Axis(rv, ib) * Axis(rv, ib));
+    if (S == 0.0f) return;
+    Vec3 nn = n;
+    const float f = (Axis(nn, ia) * Axis(rv, ia) + Axis(nn, ib) * Axis(rv, ib)) / S;
+    if (!(f < 0.0f)) return;
+    Vec3 arm = Sub(touch, p->actor.position);
+    if (s->angles.y != 0.0f) VecRotateY(&arm, &arm, -s->angles.y);
+    const float m = sqrtf(Axis(arm, ia) * Axis(arm, ia) + Axis(arm, ib) * Axis(arm, ib));
+    const float cross = Axis(rv, ia) * Axis(arm, ib) - Axis(rv, ib) * Axis(arm, ia);
+    if (fabsf(cross) < 0.25f) return;
+    s->pushAge = 0;
+    const float dw = cross * -(f * S * m) * a->beh->mass / (s->inertia * 100000.0f);
+    Axis(s->angularVelocity, axis) += axis == 1 ? dw : -dw;
+}
+
 bool WithinRadii(const Actor* a, const Actor* b) {
     float reach = a->radius + b->radius;
     return VecDistSq(&a->position, &b->position) <= reach * reach;
@@ -253,10 +329,12 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
         }
         if (-depth > r) continue;
         Vec3 foot = Add(centre, Mul(n, depth));
+        Vec3 touch = foot;  // where the sphere meets the triangle
         if (!PointInPoly(&foot, t)) {
             Vec3 closest;
             float e = DistToPolyEdges(&centre, t, r, &closest);
             if (e == 0.0f) continue;
+            touch = closest;
             c->contactFlags |= n.y <= 0.2f || a->velocity.y >= 0.0f ? kContactEdgeSide : kContactEdgeAbove;
             gWc.edgePoint = closest;
             gWc.edgeTri = t;
@@ -311,6 +389,16 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
                 if (t->surface == kSurfaceRings) result |= kCollideRinging;
                 if (beh && beh->squashMax != 0.0f && !(a->flags & kActNoSquash))
                     SquashActor(a, &n, -Dot(&a->velocity, &n) / 25.0f, beh->squashMax);
+                if (p && (p->flags & kPlatConveyor)) PlatformVelocityAt(&gWc.pushVelocity, p, &a->position, 1);
+                // A bounce pad throws back harder along its axes, with a boing for each.
+                if (p) {
+                    float* axes[3] = {&refl.x, &refl.y, &refl.z};
+                    for (int i = 0; i < 3; i++) {
+                        if (!p->bounceAxes[i]) continue;
+                        PlaySfxAt(18, &a->position, 100, (int16_t)(Random(50) + 100));
+                        *axes[i] *= p->bounceBoost;
+                    }
+                }
                 gWc.newBounces++;
                 if (bounce >= 0.0f) {
                     gWc.bounceVelocity = Mul(refl, surface[1] * a->speed);
@@ -347,7 +435,10 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
             if (a == &gHand) HurtHand(1, 1);
             return result | kCollideAbort;
         }
-        // A path waiting for the ball starts when a ball-type actor strikes it; a shot is spent.
+        if (TouchTeleportPad(a, p)) return result | kCollideAbort;
+        if (p->crumble && p->crumble->delay > 0 && p->crumble->counter == 0 && !(a->flags & 0x40000000)) p->crumble->counter = 1;
+        // A path waiting for the ball starts when a ball-type actor strikes it, stopping at its next
+        // point; a shot is spent.
         if (p->path && p->path->wait == kPathWaitsForBall && a->type == kActorBall) {
             if (gLevel == 19) PlaySfxAt(110, &a->position, 100, 128);
             if (gLevel == 40) {
@@ -356,7 +447,12 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
             }
             if (a != &gBall) a->type = kActorSpent;
             p->path->wait = 1;
-            p->pathStopFlags = 2;
+            p->pathStopFlags = kStopAtNext;
+        }
+        if (beh && beh->mass != 0.0f) {
+            PushPlatform(a, p, n);
+            if (p->flags & kPlatSelfRight) TiltPlatform(a, p);
+            if ((p->flags & kPlatTurnstile) && p->spin && !(a->flags & 0x40000000)) TurnTurnstile(a, p, n, touch);
         }
     }
     if (gWc.bounced) a->velocity = gWc.bounceVelocity;
@@ -409,7 +505,7 @@ void CollideActor(Actor* a) {
         }
         Vec3 moved = Sub(a->position, a->prevPosition);
         if (beh && LenXZ(moved) < beh->restSpeed) a->velocity.x = a->velocity.z = 0.0f;
-        a->velocity = Add(a->velocity, gWc.pushVelocity);
+        AddPushVelocity(&a->velocity, &gWc.pushVelocity);
         if (gWc.edgeDist != 0.0f && gWc.edgeTri) EdgeResponse(a, c);
     }
     if (gWc.count == 0) {
@@ -441,7 +537,6 @@ void CollideActor(Actor* a) {
 namespace {
 
 bool IsEnemy(const Actor* a) { return a->stats && a->stats->enemyIndex != -1; }
-int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 constexpr int16_t kSlamDive = 18;
 constexpr float kImmovable = 999999.0f;
 

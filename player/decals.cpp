@@ -156,8 +156,6 @@ void PublishDecals(RenderSnapshot* stage) {
         DecalDraw* d = StageDecal(stage);
         if (!d) continue;
         d->texture = s->texture;
-        d->platform = s->platform;
-        d->floor = s->floor;
         memcpy(d->position, s->position, sizeof d->position);
         memcpy(d->normal, s->normal, sizeof d->normal);
         // A decal riding a platform is drawn where the platform now holds it, on its triangle.

@@ -10,7 +10,11 @@
 #include "core/maths.h"
 #include "player/ball.h"
 #include "player/ballfx.h"
+#include "player/catapult.h"
 #include "player/collision.h"
+#include "player/hand.h"
+#include "player/platcarry.h"
+#include "player/playerblock.h"
 #include "world/actorlist.h"
 #include "world/actors.h"
 #include "world/collisiontri.h"
@@ -220,6 +224,24 @@ void SlopePull(Actor* a, float g) {
     if (!counted) return;
     a->velocity.x += sum.x / (float)counted;
     a->velocity.z += sum.z / (float)counted;
+}
+
+// The catapult holding the hand while its throw counts down, or null.
+Platform* WaitingCatapult() {
+    Platform* p = gPlayerBlock.catapult;
+    return p && p->catapult && p->catapult->fire > 0 ? p : nullptr;
+}
+
+// The hand's floor is what holds it: the catapult's cup (the held ball's too), the platform it
+// climbs from, the ledge it hangs on; so it rides them.
+void HoldHandOnItsPlatform(Actor* a) {
+    if (!IsHand(a) || !a->col) return;
+    if (Platform* cup = WaitingCatapult()) {
+        a->col->platformNow = cup;
+        if (HandStateOf(a) == HS_HOLD_BALL && gBall.col) gBall.col->platformNow = cup;
+    }
+    if (gPlayerBlock.carrierPlatform) a->col->platformNow = gPlayerBlock.carrierPlatform;
+    if (gPlayerBlock.ledgePlatform) a->col->platformNow = gPlayerBlock.ledgePlatform;
 }
 
 // The velocity's direction as a unit vector in the spin's frame; the rolling step wants it whole.
@@ -593,6 +615,7 @@ int32_t ApplyGravityAndCollide(Actor* a) {
             else if (c->contactFlags) RollObject(a, a->velocity.x, a->velocity.z);
         }
     }
+    HoldHandOnItsPlatform(a);
     if (a == &gBall && gBallState == kBallSwallowed) SwallowedBallStep(a);
     if (!(a->flags & kActGravity)) return 0;
     float g = a->flags & kActHalfGravity ? gGravity / 2.0f : gGravity;
@@ -641,7 +664,18 @@ void UpdateActor(Actor* a) {
     a->prevVelocity = a->velocity;
     CapSpeed(a);
     GrowSpheres(a);
-    if (a->col) a->col->contactFlags = 0;
+    if (ActCol* c = a->col) {
+        CarryOnPlatform(&a->position, &a->platformPoint, &a->velocity, &a->angles, &a->targetAngles, &a->rotation,
+                        a->beh ? a->beh->turnMode[1] : 0, a->flags, c->platformNow, c->platformBefore);
+        c->contactFlags = 0;
+    }
+    // While it shrinks away on a teleport pad it neither moves nor collides.
+    const bool teleporting = a->stats && a->stats->teleport && a->type != kActorSpent;
+    if (teleporting && StepTeleport(a)) return;
+    // In the cup while the throw counts down: the hand, or the ball it holds, keeps still on it.
+    if (WaitingCatapult() && ((IsHand(a) && HandStateOf(a) != HS_HOLD_BALL) ||
+                              (a == &gBall && HandStateOf(&gHand) == HS_HOLD_BALL)))
+        a->velocity = {0.0f, 0.0f, 0.0f};
     IntegrateActor(a);
     ApplyGravityAndCollide(a);
     CapSpeed(a);
@@ -650,6 +684,8 @@ void UpdateActor(Actor* a) {
     if (!NoLimit(a) && a->velocity.y > 15.0f) a->velocity.y = 15.0f;
     a->speed = Len(a->velocity);
     GroundBookkeeping(a);
+    // Growing back after a teleport, it is not on the ground.
+    if (a->col && a->stats && a->stats->teleport) a->col->onGround = 0, a->col->contactFlags = 0;
     if (!(a->flags & kActQuatSpin)) {
         const float angles[3] = {a->angles.x, a->angles.y, a->angles.z};
         EulerToQuat(&a->rotation, angles);

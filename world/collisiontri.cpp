@@ -198,7 +198,8 @@ void SetObjectSurface(Actor* actor, uint8_t value) {
 
 void CopyFaceData(ModelNode* node) {
     Mesh* mesh = node ? node->mesh : nullptr;
-    if (!mesh || mesh->triCount < 1 || !mesh->uvs) return;
+    // A mesh shared by several objects keeps its one copy, scrolled once for all of them.
+    if (!mesh || mesh->triCount < 1 || !mesh->uvs || mesh->uvCopy) return;
     int32_t words = mesh->triCount * 6;
     auto* copy = static_cast<uint16_t*>(Jalloc(words * (int32_t)sizeof(uint16_t), 0, "OFTC"));
     if (!copy) return;

@@ -13,6 +13,7 @@
 #include "core/snapshot.h"
 #include "world/actorlist.h"
 #include "world/ambient.h"
+#include "world/collisiontri.h"
 #include "world/effects.h"
 
 PlatformList gPlatformList;  // emptied by InitPlatformList before every level
@@ -95,10 +96,20 @@ void Explode(Platform* p) {
 
 // Every holder of this floor drops the platform; those above drop it through their hooks.
 void ForgetPlatform(const Platform* p) {
-    auto clear = [p](Actor* a) {
+    // The holders above see the platform before its teleport targets are cleared here.
+    for (auto hook : gPlatformForgetHooks)
+        if (hook) hook(p);
+    // Contacts and shadows may point into the platform's triangles, freed with it.
+    auto inside = [p](const CollisionTriangle* t) { return PlatformOwnsTriangle(p, t); };
+    auto clear = [p, inside](Actor* a) {
+        if (a->shad && inside(a->shad->floor)) a->shad->floor = nullptr;
         if (!a->col) return;
         if (a->col->platformNow == p) a->col->platformNow = nullptr;
         if (a->col->platformBefore == p) a->col->platformBefore = nullptr;
+        if (a->col->touchedNow == p) a->col->touchedNow = nullptr;
+        if (a->col->touchedBefore == p) a->col->touchedBefore = nullptr;
+        for (CollisionTriangle*& t : a->col->contactTriangle)
+            if (inside(t)) t = nullptr;
     };
     ActorLink* head = &gActorList.head;
     for (ActorLink* l = head->next; l && l != head; l = l->next) clear(ActorOfActiveLink(l));
@@ -113,8 +124,6 @@ void ForgetPlatform(const Platform* p) {
             q->teleport->enabled = 0;  // its destination was the platform
         }
     }
-    for (auto hook : gPlatformForgetHooks)
-        if (hook) hook(p);
 }
 
 }  // namespace
@@ -356,6 +365,11 @@ void ApplyPlatformNodes(const RenderHandover* h) {
 Platform* NextPlatform(Platform* after) {
     Platform* next = after ? after->next : gPlatformList.head.next;
     return next && next != &gPlatformList.head ? next : nullptr;
+}
+
+bool PlatformOwnsTriangle(const Platform* p, const CollisionTriangle* t) {
+    const CollisionTriangle* first = p->actor.planes;
+    return t && first && t >= first && t < first + ActorPolyCount(&p->actor);
 }
 
 Plat_Fan* PlatformFan(Platform* platform) { return platform ? platform->fan : nullptr; }

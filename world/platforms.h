@@ -23,6 +23,8 @@ constexpr uint32_t kPlatLookAtBall = 0x800;
 constexpr uint32_t kPlatLookAtPoint = 0x1000;
 constexpr uint32_t kPlatGoForwards = 0x2000;
 constexpr uint32_t kPlatDeadly = 0x4000;
+// Riders turn in the platform's own frame, as on a GOFORWARDS platform; no record sets it.
+constexpr uint32_t kPlatTurnRidersInFrame = 0x8000;
 constexpr uint32_t kPlatSelfRight = 0x10000;
 constexpr uint32_t kPlatStatic = 0x20000;
 constexpr uint32_t kPlatBowlingBreaks = 0x40000;
@@ -255,6 +257,9 @@ bool PlatformPolysStale(const Platform* platform);
 void TransformPlatformPolys(Platform* p, float yOffset);
 // Writes the surface kind into every collision triangle of the platform.
 void SetPlatformSurface(Platform* p, uint8_t value);
+struct CollisionTriangle;
+// True when the triangle is one of the platform's collision triangles.
+bool PlatformOwnsTriangle(const Platform* platform, const CollisionTriangle* triangle);
 // The platform's fan or magnet, or null.
 Plat_Fan* PlatformFan(Platform* platform);
 // How far the platform's spin turned its angles in its latest step (pitch, yaw, roll); zero without a spin.

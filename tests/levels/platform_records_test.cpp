@@ -4,6 +4,7 @@
 
 #include "core/maths.h"
 #include "level_fixture.h"
+#include "level/levelfile.h"
 #include "core/model.h"
 #include "world/collisiontri.h"
 #include "world/platforms.h"
@@ -89,6 +90,8 @@ TEST_F(PlatformRecords, RefusedRecordsSayWhy) {
         {"SWING_GROUP count=3 settle=30000 model=tvblocka.ndo speed=2\n",
          "WARNING!! A SWING_GROUP of 3 platforms settled 30000: it holds 128, settled at most 1000"},
         {"PLATFORM_NO_MODEL\nTELEPORT flags=1 target=9 dest=1,2,3\n", "WARNING!! Platform 1 cannot TELEPORT - no such target tag 9"},
+        {"PLATFORM_NO_MODEL\nTELEPORT flags=1 shrink=-5 grow=3\n", "WARNING!! Platform 1 TELEPORT ticks -5 and 3: below 0 taken as 0"},
+        {"PRIVATE_UVS\n", "WARNING!! Cannot have PRIVATE_UVS without a model"},
     };
     for (const Case& c : cases) {
         Fresh();
@@ -191,6 +194,30 @@ namespace {
 
 // A platform's triangles stand where it is placed, raised by the placement word, and a surface
 // record after it reaches every one of them.
+// A belt's model and the latest object's after a private texture record get texture coordinates
+// of their own, one copy for a model however many objects share it; a belt with pull gets none.
+TEST_F(PlatformRecords, BeltsAndPrivateTextureRecordsCopyTheModelsTextureCoordinates) {
+    LoadCourseBanks();
+    ParseText(
+        "PLATFORM model=tvpada.ndo\nCONVEYOR dir=1,0,0\n"
+        "PLATFORM model=tvpada.ndo\nCONVEYOR dir=0,0,1\n"
+        "PLATFORM model=tvpadb.ndo\nCONVEYOR_PULL dir=0,0,0 pull=2\n"
+        "LANDSCAPE_ACTOR model=tvrampa.ndo pos=0,0,0\nPRIVATE_UVS\n"
+        "PLATFORM model=tvstepa.ndo\nPRIVATE_UVS\n");
+    const Mesh* belt = Nth(1)->actor.model->root->mesh;
+    ASSERT_TRUE(belt->uvs);
+    EXPECT_NE(belt->uvCopy, nullptr);
+    EXPECT_EQ(Nth(2)->actor.model->root->mesh->uvCopy, belt->uvCopy);
+    EXPECT_EQ(Nth(1)->actor.model->root->drawFlags & 32, 0);
+    EXPECT_EQ(Nth(3)->actor.model->root->mesh->uvCopy, nullptr);
+    EXPECT_EQ(Nth(3)->conveyorSpeed, 2.0f);
+    ASSERT_TRUE(gCurrentScenery && gCurrentScenery->model);
+    EXPECT_TRUE(gCurrentScenery->model->root->drawFlags & 32);
+    EXPECT_NE(gCurrentScenery->model->root->mesh->uvCopy, nullptr);
+    EXPECT_TRUE(Nth(4)->actor.model->root->drawFlags & 32);
+    EXPECT_NE(Nth(4)->actor.model->root->mesh->uvCopy, nullptr);
+}
+
 TEST_F(PlatformRecords, APlacedPlatformStandsOnItsTrianglesWithItsSurface) {
     LoadCourseBanks();
     ParseText(

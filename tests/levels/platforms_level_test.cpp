@@ -113,7 +113,7 @@ TEST_F(CoursePlatforms, TheHandBringingTheBallToTheExitPostCelebrates) {
 
 TEST_F(CoursePlatforms, FreeingTheLevelFreesItsPlatforms) {
     Start();
-    EXPECT_EQ(gPlatformList.count, 16);  // with the spike, the catapult, the bounce pad, the plate, the gate and the two restart posts
+    EXPECT_EQ(gPlatformList.count, 19);  // with the spike, the catapult, the bounce pad, the plate, the gate, the two restart posts, the belt and the two teleport pads
     FreeLevel();
     EXPECT_EQ(gPlatformList.count, 0);
 }
@@ -137,8 +137,7 @@ TEST_F(CoursePlatforms, TheFloorProbeFindsTheLiftsTopWhereItIsNow) {
     EXPECT_EQ(on, lift);
 }
 
-// The ball set down on the lift rides up on its top; when the lift drops away the rubber ball
-// falls after it and bounces, but never sinks into it.
+// The ball set down on the lift rides up on its top, and down again, never sinking into it.
 TEST_F(CoursePlatforms, TheBallRestingOnTheLiftRidesUpWithIt) {
     Start();
     Platform* lift = FindPlatform(1);
