@@ -49,6 +49,7 @@
 #include "world/banks.h"
 #include "world/platforms.h"
 #include "level/cameos.h"
+#include "level/shadowcasters.h"
 #include "level/buzzers.h"
 #include "level/puzzles.h"
 #include "level/gems.h"
@@ -302,6 +303,8 @@ static void FreeLevelActors() {
 // The world floor's effects move, follow the camera and blast through the floors above it.
 void InstallWorldFxHooks() {
     gEffectMoveHook = UpdateActor;
+    gHandEffect = &gPlayerBlock.aimGhost;
+    InstallShadowCasters();
     gShakeLookAt = &gCameraLookAt;
     gCameraFollowPoint = &gHand.position;
     gBlastHook = BlastWorld;

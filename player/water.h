@@ -27,6 +27,8 @@ extern WaterList gWaterList;
 struct TextureRecord;
 
 extern uint32_t gUnderwater;  // 1 while the camera eye is under a surface
+extern uint32_t gWasUnderwater;  // its value a tick ago
+extern int32_t gWaterWobblePhase;  // the sway's phase, set as the eye goes under
 // The splash ripples' and the wakes' pictures, found at level load.
 extern TextureRecord* gRippleTexture;
 extern TextureRecord* gWakeTexture;
@@ -49,6 +51,9 @@ void UpdateWater();
 int32_t ActorWaterContact(Actor* actor, WaterVolume* volume, int32_t ripple);
 void ApplyWaterToObject(WaterVolume* volume, Actor* actor, int32_t current);
 void UpdateUnderwater();
+// The effects in one volume: the wind-up preview floats, bubbles burst at the surface, and any
+// other effect crossing the surface splashes and ends.
+void EffectsInWater(WaterVolume* volume);
 // The splash of an actor crossing a surface at surfaceY (normal may be null).
 void WaterEntrySplash(float surfaceY, Actor* actor, const Vec3* normal, int32_t splash);
 // Ripple decals of growing size where something broke a surface.

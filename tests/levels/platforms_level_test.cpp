@@ -113,7 +113,7 @@ TEST_F(CoursePlatforms, TheHandBringingTheBallToTheExitPostCelebrates) {
 
 TEST_F(CoursePlatforms, FreeingTheLevelFreesItsPlatforms) {
     Start();
-    EXPECT_EQ(gPlatformList.count, 16);  // with the spike, the catapult, the bounce pad, the plate, the gate and the two restart posts
+    EXPECT_EQ(gPlatformList.count, 17);  // with the spike, catapult, bounce pad, plate, gate, blade, two posts
     FreeLevel();
     EXPECT_EQ(gPlatformList.count, 0);
 }

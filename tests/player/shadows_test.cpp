@@ -1,5 +1,13 @@
 // Blob shadows: their heights over the floor and fading by camera distance, and their sizes by drop.
+#include <memory>
+
+#include "core/gamestate.h"
+#include "core/snapshot.h"
 #include "physics_fixture.h"
+#include "player/playerblock.h"
+#include "player/water.h"
+#include "world/effects.h"
+#include "world/platforms.h"
 #include "player/shadows.h"
 #include "render/overlays.h"
 #include "world/actors.h"
@@ -65,6 +73,137 @@ TEST_F(ShadowHeights, CastersFadeByCameraDistanceAndMeasureTheirDrop) {
     UpdateShadowHeights();
     EXPECT_EQ(shad.drop, -2.0f);
     gLevel = 9;
+}
+
+
+// The casters that are not drawn actors publish their shadows with their floors.
+struct PublishedShadows : ShadowHeights {
+    std::unique_ptr<RenderSnapshot> stage = std::make_unique<RenderSnapshot>();
+    Effect ghost{};
+    Act_Shad ghostShad{};
+    Act_Shad handShad{};
+    Act_Shad* savedHandShad = gHand.shad;
+    Vec3 savedHand = gHand.position;
+    float savedBallRadius = gBall.radius;
+    void SetUp() override {
+        ShadowHeights::SetUp();
+        gShadowCasters = {};
+        gPlayerBlock.aimGhost = nullptr;
+        gPlayerBlock.stickyFloor = nullptr;
+        gHand.shad = &handShad;
+        handShad = {};
+        handShad.size = 12.0f;
+        handShad.alpha = 180;
+        gBall.radius = 10.0f;
+        InitWaterList();
+        InitPlatformList();
+    }
+    void TearDown() override {
+        gPlayerBlock.aimGhost = nullptr;
+        gPlayerBlock.stickyFloor = nullptr;
+        gHand.shad = savedHandShad;
+        gHand.position = savedHand;
+        gBall.radius = savedBallRadius;
+        gLevel = 9;
+        InitWaterList();
+        InitPlatformList();
+        ShadowHeights::TearDown();
+    }
+    void Publish() {
+        stage->shadowCount = 0;
+        stage->handShadowSticky = 0;
+        PublishShadows(stage.get());
+    }
+};
+
+TEST_F(PublishedShadows, TheWindUpPreviewIsMeasuredAndCastsTheBallsShadow) {
+    ghost.inUse = 1;
+    ghost.actor.shad = &ghostShad;
+    ghost.actor.position = {30.0f, 40.0f, 0.0f};
+    ghostShad.drop = -1.0f;
+    gPlayerBlock.aimGhost = &ghost;
+    Publish();
+    EXPECT_EQ(stage->shadowCount, 0u) << "not measured yet: no floor";
+    UpdateShadowHeights();
+    EXPECT_NEAR(ghostShad.drop, 40.0f, 1e-3f);
+    Publish();
+    ASSERT_EQ(stage->shadowCount, 1u);
+    const ShadowDraw& d = stage->shadows[0];
+    EXPECT_FLOAT_EQ(d.size, 8.5f);
+    EXPECT_EQ(d.alpha, 255);
+    EXPECT_FLOAT_EQ(d.drop, 40.0f);
+    EXPECT_FLOAT_EQ(d.normal[1], 1.0f);
+    ghost.actor.position = {500.0f, 40.0f, 0.0f};  // off the floor
+    UpdateShadowHeights();
+    Publish();
+    EXPECT_EQ(stage->shadowCount, 0u);
+    ghost.inUse = 0;  // ended: the hand's reference is not followed
+    Publish();
+    EXPECT_EQ(stage->shadowCount, 0u);
+}
+
+TEST_F(PublishedShadows, TheStickyHandsShadowLiesOnTheSurfaceItClingsTo) {
+    CollisionTriangle wall{};
+    wall.normal = {1.0f, 0.0f, 0.0f};
+    gHand.position = {5.0f, 50.0f, 0.0f};
+    gHand.radius = 9.0f;
+    Publish();
+    EXPECT_EQ(stage->handShadowSticky, 0);
+    gPlayerBlock.stickyFloor = &wall;
+    Publish();
+    ASSERT_EQ(stage->handShadowSticky, 1);
+    const ShadowDraw& h = stage->handShadow;
+    EXPECT_FLOAT_EQ(h.direction[0], 1.0f);
+    EXPECT_FLOAT_EQ(h.normal[0], 1.0f);
+    EXPECT_FLOAT_EQ(h.drop, 9.0f) << "its radius away";
+    EXPECT_FLOAT_EQ(h.size, 12.0f);
+    EXPECT_EQ(h.alpha, 180);
+}
+
+TEST_F(PublishedShadows, TheDeepLakeTakesTheHandsAndThePlatformsShadowsOnItsWater) {
+    CollisionTriangle bottom{};
+    bottom.normal = {0.0f, 1.0f, 0.0f};
+    WaterVolume lake{};
+    Actor surface{};
+    lake.boxMin = {-100.0f, -50.0f, -100.0f};
+    lake.boxSize = {200.0f, 60.0f, 200.0f};
+    lake.surface = lake.target = 5.0f;
+    lake.surfaceActor = &surface;
+    surface.position = {0.0f, 5.0f, 0.0f};
+    lake.id = kWaterShadowsId;
+    AddWater(&lake);
+    handShad.floor = &bottom;
+    gHand.position = {0.0f, 45.0f, 0.0f};
+    auto high = std::make_unique<Platform>(), low = std::make_unique<Platform>();
+    Act_Shad highShad{}, lowShad{};
+    highShad.floor = lowShad.floor = &bottom;
+    high->actor.shad = &highShad;
+    high->actor.position = {20.0f, 25.0f, 0.0f};
+    low->actor.shad = &lowShad;
+    low->actor.position = {-20.0f, 2.0f, 0.0f};  // under the water: no shadow on it
+    AddPlatform(high.get());
+    AddPlatform(low.get());
+    struct Case {
+        uint8_t level;
+        uint32_t tick;
+        uint32_t shadows;
+    } cases[] = {{24, 5, 2}, {24, 0, 1}, {9, 5, 0}};
+    for (const Case& c : cases) {
+        gLevel = c.level;
+        gFrameCount = c.tick;
+        Publish();
+        ASSERT_EQ(stage->shadowCount, c.shadows) << int(c.level) << " " << c.tick;
+        if (c.shadows > 0) {
+            EXPECT_FLOAT_EQ(stage->shadows[0].drop, 40.0f) << "the hand's height above the water";
+        }
+        if (c.shadows > 1) {
+            EXPECT_FLOAT_EQ(stage->shadows[1].drop, 20.0f);
+            EXPECT_FLOAT_EQ(stage->shadows[1].size, kWaterShadowSize);
+            EXPECT_EQ(stage->shadows[1].alpha, kWaterShadowAlpha);
+        }
+    }
+    gFrameCount = 0;
+    InitPlatformList();
 }
 
 }  // namespace

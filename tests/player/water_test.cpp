@@ -4,9 +4,14 @@
 
 #include "core/gamestate.h"
 #include "core/view.h"
+#include "core/jalloc.h"
 #include "physics_fixture.h"
+#include "player/decals.h"
 #include "player/water.h"
+#include "render/backdrops.h"
 #include "render/lights.h"
+#include "world/effects.h"
+#include "world/worldfx.h"
 #include "world/actors.h"
 
 namespace {
@@ -34,6 +39,9 @@ struct Water : PhysicsWorld {
         gFogStart = 0.0f;
         gFieldOfViewTarget = 45;
         gCameraEye.position = {};
+        gCameraUp = gCameraUpBase;
+        gCheatMask = 0;
+        for (Effect& e : gEffectPool) e.inUse = 0;
         PhysicsWorld::TearDown();
     }
 };
@@ -118,6 +126,88 @@ TEST_F(Water, TheViewEasesIntoItsUnderwaterLookAndBack) {
     EXPECT_EQ(gFieldOfViewTarget, 45);
     EXPECT_NEAR((float)(gFogColour & 0xFF), 220.0f, 3.0f);
     EXPECT_NEAR(gFogStart, 600.0f, 2.0f);
+}
+
+
+TEST_F(Water, TheViewSwaysUnderWaterTheLightsTurnAndBothSettleAbove) {
+    Light light{};
+    InitLights();
+    SetupLight(&light, 200, 200, 200, 200, 200, 200, 0.5f, 1.0f, 0.0f);
+    AddLight(&light);
+    gFrameCount = 40;
+    gCameraEye.position = {0.0f, 10.0f, 0.0f};
+    UpdateUnderwater();
+    EXPECT_EQ(gWaterWobblePhase, -40) << "the sway starts from the tick the eye went under";
+    EXPECT_NEAR(gCameraUp.x, 0.0f, 1e-6f);
+    gFrameCount = 71;  // 31 ticks on: rolled by the sine of 31 / 20, a tenth of a radian at most
+    UpdateUnderwater();
+    const float roll = sinf((71.0f - 40.0f) / 20.0f) / 10.0f;
+    EXPECT_NEAR(fabsf(gCameraUp.x), sinf(roll), 1e-4f);
+    EXPECT_NEAR(gCameraUp.y, cosf(roll), 1e-4f);
+    EXPECT_EQ(gWaterWobblePhase, -40) << "set once as the eye goes under";
+    EXPECT_NEAR(light.targetAngle[0], 1.15f, 1e-5f);  // a tick behind the second, 0.05 ahead of it
+    EXPECT_NEAR(light.targetAngle[1], 1.2f, 1e-5f);
+    gCameraEye.position = {0.0f, 30.0f, 0.0f};
+    for (int k = 0; k < 30; k++) UpdateUnderwater();
+    EXPECT_NEAR(gCameraUp.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(gCameraUp.y, 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(light.targetAngle[0], -0.5f) << "above water the lights turn to their dry angles";
+    EXPECT_FLOAT_EQ(light.targetAngle[1], 1.0f);
+    InitLights();
+}
+
+TEST_F(Water, TheWideViewCheatKeepsItsFieldOfViewAndTheSkyFadesUnderWater) {
+    Backdrop sky{};
+    InitBackdropList();
+    sky.a = 255;
+    AddBackdrop(&sky);
+    gCheatMask = 1u << 10;
+    gFieldOfViewTarget = 60;
+    gCameraEye.position = {0.0f, 10.0f, 0.0f};
+    UpdateUnderwater();
+    EXPECT_EQ(gFieldOfViewTarget, 60);
+    EXPECT_EQ(sky.a, 191);  // a quarter of the way, truncated
+    for (int k = 0; k < 30; k++) UpdateUnderwater();
+    EXPECT_LE(sky.a, 3);
+    gCameraEye.position = {0.0f, 30.0f, 0.0f};
+    for (int k = 0; k < 30; k++) UpdateUnderwater();
+    EXPECT_GE(sky.a, 252);
+    EXPECT_EQ(gFieldOfViewTarget, 60);
+    InitBackdropList();
+}
+
+TEST_F(Water, EffectsBurstSplashOrFloatAtTheSurface) {
+    std::vector<uint8_t> block(1u << 20);  // the splashes' ripple decals come from the pool
+    JallocInit(block.data(), (uint32_t)block.size());
+    ResetDecals();
+    EffectsLoadTextures();
+    gCameraEye.position = {0.0f, 20.0f, -60.0f};  // looking at them from the side of the pool
+    struct Case {
+        int kind;
+        float fromY, toY;
+        bool ends;
+        int16_t countdown;
+    } cases[] = {
+        {20, 15, 22, true, 0},   // a bubble bursts above the surface
+        {20, 10, 15, false, 0},  // and rises on below it
+        {5, 30, 18, true, 0},    // a sparkle falling in splashes and ends
+        {5, 30, 28, false, 0},   // and stays above it
+        {0, 30, 18, false, 0},   // plain smoke is not touched by water
+        {21, 30, 18, false, 0},  // nor a puff
+    };
+    const Vec3 still = {0, 0, 0};
+    for (const Case& c : cases) {
+        for (Effect& e : gEffectPool) e.inUse = 0;
+        const Vec3 at = {0.0f, c.toY, 0.0f};
+        Effect* e = EffectSpawn(c.kind, &at, &still, nullptr, nullptr);
+        ASSERT_NE(e, nullptr) << c.kind;
+        e->actor.prevPosition = {0.0f, c.fromY, 0.0f};
+        e->actor.radius = 1.0f;
+        EffectsInWater(&pool);
+        EXPECT_EQ(e->inUse == 0, c.ends) << c.kind << " from " << c.fromY << " to " << c.toY;
+    }
+    EffectsFree();
+    ResetDecals();
 }
 
 }  // namespace
