@@ -5,11 +5,14 @@
 #include "core/actor.h"
 #include "core/components.h"
 #include "core/gamestate.h"
+#include "core/jalloc.h"
 #include "core/snapshot.h"
 #include "player/collision.h"
+#include "player/decals.h"
 #include "player/hand.h"
 #include "player/playerblock.h"
 #include "player/water.h"
+#include "render/quads.h"
 #include "world/actorlist.h"
 #include "world/actors.h"
 #include "world/collisiontri.h"
@@ -113,4 +116,46 @@ void PublishShadows(RenderSnapshot* S) {
     if (Actor* g = AimGhost(); g && g->shad->drop != -1.0f)
         StageShadowAt(S, g->position, g->shad->floor, gBall.radius * 0.85f, g->shad->drop, 255, kUp);
     if (gShadowCasters.tipShadows) gShadowCasters.tipShadows(S);
+}
+
+namespace {
+constexpr float kPostShadowSize = 20.0f;
+constexpr uint8_t kPostShadowAlpha = 200;
+constexpr uint8_t kPostShadowFlags = 0x05;  // a post's shadow, faint
+}  // namespace
+
+void AddPlatformShadows() {
+    const Platform* head = &gPlatformList.head;
+    for (Platform* p = gPlatformList.head.next; p && p != head; p = p->next) {
+        if (!p->restart) continue;
+        Vec3 at = p->actor.position;
+        CollisionTriangle* floor = nullptr;
+        Platform* under = nullptr;
+        const float drop = FindFloor(&at, &floor, &under, nullptr);
+        at.y = at.y - drop + 1.5f;
+        Decal* d = static_cast<Decal*>(Jalloc(sizeof(Decal), 1, "Footprint"));
+        if (!d) return;
+        const float position[3] = {at.x, at.y, at.z};
+        SetupDecal(d, position, floor, kPostShadowSize, -1.0f, gShadowTexture, kPostShadowFlags);
+        // Attached after the set-up, so its position stays in the world.
+        d->platform = p;
+        d->targetAlpha = d->alpha = kPostShadowAlpha;
+        d->r = d->g = d->b = 0;
+        AddDecal(d);
+    }
+}
+
+void FollowPlatformShadow(Decal* d) {
+    const Actor& a = d->platform->actor;
+    // A post always follows its floor: its record keeps no height of its own.
+    CollisionTriangle* floor = nullptr;
+    Platform* under = nullptr;
+    const float drop = FindFloor(&a.position, &floor, &under, nullptr);
+    if (!floor) return;  // nothing under it: the shadow stays as it last lay
+    d->position[0] = a.position.x;
+    d->position[1] = a.position.y - (drop - 1.5f);
+    d->position[2] = a.position.z;
+    d->normal[0] = floor->normal.x, d->normal[1] = floor->normal.y, d->normal[2] = floor->normal.z;
+    const float k = (150.0f - drop) * 3.0f / 150.0f;
+    d->size = (k > 0.5f ? k : 0.5f) * a.scale.x;
 }

@@ -7,6 +7,7 @@
 
 struct Actor;
 struct CollisionTriangle;
+struct Decal;
 struct RenderSnapshot;
 
 constexpr uint32_t kActShadow = 0x100;         // the actor casts a blob shadow
@@ -42,3 +43,8 @@ void PublishShadows(RenderSnapshot* stage);
 // One shadow into the stage; nothing without a floor, as drawing would draw nothing.
 void StageShadowAt(RenderSnapshot* stage, const Vec3& position, const CollisionTriangle* floor, float size,
                    float drop, uint8_t alpha, const Vec3& direction);
+
+// The fixed shadows under the restart posts: a shadow decal laid under each at the level's start,
+// and kept under its post, shrinking as the post rises above its floor.
+void AddPlatformShadows();
+void FollowPlatformShadow(Decal* shadow);

@@ -2,9 +2,14 @@
 #include <memory>
 
 #include "core/gamestate.h"
+#include "core/jalloc.h"
 #include "core/snapshot.h"
 #include "physics_fixture.h"
+#include "player/decals.h"
+#include "player/hand.h"
 #include "player/playerblock.h"
+#include "render/quads.h"
+#include "render/texbank.h"
 #include "player/water.h"
 #include "world/effects.h"
 #include "world/platforms.h"
@@ -204,6 +209,100 @@ TEST_F(PublishedShadows, TheDeepLakeTakesTheHandsAndThePlatformsShadowsOnItsWate
     }
     gFrameCount = 0;
     InitPlatformList();
+}
+
+
+// The restart posts' shadows and the blast rings, as the decal update runs them.
+struct PostShadows : ShadowHeights {
+    std::vector<uint8_t> block = std::vector<uint8_t>(1u << 20);
+    std::unique_ptr<Platform> post = std::make_unique<Platform>(), plain = std::make_unique<Platform>();
+    alignas(8) uint8_t restartRecord[64] = {};
+    TextureRecord shadowPicture{}, ring{};
+    TextureRecord* savedShadow = gShadowTexture;
+    TextureRecord* savedRing = gBlastRingTexture;
+    static inline int sRings = 0;
+    void SetUp() override {
+        ShadowHeights::SetUp();
+        JallocInit(block.data(), (uint32_t)block.size());
+        ResetDecals();
+        InitPlatformList();
+        gShadowTexture = &shadowPicture;
+        gBlastRingTexture = &ring;
+        post->restart = reinterpret_cast<Plat_Rest*>(restartRecord);
+        post->actor.scale = {2.0f, 1.0f, 2.0f};
+        post->actor.position = {20.0f, 40.0f, 0.0f};
+        plain->actor.position = {-20.0f, 40.0f, 0.0f};
+        AddPlatform(post.get());
+        AddPlatform(plain.get());
+        sRings = 0;
+        gShockwaveRingHook = [](Decal*) { sRings++; };
+    }
+    void TearDown() override {
+        gShockwaveRingHook = nullptr;
+        gShadowTexture = savedShadow;
+        gBlastRingTexture = savedRing;
+        gPlayerBlock.currentFootprint = nullptr;
+        ResetDecals();
+        InitPlatformList();
+        ShadowHeights::TearDown();
+    }
+};
+
+TEST_F(PostShadows, EveryRestartPostGetsAShadowThatShrinksAsThePostRises) {
+    AddPlatformShadows();
+    ASSERT_EQ(gDecalList.count, 1u) << "the plain platform has none";
+    Decal* d = gDecalList.head.next;
+    EXPECT_EQ(d->platform, post.get());
+    EXPECT_EQ(d->texture, &shadowPicture);
+    EXPECT_EQ(d->flags, 0x05);
+    EXPECT_EQ(d->alpha, 200);
+    EXPECT_EQ(d->r, 0);
+    EXPECT_FLOAT_EQ(d->position[0], 20.0f) << "kept in the world, not the post's frame";
+    EXPECT_FLOAT_EQ(d->position[1], 1.5f);
+    struct Case {
+        float height, size;
+    } cases[] = {{1.0f, 5.96f}, {75.0f, 3.0f}, {120.0f, 1.2f}, {150.0f, 1.0f}, {400.0f, 1.0f}};
+    for (const Case& c : cases) {
+        post->actor.position.y = c.height;
+        UpdateDecals();
+        EXPECT_NEAR(d->size, c.size, 1e-4f) << c.height;
+        EXPECT_NEAR(d->position[1], 1.5f, 1e-4f) << c.height;
+        EXPECT_EQ(d->alpha, 200) << "it never fades";
+    }
+    post->actor.position = {500.0f, 40.0f, 0.0f};  // off the floor
+    UpdateDecals();
+    EXPECT_FLOAT_EQ(d->size, 1.0f) << "with nothing under it the shadow stays as it lay";
+    EXPECT_FLOAT_EQ(d->position[0], 20.0f);
+}
+
+TEST_F(PostShadows, OnlyAFlatFreshBlastRingThatIsNotTheHandsOwnPushes) {
+    Decal* d = static_cast<Decal*>(Jalloc(sizeof(Decal), 1, "Footprint"));
+    ASSERT_NE(d, nullptr);
+    const float at[3] = {0.0f, 1.0f, 0.0f};
+    SetupDecal(d, at, nullptr, 2.0f, 0.0f, &ring, 0x02);
+    AddDecal(d);
+    struct Case {
+        TextureRecord* texture;
+        float normalY;
+        uint8_t level;
+        bool handsOwn;
+        int rings;
+    } cases[] = {
+        {&ring, 1.0f, 9, false, 1},
+        {&shadowPicture, 1.0f, 9, false, 0},  // another picture
+        {&ring, 0.99f, 9, false, 0},          // tilted
+        {&ring, 1.0f, 40, false, 0},          // the level that has its own rings
+        {&ring, 1.0f, 9, true, 0},            // the hand's own slam
+    };
+    for (const Case& c : cases) {
+        d->texture = c.texture;
+        d->normal[1] = c.normalY;
+        gLevel = c.level;
+        gPlayerBlock.currentFootprint = c.handsOwn ? d : nullptr;
+        sRings = 0;
+        UpdateDecals();
+        EXPECT_EQ(sRings, c.rings) << int(c.level) << " " << c.normalY;
+    }
 }
 
 }  // namespace
