@@ -743,6 +743,8 @@ bool ParsePlatformRecord(int16_t tag, const uint8_t* b, int32_t) {
             return true;
         case kTagCollisionByte:
             if (gLastObjectKind == kTagPlatform && gCurrentPlatform) gCurrentPlatform->refreshEveryTick = (uint8_t)I(b);
+            else if (gLastObjectKind == kTagLandscapeActor && gCurrentScenery)
+                gCurrentScenery->collisionRefresh = (uint8_t)I(b);
             return true;
         case kTagSettleCount:
             if (gLastObjectKind == kTagPlatform && gCurrentPlatform)

@@ -9,6 +9,7 @@
 #include "core/jalloc.h"
 #include "core/gamestate.h"
 #include "core/maths.h"
+#include "core/model.h"
 #include "core/view.h"
 #include "player/collision.h"
 #include "player/decals.h"
@@ -20,6 +21,7 @@
 #include "render/lights.h"
 #include "world/actorlist.h"
 #include "world/actors.h"
+#include "world/collisiontri.h"
 #include "world/effects.h"
 #include "world/platforms.h"
 #include "world/worldfx.h"
@@ -48,11 +50,12 @@ constexpr int16_t kHandHoldingBall = 3;
 constexpr int16_t kHandBouncingBall = 14;
 constexpr int16_t kHandCatchesBall = 15;
 constexpr int32_t kEffectPlainSmoke = 0, kEffectPuff = 21;
+constexpr int32_t kEffectSparkle = 10;
+constexpr float kSparkleTowardEye = 6.0f;
 constexpr int32_t kEffectPreview = 13, kEffectBubble = 20, kEffectQuietSplash = 16;
 constexpr uint32_t kCheatWideView = 1u << 10;
 constexpr uint8_t kLevelOwnBackdrop = 6;  // its sky keeps the level's own alpha above water
 constexpr int16_t kUnderwaterSamples[5] = {277, 278, 279, 232, 233};
-constexpr uint8_t kSurfaceFadesInWater = 12;
 constexpr uint32_t kNodeRipples = 0x20;
 constexpr uint32_t kConveyorAlwaysTicks = 12;
 
@@ -150,7 +153,7 @@ void AnimateWaterObjects() {
     for (ActorLink* l = actors->next; l && l != actors; l = l->next) {
         Actor* a = ActorOfActiveLink(l);
         // Scenery seen through water fades toward a fifth of its opacity.
-        if (a->planes && a->planes[0].surface == kSurfaceFadesInWater)
+        if (a->planes && a->planes[0].surface == kSurfaceRings)
             a->alpha = (uint16_t)((float)a->alpha - ((float)a->alpha - 80.0f) / 2.5f);
         if (a->model && a->model->root && (a->model->root->drawFlags & kNodeRipples)) RippleModelUVs(a->model->root);
     }
@@ -164,11 +167,27 @@ void AnimateWaterObjects() {
     }
 }
 
+void SparkleScenery(const Actor* a) {
+    const uint8_t every = a->collisionRefresh;
+    if (!every || !a->planes || gFrameCount % every != 0) return;
+    const int16_t n = a->model && a->model->root && a->model->root->mesh ? a->model->root->mesh->triCount : 0;
+    if (n <= 0) return;  // a mesh without triangles has no corner to sparkle at
+    const uint32_t corner = Random(3);
+    const Vec3 p = a->planes[Random((uint32_t)n)].vertices[corner];
+    Vec3 toward = {gCameraEye.position.x - p.x, gCameraEye.position.y - p.y, gCameraEye.position.z - p.z};
+    VecNormalize(&toward);
+    const Vec3 at = {p.x + toward.x * kSparkleTowardEye, p.y + toward.y * kSparkleTowardEye,
+                     p.z + toward.z * kSparkleTowardEye};
+    const Vec3 still = {0.0f, 0.0f, 0.0f};
+    EffectSpawn(kEffectSparkle, &at, &still, nullptr, nullptr);
+}
+
 void UpdateWater() {
     WeatherUpdate();
     UpdateUnderwater();
     if (gFrameCount == 0) return;
     ActorLink* actors = &gActorList.head;
+    for (ActorLink* l = actors->next; l && l != actors; l = l->next) SparkleScenery(ActorOfActiveLink(l));
     for (ActorLink* l = actors->next; l && l != actors; l = l->next)
         if (Actor* a = ActorOfActiveLink(l); a->stats) a->stats->waterState = kWaterDry;
     if (Effect* g = gPlayerBlock.aimGhost; g && g->actor.stats) g->actor.stats->waterState = kWaterDry;

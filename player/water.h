@@ -47,6 +47,9 @@ void AddWater(WaterVolume* volume);
 WaterVolume* FindWater(int16_t id);
 void AnimateWaterObjects();
 void UpdateWater();
+// Scenery the level file makes sparkle: on every so many ticks, a sparkle at a random corner of one
+// of its triangles, a little toward the eye.
+void SparkleScenery(const Actor* actor);
 // 1 when the actor is in or at the water of the volume.
 int32_t ActorWaterContact(Actor* actor, WaterVolume* volume, int32_t ripple);
 void ApplyWaterToObject(WaterVolume* volume, Actor* actor, int32_t current);

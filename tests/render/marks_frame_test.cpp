@@ -5,6 +5,7 @@
 #include "levels/demo_world.h"
 #include "player/water.h"
 #include "render/raster_fixture.h"
+#include "world/effects.h"
 #include "world/worldfx.h"
 
 namespace {
@@ -52,6 +53,13 @@ TEST_F(CourseMarks, TheGemsHintFiguresAndBladePublishTheirShadowsAndTrail) {
     EXPECT_EQ(S.blurs[0].count, kBlurSegments) << "a segment a tick fills the ring";
     EXPECT_EQ(S.blurs[0].a[0], 255);
     EXPECT_EQ(S.blurs[0].a[1], 235);
+    // The first step glitters every fourth tick.
+    bool glitter = false;
+    for (int t = 0; t < 8 && !glitter; t++) {
+        ASSERT_EQ(RunLockstep(&clock, 1), 1);
+        for (const Effect& e : gEffectPool) glitter = glitter || (e.inUse && e.kind == 10);
+    }
+    EXPECT_TRUE(glitter);
 }
 
 TEST_F(CourseMarks, ShadowsOnTheRunAndTheBladesTrail) {
