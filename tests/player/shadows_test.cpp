@@ -81,6 +81,29 @@ TEST_F(ShadowHeights, CastersFadeByCameraDistanceAndMeasureTheirDrop) {
 }
 
 
+TEST_F(ShadowHeights, AShotIsMeasuredAtItsPositionWhileNearAndFadesByItsStep) {
+    Actor shot{};
+    Act_Shad s{};
+    shot.shad = &s;
+    shot.position = {10.0f, 30.0f, 10.0f};
+    s.alphaStep = 40;
+    s.targetAlpha = 255;
+    struct Case {
+        uint32_t flags;
+        float distance;
+        uint8_t alphaAfter;
+        float drop;  // -2: not measured
+    } cases[] = {{kActShadow, 300, 40, 30}, {kActShadow, 300, 80, 30}, {kActShadow, 650, 80, -2}, {0, 300, 80, -2}};
+    for (const Case& c : cases) {
+        shot.flags = c.flags;
+        shot.cameraDistSq = c.distance * c.distance;
+        s.drop = -2.0f;
+        MeasureShotShadow(&shot);
+        EXPECT_EQ(s.alpha, c.alphaAfter) << c.flags << " " << c.distance;
+        EXPECT_NEAR(s.drop, c.drop, 1e-3f) << c.flags << " " << c.distance;
+    }
+}
+
 // The casters that are not drawn actors publish their shadows with their floors.
 struct PublishedShadows : ShadowHeights {
     std::unique_ptr<RenderSnapshot> stage = std::make_unique<RenderSnapshot>();
