@@ -30,7 +30,6 @@ WaterList gWaterList;
 uint32_t gUnderwater = 0;
 uint32_t gWasUnderwater = 0;
 int32_t gWaterWobblePhase = 0;
-uint8_t gDryBackdropAlpha = 255;
 TextureRecord* gRippleTexture = nullptr;
 TextureRecord* gWakeTexture = nullptr;
 float gRippleRangeSq = 360000.0f;
@@ -66,6 +65,7 @@ struct ScrolledModel {
 };
 ScrolledModel gScrolled[64];
 int gScrolledCount = 0;
+uint8_t gDryBackdropAlpha = 255;  // the sky's alpha above water
 
 int16_t HandStateNow() { return gHand.stats ? gHand.stats->handState : 0; }
 
@@ -152,7 +152,7 @@ void AnimateWaterObjects() {
     ActorLink* actors = &gActorList.head;
     for (ActorLink* l = actors->next; l && l != actors; l = l->next) {
         Actor* a = ActorOfActiveLink(l);
-        // Scenery seen through water fades toward a fifth of its opacity.
+        // Scenery of the ringing surface eases to 80 per cent opacity.
         if (a->planes && a->planes[0].surface == kSurfaceRings)
             a->alpha = (uint16_t)((float)a->alpha - ((float)a->alpha - 80.0f) / 2.5f);
         if (a->model && a->model->root && (a->model->root->drawFlags & kNodeRipples)) RippleModelUVs(a->model->root);
