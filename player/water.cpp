@@ -148,15 +148,20 @@ bool ConveyorDue(const ModelNode* root) {
 
 }  // namespace
 
-void AnimateWaterObjects() {
+void AnimateWaterObjects(Actor* const* foreground, int32_t foregroundCount) {
+    auto ripple = [](const Actor* a) {
+        if (a && a->model && a->model->root && (a->model->root->drawFlags & kNodeRipples))
+            RippleModelUVs(a->model->root);
+    };
     ActorLink* actors = &gActorList.head;
     for (ActorLink* l = actors->next; l && l != actors; l = l->next) {
         Actor* a = ActorOfActiveLink(l);
         // Scenery of the ringing surface eases to 80 per cent opacity.
         if (a->planes && a->planes[0].surface == kSurfaceRings)
             a->alpha = (uint16_t)((float)a->alpha - ((float)a->alpha - 80.0f) / 2.5f);
-        if (a->model && a->model->root && (a->model->root->drawFlags & kNodeRipples)) RippleModelUVs(a->model->root);
+        ripple(a);
     }
+    for (int32_t i = 0; foreground && i < foregroundCount; i++) ripple(foreground[i]);
     const Platform* head = &gPlatformList.head;
     for (const Platform* p = head->next; p && p != head; p = p->next) {
         if (!(p->flags & kPlatConveyor) || p->conveyorSpeed != 0.0f) continue;

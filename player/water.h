@@ -45,7 +45,9 @@ void InitWaterList();
 // Links a volume once, at the front; the box is made to reach 25 below and above the surface.
 void AddWater(WaterVolume* volume);
 WaterVolume* FindWater(int16_t id);
-void AnimateWaterObjects();
+// Once a game frame: ringing scenery fades, rippling surfaces (of the world's actors and of the
+// foreground objects handed in) ripple, and conveyors scroll.
+void AnimateWaterObjects(Actor* const* foreground = nullptr, int32_t foregroundCount = 0);
 void UpdateWater();
 // Scenery the level file makes sparkle: on every so many ticks, a sparkle at a random corner of one
 // of its triangles, a little toward the eye.

@@ -345,6 +345,17 @@ TEST_F(Water, ConveyorsScrollTheirSharedModelOnceATickAfterTheFirstTwelve) {
     AnimateWaterObjects();
     EXPECT_EQ(uvs[2], before);
     InitPlatformList();
+    // A foreground object with a rippling surface ripples as the world's do.
+    Actor front{};
+    front.model = &model;
+    Actor* foreground[1] = {&front};
+    const uint16_t unrippled = uvs[0];
+    AnimateWaterObjects(foreground, 1);
+    EXPECT_EQ(uvs[0], unrippled) << "without the ripple flag it stays";
+    root.drawFlags = 0x20;
+    const uint16_t still = uvs[0];
+    AnimateWaterObjects(foreground, 1);
+    EXPECT_EQ(uvs[0], still + 7) << "the corner at the origin: sin(30 / 20) x 8, truncated";
 }
 
 }  // namespace
