@@ -67,6 +67,7 @@ struct Actor {
     AnimState* anim;
     CollisionTriangle* planes;  // scenery collision triangles ("Obj_Planes")
     uint8_t surface;            // the surface kind the level file gives its triangles
+    uint8_t collisionRefresh;   // the level file's collision byte: scenery sparkles every that many ticks
 };
 
 inline Actor* ActorOfActiveLink(ActorLink* l) { return reinterpret_cast<Actor*>(reinterpret_cast<char*>(l) - offsetof(Actor, activeLink)); }

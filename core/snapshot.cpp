@@ -35,7 +35,7 @@ uint32_t gLastDrawnSerial = 0;
 // Game thread only: how many records each list lost this tick and the last, so a lasting
 // overflow is reported once rather than every tick.
 struct Dropped {
-    uint32_t actors, sprites, decals, bitmaps, texts, lights, backdrops, bolts;
+    uint32_t actors, sprites, decals, bitmaps, texts, lights, backdrops, bolts, shadows, blurs;
 };
 Dropped gDropped{};
 Dropped gDroppedBefore{};
@@ -104,6 +104,8 @@ RenderSnapshot* OpenStage() {
     gStageStale = false;
     S.actorCount = S.spriteCount = S.decalCount = S.bitmapCount = S.textCount = S.lightCount = 0;
     S.foregroundCount = S.backdropCount = S.boltCount = 0;
+    S.shadowCount = S.blurCount = 0;
+    S.handShadowSticky = 0;
     gDropped = {};
     return &S;
 }
@@ -117,6 +119,8 @@ void CommitStage(RenderSnapshot*) {
     ReportDropped("backdrops", gDropped.backdrops, &gDroppedBefore.backdrops, kSnapBackdrops);
     ReportDropped("lights", gDropped.lights, &gDroppedBefore.lights, kSnapLights);
     ReportDropped("bolts", gDropped.bolts, &gDroppedBefore.bolts, kSnapBolts);
+    ReportDropped("shadows", gDropped.shadows, &gDroppedBefore.shadows, kSnapShadows);
+    ReportDropped("blur trails", gDropped.blurs, &gDroppedBefore.blurs, kSnapBlurs);
     gSnapshotMutex.unlock();
 }
 
@@ -145,6 +149,10 @@ BackdropDraw* StageBackdrop(RenderSnapshot* S) {
 TextDraw* StageText(RenderSnapshot* S) { return NextRecord(S->texts, &S->textCount, kSnapTexts, &gDropped.texts); }
 LightDraw* StageLight(RenderSnapshot* S) { return NextRecord(S->lights, &S->lightCount, kSnapLights, &gDropped.lights); }
 BoltDraw* StageBolt(RenderSnapshot* S) { return NextRecord(S->bolts, &S->boltCount, kSnapBolts, &gDropped.bolts); }
+ShadowDraw* StageShadow(RenderSnapshot* S) {
+    return NextRecord(S->shadows, &S->shadowCount, kSnapShadows, &gDropped.shadows);
+}
+BlurDraw* StageBlur(RenderSnapshot* S) { return NextRecord(S->blurs, &S->blurCount, kSnapBlurs, &gDropped.blurs); }
 
 void PublishStateWords(RenderSnapshot* S) {
     S->screenDepth = gScreenDepth;
@@ -193,6 +201,10 @@ bool TakeSnapshot() {
     copy(R.foreground, &R.foregroundCount, S.foreground, S.foregroundCount);
     copy(R.bolts, &R.boltCount, S.bolts, S.boltCount);
     R.boltTexture = S.boltTexture;
+    R.handShadowSticky = S.handShadowSticky;
+    R.handShadow = S.handShadow;
+    copy(R.shadows, &R.shadowCount, S.shadows, S.shadowCount);
+    copy(R.blurs, &R.blurCount, S.blurs, S.blurCount);
     R.cameraUp = S.cameraUp;
     R.cameraYaw = S.cameraYaw;
     // The scroll of the last frame carries over while the same backdrops are listed.

@@ -23,6 +23,9 @@ constexpr int kSnapLights = 5;
 constexpr int kSnapForeground = 32;
 constexpr int kSnapBackdrops = 32;
 constexpr int kSnapBolts = 50;  // the whole bolt table
+constexpr int kSnapShadows = 200;
+constexpr int kSnapBlurs = 16;
+constexpr int kSnapBlurSegments = 15;
 constexpr int kTextChars = 64;  // a text's 63 characters and the terminator
 
 // One actor as drawing sees it.
@@ -127,6 +130,24 @@ struct BoltDraw {
     float jitter, width;
 };
 
+// A blob shadow whose caster is not a drawn actor record (collectibles, hint figures, the wind-up
+// preview, the deep lake's shadows on its water), or the hand's on the floor it clings to.
+struct ShadowDraw {
+    float position[3];
+    float normal[3];  // the floor's
+    float direction[3];
+    float size, drop;
+    uint8_t alpha;
+};
+
+// A blur trail: its segments from the newest to the oldest, each with its two edge values as
+// drawing fades them.
+struct BlurDraw {
+    float start[kSnapBlurSegments][3], end[kSnapBlurSegments][3];
+    uint8_t a[kSnapBlurSegments], b[kSnapBlurSegments];
+    uint8_t count;
+};
+
 // The fade levels and what drawing them depends on.
 struct FadeDraw {
     int16_t level, target, level2, target2;
@@ -221,6 +242,13 @@ struct RenderSnapshot {
     uint32_t boltCount;
     BoltDraw bolts[kSnapBolts];
     uint32_t boltTexture;
+    // The hand's shadow while it clings to a sticky floor, drawn in place of its actor shadow.
+    uint8_t handShadowSticky;
+    ShadowDraw handShadow;
+    uint32_t shadowCount;
+    ShadowDraw shadows[kSnapShadows];
+    uint32_t blurCount;
+    BlurDraw blurs[kSnapBlurs];
     HudDraw hud;
     // The developer console, while it is on.
     uint8_t debugOverlay;
@@ -257,6 +285,8 @@ BackdropDraw* StageBackdrop(RenderSnapshot* stage);
 TextDraw* StageText(RenderSnapshot* stage);
 LightDraw* StageLight(RenderSnapshot* stage);
 BoltDraw* StageBolt(RenderSnapshot* stage);
+ShadowDraw* StageShadow(RenderSnapshot* stage);
+BlurDraw* StageBlur(RenderSnapshot* stage);
 // The shared state words: game state, level, in-game, render mode, screen depth, tick counter.
 void PublishStateWords(RenderSnapshot* stage);
 

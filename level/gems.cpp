@@ -406,6 +406,7 @@ void ReadGemRecord(const uint8_t* p) {
     gem->kind = kind;
     gem->floating = (uint8_t)GetLEI16(p + 14);
     gem->floorDrop = -1.0f;
+    gem->shadowAlpha = gem->shadowTarget = 255;
     gem->state = (int8_t)gCurrentGemGroup->initialState;
     gem->scale = gem->targetScale = 1.0f;
     StartGemSprite(gem);

@@ -32,6 +32,7 @@ struct Gem {
     float floorDrop;  // -1 until measured
     CollisionTriangle* floor;
     float eyeDistSq;
+    uint8_t shadowAlpha, shadowTarget;  // its shadow's, 255 at creation as an actor's
 };
 
 struct GemMembers {

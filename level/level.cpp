@@ -34,6 +34,7 @@
 #include "enemies/enemies.h"
 #include "enemies/projectiles.h"
 #include "player/decals.h"
+#include "player/shadows.h"
 #include "render/backdrops.h"
 #include "render/bitmaps.h"
 #include "render/lights.h"
@@ -49,6 +50,7 @@
 #include "world/banks.h"
 #include "world/platforms.h"
 #include "level/cameos.h"
+#include "level/shadowcasters.h"
 #include "level/buzzers.h"
 #include "level/puzzles.h"
 #include "level/gems.h"
@@ -139,6 +141,7 @@ void InitLevel(uint8_t level) {
     }
     if (level != kLevelSpaceBoss2 && gHand.anim) PlayAnim(&gHand, 42, 1, 0, 1.0f);
     if (gBall.anim) PlayAnim(&gBall, 42, 1, 0, 1.0f);
+    AddPlatformShadows();
     // The bubbling textures, already blurred when the level first shows.
     FindTexture(&gBlurTextures[0], NameHash("restart.bmp"), 0);
     FindTexture(&gBlurTextures[1], NameHash("bubble.bmp"), 0);
@@ -303,6 +306,9 @@ static void FreeLevelActors() {
 // The world floor's effects move, follow the camera and blast through the floors above it.
 void InstallWorldFxHooks() {
     gEffectMoveHook = UpdateActor;
+    gHandEffect = &gPlayerBlock.aimGhost;
+    InstallShadowCasters();
+    gShockwaveRingHook = ShockwaveRing;
     gShakeLookAt = &gCameraLookAt;
     gCameraFollowPoint = &gHand.position;
     gBlastHook = BlastWorld;

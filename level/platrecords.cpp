@@ -22,6 +22,7 @@
 #include "world/banks.h"
 #include "world/collisiontri.h"
 #include "world/platforms.h"
+#include "world/worldfx.h"
 
 namespace {
 
@@ -294,6 +295,22 @@ void SwingWithBlur(Platform* p, const uint8_t* b) {
             if (std::fabs(av) < 0.0005f) av = 0.0f;
         }
     }
+    const float blurParameter = F(b + 10);
+    if (blurParameter == 0.0f) return;
+    Blur* blur = static_cast<Blur*>(Jalloc(sizeof(Blur), 1, "Blur"));
+    if (!blur) return;
+    // The blade hangs from the pivot at the base angle; the trail runs from its tip inward.
+    const Vec3 down = {0.0f, -p->halfExtents.y, 0.0f};
+    Vec3 v;
+    VecRotateAxis(&v, &down, s->baseAngle, (int8_t)axis);
+    const Vec3& at = p->actor.position;
+    const Vec3 tip = {at.x + v.x, at.y + v.y, at.z + v.z};
+    const Vec3 inner = {at.x + 0.82f * v.x, at.y + 0.82f * v.y, at.z + 0.82f * v.z};
+    blur->parameter = blurParameter;
+    LinkBlur(blur);
+    InitBlur(blur, &tip, &inner, 255, 0, 20, 20);
+    blur->age = 255;  // a platform's trail
+    p->blur = blur;
 }
 
 void Orbit(Platform* p, const uint8_t* b) {
@@ -746,6 +763,8 @@ bool ParsePlatformRecord(int16_t tag, const uint8_t* b, int32_t) {
         }
         case kTagCollisionByte:
             if (gLastObjectKind == kTagPlatform && gCurrentPlatform) gCurrentPlatform->refreshEveryTick = (uint8_t)I(b);
+            else if (gLastObjectKind == kTagLandscapeActor && gCurrentScenery)
+                gCurrentScenery->collisionRefresh = (uint8_t)I(b);
             return true;
         case kTagSettleCount:
             if (gLastObjectKind == kTagPlatform && gCurrentPlatform)

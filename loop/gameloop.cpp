@@ -182,7 +182,7 @@ void GameFrame() {
     }
     ReadControls();
     DebugKeys();
-    if (!gPaused && gFrameCount > 2) AnimateWaterObjects();
+    if (!gPaused && gFrameCount > 2) AnimateWaterObjects(gFGObjs, gFGObjCount < kMaxFGObjs ? gFGObjCount : kMaxFGObjs);
     gScreenDepth = (float)(-660 - 8 * (45 - gFieldOfView));
     AgeBolts();
 

@@ -9,6 +9,7 @@
 #include "player/camera.h"
 #include "player/decals.h"
 #include "player/hand.h"
+#include "player/shadows.h"
 #include "render/backdrops.h"
 #include "render/bitmaps.h"
 #include "render/debugoverlay.h"
@@ -42,7 +43,9 @@ void PublishSnapshot() {
     PublishSprites(S);
     PublishBolts(S);
     PublishCameraUp(S);
+    PublishBlurs(S);
     PublishDecals(S);
+    PublishShadows(S);
     PublishScreenBitmaps(S);
     PublishBackdrops(S);
     PublishFade(S);

@@ -7,11 +7,14 @@
 
 #include "core/components.h"
 #include "core/config.h"
+#include "core/gamestate.h"
 #include "core/jalloc.h"
 #include "core/maths.h"
 #include "core/snapshot.h"
+#include "player/hand.h"
 #include "player/movement.h"
 #include "player/playerblock.h"
+#include "player/shadows.h"
 #include "world/actors.h"
 #include "world/collisiontri.h"
 #include "world/effects.h"
@@ -131,6 +134,8 @@ void DeleteDecal(Decal* d) {
     Jfree(&d);
 }
 
+void (*gShockwaveRingHook)(Decal* ring) = nullptr;
+
 void UpdateDecals() {
     EnsureList();
     Decal* head = &gDecalList.head;
@@ -144,8 +149,12 @@ void UpdateDecals() {
         }
         d->alpha = StepToward(d->alpha, d->targetAlpha, d->fadeSpeed);
         const float r = d->sizeRate;
-        if (r > 0.0f) d->size += (d->targetSize - d->size) * r;
+        if (d->platform && d->platform->restart) FollowPlatformShadow(d);
+        else if (r > 0.0f) d->size += (d->targetSize - d->size) * r;
         else if (r < 0.0f) d->size -= fminf(r, fmaxf((d->targetSize - d->size) / 2.0f, -r));  // grows by -r
+        if (gShockwaveRingHook && gLevel != kLevelSpaceBoss2 && d->texture && d->texture == gBlastRingTexture &&
+            d != gPlayerBlock.currentFootprint && d->normal[1] == 1.0f)
+            gShockwaveRingHook(d);
         if (d->deleteCountdown > 0 && --d->deleteCountdown == 0) DeleteDecal(d);
     }
 }

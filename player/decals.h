@@ -54,6 +54,8 @@ Decal* AddDecal(Decal* d);
 void ExpireDecal(Decal* d);
 void DeleteDecal(Decal* d);
 void UpdateDecals();
+// A flat blast ring pushing and hurting what stands in its band; the enemies' floor installs it.
+extern void (*gShockwaveRingHook)(Decal* ring);
 struct RenderSnapshot;
 // Game thread: the listed decals into the stage, each at its world position and up vector.
 void PublishDecals(RenderSnapshot* stage);

@@ -9,19 +9,27 @@
 #include "core/jalloc.h"
 #include "core/gamestate.h"
 #include "core/maths.h"
+#include "core/model.h"
 #include "core/view.h"
 #include "player/collision.h"
 #include "player/decals.h"
 #include "player/hand.h"
 #include "player/movement.h"
+#include "player/playerblock.h"
+#include "render/backdrops.h"
+#include "render/objects.h"
 #include "render/lights.h"
 #include "world/actorlist.h"
 #include "world/actors.h"
+#include "world/collisiontri.h"
 #include "world/effects.h"
+#include "world/platforms.h"
 #include "world/worldfx.h"
 
 WaterList gWaterList;
 uint32_t gUnderwater = 0;
+uint32_t gWasUnderwater = 0;
+int32_t gWaterWobblePhase = 0;
 TextureRecord* gRippleTexture = nullptr;
 TextureRecord* gWakeTexture = nullptr;
 float gRippleRangeSq = 360000.0f;
@@ -40,6 +48,24 @@ constexpr uint8_t kLevelDeepLake = 24;
 constexpr int16_t kHandHoldingBall = 3;
 constexpr int16_t kHandBouncingBall = 14;
 constexpr int16_t kHandCatchesBall = 15;
+constexpr int32_t kEffectPlainSmoke = 0, kEffectPuff = 21;
+constexpr int32_t kEffectSparkle = 10;
+constexpr float kSparkleTowardEye = 6.0f;
+constexpr int32_t kEffectPreview = 13, kEffectBubble = 20, kEffectQuietSplash = 16;
+constexpr uint32_t kCheatWideView = 1u << 10;
+constexpr uint8_t kLevelOwnBackdrop = 6;  // its sky keeps the level's own alpha above water
+constexpr int16_t kUnderwaterSamples[5] = {277, 278, 279, 232, 233};
+constexpr uint32_t kNodeRipples = 0x20;
+constexpr uint32_t kConveyorAlwaysTicks = 12;
+
+// The last tick each conveyor model scrolled, so that platforms sharing a model scroll it once.
+struct ScrolledModel {
+    const ModelNode* root;
+    uint32_t tick;
+};
+ScrolledModel gScrolled[64];
+int gScrolledCount = 0;
+uint8_t gDryBackdropAlpha = 255;  // the sky's alpha above water
 
 int16_t HandStateNow() { return gHand.stats ? gHand.stats->handState : 0; }
 
@@ -82,7 +108,8 @@ void SetAboveWaterFog(uint8_t r, uint8_t g, uint8_t b, float start) {
 void InitWaterList() {
     gWaterList.head.next = gWaterList.head.prev = &gWaterList.head;
     gWaterList.count = 0;
-    gUnderwater = 0;
+    gUnderwater = gWasUnderwater = 0;
+    gScrolledCount = 0;
 }
 
 void AddWater(WaterVolume* v) {
@@ -105,15 +132,70 @@ WaterVolume* FindWater(int16_t id) {
     return nullptr;
 }
 
-void AnimateWaterObjects() {}
+namespace {
+
+// True when this conveyor model has not scrolled this tick yet; it is then marked.
+bool ConveyorDue(const ModelNode* root) {
+    for (int i = 0; i < gScrolledCount; i++) {
+        if (gScrolled[i].root != root) continue;
+        if (gFrameCount <= gScrolled[i].tick) return false;
+        gScrolled[i].tick = gFrameCount;
+        return true;
+    }
+    if (gScrolledCount < (int)(sizeof gScrolled / sizeof gScrolled[0])) gScrolled[gScrolledCount++] = {root, gFrameCount};
+    return true;
+}
+
+}  // namespace
+
+void AnimateWaterObjects(Actor* const* foreground, int32_t foregroundCount) {
+    auto ripple = [](const Actor* a) {
+        if (a && a->model && a->model->root && (a->model->root->drawFlags & kNodeRipples))
+            RippleModelUVs(a->model->root);
+    };
+    ActorLink* actors = &gActorList.head;
+    for (ActorLink* l = actors->next; l && l != actors; l = l->next) {
+        Actor* a = ActorOfActiveLink(l);
+        // Scenery of the ringing surface eases to 80 per cent opacity.
+        if (a->planes && a->planes[0].surface == kSurfaceRings)
+            a->alpha = (uint16_t)((float)a->alpha - ((float)a->alpha - 80.0f) / 2.5f);
+        ripple(a);
+    }
+    for (int32_t i = 0; foreground && i < foregroundCount; i++) ripple(foreground[i]);
+    const Platform* head = &gPlatformList.head;
+    for (const Platform* p = head->next; p && p != head; p = p->next) {
+        if (!(p->flags & kPlatConveyor) || p->conveyorSpeed != 0.0f) continue;
+        const Actor& a = p->actor;
+        if (!a.model || !a.model->root) continue;
+        if (gFrameCount >= kConveyorAlwaysTicks && !ConveyorDue(a.model->root)) continue;
+        ScrollModelUVs(const_cast<Actor*>(&a), -p->conveyorDirection.z, -p->conveyorDirection.x);
+    }
+}
+
+void SparkleScenery(const Actor* a) {
+    const uint8_t every = a->collisionRefresh;
+    if (!every || !a->planes || gFrameCount % every != 0) return;
+    const int16_t n = a->model && a->model->root && a->model->root->mesh ? a->model->root->mesh->triCount : 0;
+    if (n <= 0) return;  // a mesh without triangles has no corner to sparkle at
+    const uint32_t corner = Random(3);
+    const Vec3 p = a->planes[Random((uint32_t)n)].vertices[corner];
+    Vec3 toward = {gCameraEye.position.x - p.x, gCameraEye.position.y - p.y, gCameraEye.position.z - p.z};
+    VecNormalize(&toward);
+    const Vec3 at = {p.x + toward.x * kSparkleTowardEye, p.y + toward.y * kSparkleTowardEye,
+                     p.z + toward.z * kSparkleTowardEye};
+    const Vec3 still = {0.0f, 0.0f, 0.0f};
+    EffectSpawn(kEffectSparkle, &at, &still, nullptr, nullptr);
+}
 
 void UpdateWater() {
     WeatherUpdate();
     UpdateUnderwater();
     if (gFrameCount == 0) return;
     ActorLink* actors = &gActorList.head;
+    for (ActorLink* l = actors->next; l && l != actors; l = l->next) SparkleScenery(ActorOfActiveLink(l));
     for (ActorLink* l = actors->next; l && l != actors; l = l->next)
         if (Actor* a = ActorOfActiveLink(l); a->stats) a->stats->waterState = kWaterDry;
+    if (Effect* g = gPlayerBlock.aimGhost; g && g->actor.stats) g->actor.stats->waterState = kWaterDry;
     WaterVolume* head = &gWaterList.head;
     for (WaterVolume* v = head->next; v && v != head; v = v->next) {
         if (v->surface != v->target) {
@@ -128,6 +210,27 @@ void UpdateWater() {
             Actor* a = ActorOfActiveLink(l);
             if (a->flags & kActNoWater) continue;
             if (a->flags & (kActFloats | kActHitsWorld)) ActorWaterContact(a, v, 1);
+        }
+        EffectsInWater(v);
+    }
+}
+
+void EffectsInWater(WaterVolume* v) {
+    for (Effect& e : gEffectPool) {
+        if (!e.inUse || e.kind == kEffectPlainSmoke || e.kind == kEffectPuff) continue;
+        Actor* a = &e.actor;
+        if (!InsideBox(v, a->position, 0.0f)) continue;
+        const float r = a->radius, s = v->surface;
+        const bool up = a->prevPosition.y + r < s && a->position.y + r >= s;
+        if (e.kind == kEffectPreview) {
+            // The preview surfacing ends as the ball would be caught there.
+            if ((a->flags & kActFloats) && (a->flags & kActEndsInWater) && up) a->countdown = 1;
+            ApplyWaterToObject(v, a, 0);
+        } else if (e.kind == kEffectBubble) {
+            if (a->position.y > s) EffectEnd(&e);
+        } else if (CrossedSurface(a, s)) {
+            WaterEntrySplash(s, a, nullptr, e.kind != kEffectQuietSplash);
+            EffectEnd(&e);
         }
     }
 }
@@ -177,6 +280,10 @@ void ApplyWaterToObject(WaterVolume* v, Actor* a, int32_t current) {
         else if (a->position.y > s) st->waterState = kWaterTouching;
         else if (s - a->position.y <= a->radius * 0.5f) st->waterState = kWaterShallow;
         else st->waterState = kWaterSubmerged;
+        if (a == &gHand && st->waterState == kWaterSubmerged && gFrameCount % 10 == 0 && Random(10) < 5) {
+            const Vec3 rising = {0.0f, 1.0f, 0.0f};
+            EffectSpawn(kEffectBubble, &a->position, &rising, nullptr, nullptr);
+        }
     }
     if (current) {
         a->velocity.x += v->current.x;
@@ -300,13 +407,47 @@ void UpdateUnderwater() {
     WaterVolume* head = &gWaterList.head;
     for (WaterVolume* v = head->next; v && v != head && !under; v = v->next)
         if (InsideBox(v, gCameraEye.position, 0.0f) && gCameraEye.position.y < v->surface) under = 1;
+    gWasUnderwater = gUnderwater;
     gUnderwater = under;
+    if (!under) {
+        // The view's roll settles back upright, after a shake as after the water's sway.
+        Vec3 up = {0.49f * gCameraUp.x + 0.51f * gCameraUpBase.x, 0.49f * gCameraUp.y + 0.51f * gCameraUpBase.y,
+                   0.49f * gCameraUp.z + 0.51f * gCameraUpBase.z};
+        VecNormalize(&up);
+        gCameraUp = up;
+    }
     if (gWaterList.count == 0) return;  // without water the view keeps the level's own look
+    Backdrop* sky = gBackdrops.head.next && gBackdrops.head.next != &gBackdrops.head ? gBackdrops.head.next : nullptr;
+    if (sky && gFrameCount == 0) gDryBackdropAlpha = gLevel == kLevelOwnBackdrop ? sky->a : 255;
     const uint8_t* colour = under ? (gLevel == kLevelDeepLake ? kUnderFogDeep : kUnderFog) : gAboveWaterFog;
     float rgb[3] = {(float)(gFogColour >> 16 & 0xFF), (float)(gFogColour >> 8 & 0xFF), (float)(gFogColour & 0xFF)};
     for (int k = 0; k < 3; k++) Ease(&rgb[k], (float)colour[k]);
     gFogColour = (uint32_t)rgb[0] << 16 | (uint32_t)rgb[1] << 8 | (uint32_t)rgb[2];
     Ease(&gFogStart, under ? 0.0f : gAboveWaterFogStart);
-    if (gLevel < 46) gFieldOfViewTarget = under ? 70 : 45;
+    if (sky) {
+        float alpha = sky->a;
+        Ease(&alpha, under ? 0.0f : (float)gDryBackdropAlpha);
+        sky->a = (uint8_t)alpha;
+    }
+    const bool wide = (gCheatMask & kCheatWideView) != 0;
+    Light* lights = &gLights.head;
+    if (!under) {
+        if (!wide && gLevel < 46) gFieldOfViewTarget = 45;
+        for (Light* l = lights->next; l && l != lights; l = l->next)
+            l->targetAngle[0] = l->dryAngle[0], l->targetAngle[1] = l->dryAngle[1];
+    } else {
+        if (!wide) gFieldOfViewTarget = 70;
+        if (gHand.stats && gHand.stats->waterState == kWaterSubmerged) {
+            const int32_t pick = Random(100);
+            if (pick >= 1 && pick <= 5) PlaySfxAt(kUnderwaterSamples[pick - 1], &gCameraEye.position, 60, 128);
+        }
+        if (!gWasUnderwater) gWaterWobblePhase = -(int32_t)gFrameCount;
+        // The view sways under water, and the lights turn slowly round.
+        VecRotateAxis(&gCameraUp, &gCameraUpBase, SinWave(20.0f, (float)gFrameCount, gWaterWobblePhase) / 10.0f, 2);
+        for (Light* l = lights->next; l && l != lights; l = l->next) {
+            l->targetAngle[0] = WrapAngle(l->targetAngle[1] + 0.05f);
+            l->targetAngle[1] = WrapAngle(l->targetAngle[1] + 0.1f);
+        }
+    }
     if (gCameraEye.stats) gCameraEye.stats->waterState = (uint8_t)under;
 }

@@ -27,6 +27,8 @@ extern WaterList gWaterList;
 struct TextureRecord;
 
 extern uint32_t gUnderwater;  // 1 while the camera eye is under a surface
+extern uint32_t gWasUnderwater;  // its value a tick ago
+extern int32_t gWaterWobblePhase;  // the sway's phase, set as the eye goes under
 // The splash ripples' and the wakes' pictures, found at level load.
 extern TextureRecord* gRippleTexture;
 extern TextureRecord* gWakeTexture;
@@ -43,12 +45,20 @@ void InitWaterList();
 // Links a volume once, at the front; the box is made to reach 25 below and above the surface.
 void AddWater(WaterVolume* volume);
 WaterVolume* FindWater(int16_t id);
-void AnimateWaterObjects();
+// Once a game frame: ringing scenery fades, rippling surfaces (of the world's actors and of the
+// foreground objects handed in) ripple, and conveyors scroll.
+void AnimateWaterObjects(Actor* const* foreground = nullptr, int32_t foregroundCount = 0);
 void UpdateWater();
+// Scenery the level file makes sparkle: on every so many ticks, a sparkle at a random corner of one
+// of its triangles, a little toward the eye.
+void SparkleScenery(const Actor* actor);
 // 1 when the actor is in or at the water of the volume.
 int32_t ActorWaterContact(Actor* actor, WaterVolume* volume, int32_t ripple);
 void ApplyWaterToObject(WaterVolume* volume, Actor* actor, int32_t current);
 void UpdateUnderwater();
+// The effects in one volume: the wind-up preview floats, bubbles burst at the surface, and any
+// other effect crossing the surface splashes and ends.
+void EffectsInWater(WaterVolume* volume);
 // The splash of an actor crossing a surface at surfaceY (normal may be null).
 void WaterEntrySplash(float surfaceY, Actor* actor, const Vec3* normal, int32_t splash);
 // Ripple decals of growing size where something broke a surface.

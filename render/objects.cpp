@@ -267,6 +267,7 @@ void DrawObjects() {
         DrawActorShadows();
         DrawDecals();
         DrawBolts();
+        DrawBlurs();
     }
     SetViewIdentity();
     for (uint32_t i = 0; i < R.foregroundCount; i++) DrawObject(&R.foreground[i]);

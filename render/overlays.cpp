@@ -1,4 +1,4 @@
-// The shadows, decals and bolts of the overlay pass, drawn from the render copy (render thread).
+// The shadows, decals, bolts and blur trails of the overlay pass, drawn from the render copy (render thread).
 #include "render/overlays.h"
 
 #include <cmath>
@@ -62,8 +62,18 @@ void DrawActorShadows() {
         const Act_Shad& s = r.shadow;
         if (!(r.flags & kShadowFlag) || !(r.cameraDistSq < kShadowDrawDistSq) || s.drop == -1.0f || s.alpha == 0)
             continue;
+        if (r.actor == R.handActor && R.handShadowSticky) {
+            const ShadowDraw& h = R.handShadow;
+            DrawShadow(h.position, h.normal, h.size, h.drop, h.alpha, h.direction);
+            continue;
+        }
         const float normal[3] = {s.floorNormal.x, s.floorNormal.y, s.floorNormal.z};
         DrawShadow(s.sphere ? r.shadowPoint : r.position, s.floor ? normal : nullptr, s.size, s.drop, s.alpha, kUp);
+    }
+    // The casters that are not drawn actors: each was published with its floor.
+    for (uint32_t i = 0; i < R.shadowCount; i++) {
+        const ShadowDraw& d = R.shadows[i];
+        DrawShadow(d.position, d.normal, d.size, d.drop, d.alpha, d.direction);
     }
 }
 
@@ -152,5 +162,27 @@ void DrawBolts() {
     if (!R.boltCount) return;
     SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     for (uint32_t i = 0; i < R.boltCount; i++) DrawBolt(&R.bolts[i], R.cameraYaw, R.boltTexture);
+    SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+}
+
+void DrawBlur(const BlurDraw* d) {
+    QuadVertex view[4];
+    D3DTLVERTEX screen[4];
+    for (int k = 0; k + 1 < d->count && k + 1 < kSnapBlurSegments; k++) {
+        const int alpha = (d->a[k] + d->b[k] + d->a[k + 1] + d->b[k + 1]) / 4;
+        if (alpha == 0) continue;
+        const QuadVertex q[4] = {{d->start[k][0], d->start[k][1], d->start[k][2], 0.0f, 0.0f, {}},
+                                 {d->end[k][0], d->end[k][1], d->end[k][2], 1.0f, 0.0f, {}},
+                                 {d->end[k + 1][0], d->end[k + 1][1], d->end[k + 1][2], 1.0f, 1.0f, {}},
+                                 {d->start[k + 1][0], d->start[k + 1][1], d->start[k + 1][2], 0.0f, 1.0f, {}}};
+        DrawQuad3D(q, view, screen, gViewMatrix, 255, 255, 255, (uint8_t)alpha, 0);
+    }
+}
+
+void DrawBlurs() {
+    const RenderSnapshot& R = gRenderSnapshot;
+    if (!R.blurCount) return;
+    SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    for (uint32_t i = 0; i < R.blurCount; i++) DrawBlur(&R.blurs[i]);
     SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
 }

@@ -5,6 +5,7 @@
 
 #include "core/types.h"
 
+struct BlurDraw;
 struct BoltDraw;
 struct DecalDraw;
 
@@ -26,3 +27,7 @@ void DrawBolts();
 // own random numbers, and beside each a side point turned to face the camera's yaw.
 void BoltStrip(const BoltDraw* bolt, float cameraYaw, Vec3 points[], Vec3 sides[]);
 void DrawBolt(const BoltDraw* bolt, float cameraYaw, uint32_t texture);
+// Every blur trail of the render copy, double-sided: a white quad between each segment and the
+// next older one, as translucent as the mean of their four edge values.
+void DrawBlurs();
+void DrawBlur(const BlurDraw* blur);

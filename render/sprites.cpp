@@ -213,6 +213,8 @@ void DrawSoftwareSprite(const SpriteDraw* r, float x, float y, float w, float h,
     const TextureNode* node = TextureNodeOfHandle(r->texture->palette);
     // The blitters read width x width texels.
     if (!node || !node->texels || node->height < node->width) return;
+    // A translucent mesh drawn before must not stipple the sprite.
+    gSwRasterFlags &= (uint8_t)~kSwRasterStipple;
     if (r->flags & 0x4) gSwRasterFlags |= kSwRasterKey;
     SwDrawImage(static_cast<const uint8_t*>(node->texels), node->width, ScreenWord(x), ScreenWord(y),
                 ScreenWord(w), ScreenWord(h), rhw);

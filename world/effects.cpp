@@ -21,6 +21,7 @@
 Effect gEffectPool[kEffectPoolSize];
 ActBeh gEffectBeh[kEffectPoolSize];
 void (*gEffectMoveHook)(Actor* actor) = nullptr;
+Effect** gHandEffect = nullptr;
 
 TextureSet gEffectTextureSets[kEffectTextureSets] = {
     {nullptr, 0, 0, "smoke"},  {nullptr, 0, 0, "smk"},    {nullptr, 0, 0, "plat"},   {nullptr, 0, 0, "ai_spl"},
@@ -264,6 +265,7 @@ void EffectEnd(Effect* e) {
         // Refused in place (too far, behind the eye): it ends as a kind without a next one.
     }
     if (e->actor.activeLink.next) RemoveActor(&e->actor);
+    if (gHandEffect && *gHandEffect == e) *gHandEffect = nullptr;
     FreeActorComponents(&e->actor, kCompCol | kCompAnim | kCompShad | kCompStats);
 }
 

@@ -46,6 +46,9 @@ extern const EffectKind gEffectKinds[kEffectKinds];
 
 // Moves an effect with the ordinary actor physics; the player floor installs it.
 extern void (*gEffectMoveHook)(Actor* actor);
+// The hand's reference to an effect (its wind-up preview), forgotten when that effect ends; the
+// player floor points it at its record.
+extern Effect** gHandEffect;
 
 struct RenderSnapshot;
 // Game thread: the effects in use that have a model, after the draw list's actors.

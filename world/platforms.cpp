@@ -1,6 +1,7 @@
 // The platform list, the per-tick driver that runs each platform's components in order, the
 // movement sound, explosions, freeing, lookups and placement.
 #include "world/platforms.h"
+#include "world/worldfx.h"
 
 #include <cmath>
 
@@ -204,6 +205,7 @@ int FreePlatform(Platform* p, bool recursive) {
     Jfree(&p->push);
     Jfree(&p->actor.planes);
     Jfree(&p->destruction);
+    UnlinkBlur(p->blur);  // a trail listed after its platform went would be drawn from freed memory
     Jfree(&p->blur);
     Jfree(&p);
     return 0;

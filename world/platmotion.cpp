@@ -8,6 +8,8 @@
 #include "core/maths.h"
 #include "world/actors.h"
 #include "world/platforms.h"
+#include "world/worldfx.h"
+#include "core/view.h"
 
 namespace {
 
@@ -421,6 +423,26 @@ void PlatOrbit(Platform* p) {
     }
 }
 
+// The swinging blade's trail: a segment from its tip to the blur's share of it, both a little
+// toward the camera so that the trail lies over the blade.
+static void AddSwingBlur(Platform* p, int axis, float angle) {
+    const Vec3 down = {0.0f, -p->halfExtents.y, 0.0f};
+    Vec3 v;
+    VecRotateAxis(&v, &down, angle, (int8_t)axis);
+    const Vec3& at = p->actor.position;
+    Vec3 p1 = {at.x + v.x, at.y + v.y, at.z + v.z};
+    const float k = p->blur->parameter;
+    Vec3 p2 = {at.x + v.x * k, at.y + v.y * k, at.z + v.z * k};
+    Vec3 toward = {gCameraEye.position.x - p1.x, gCameraEye.position.y - p1.y, gCameraEye.position.z - p1.z};
+    const float len = sqrtf(toward.x * toward.x + toward.y * toward.y + toward.z * toward.z);
+    if (len > 0.0f) {
+        const float m = 2.0f / len;
+        p1 = {p1.x + toward.x * m, p1.y + toward.y * m, p1.z + toward.z * m};
+        p2 = {p2.x + toward.x * m, p2.y + toward.y * m, p2.z + toward.z * m};
+    }
+    AddBlurSegment(p->blur, &p1, &p2);
+}
+
 void PlatLookAt(Platform* p) {
     Plat_Spin* s = p->spin;
     if (!s) return;
@@ -464,7 +486,10 @@ void PlatLookAt(Platform* p) {
             }
         }
         s->pushAge++;
-        if (s->swingDivisor != 0.0f && s->axes[i]) av -= (float)AngleDiff(angle, 0.0) / s->swingDivisor;
+        if (s->swingDivisor != 0.0f && s->axes[i]) {
+            if (p->blur) AddSwingBlur(p, i, angle);
+            av -= (float)AngleDiff(angle, 0.0) / s->swingDivisor;
+        }
         angle = WrapAngle(angle + av);
         if (s->limit > 0.0f && s->axes[i]) {
             float lim = std::remainder(angle, kTwoPiRule);

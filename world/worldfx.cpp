@@ -184,6 +184,26 @@ void AddBlurSegment(Blur* b, const Vec3* start, const Vec3* end) {
     b->nextSlot = (uint8_t)((b->nextSlot + 1) % kBlurSegments);
 }
 
+void PublishBlurs(RenderSnapshot* S) {
+    if (!gBlurList.head.next) return;
+    for (Blur* b = gBlurList.head.next; b != &gBlurList.head; b = b->next) {
+        BlurDraw* d = StageBlur(S);
+        if (!d) return;
+        d->count = 0;
+        // From the newest segment back; each step older fades both edges by their steps.
+        for (int k = 0; k < kBlurSegments; k++) {
+            const BlurSegment& g = b->segments[(b->nextSlot + kBlurSegments - 1 - k) % kBlurSegments];
+            if (g.a == 0 && g.b == 0) break;  // cleared: never written since the trail began
+            const int a = g.a - k * b->fadeA, bv = g.b - k * b->fadeB;
+            memcpy(d->start[k], g.start, sizeof g.start);
+            memcpy(d->end[k], g.end, sizeof g.end);
+            d->a[k] = (uint8_t)(a > 0 ? a : 0);
+            d->b[k] = (uint8_t)(bv > 0 ? bv : 0);
+            d->count = (uint8_t)(k + 1);
+        }
+    }
+}
+
 // ---- weather ----
 
 void WeatherSet(uint16_t kind, uint16_t rate, uint16_t count, uint8_t alpha0, uint8_t alpha1, uint8_t alpha2,

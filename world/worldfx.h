@@ -73,6 +73,8 @@ void ClearBlur(Blur* blur);
 void InitBlur(Blur* blur, const Vec3* start, const Vec3* end, uint8_t a, uint8_t b, uint8_t fadeA, uint8_t fadeB);
 // Overwrites the oldest segment once the ring is full.
 void AddBlurSegment(Blur* blur, const Vec3* start, const Vec3* end);
+// Game thread: every linked trail's segments, newest first, faded by their age.
+void PublishBlurs(RenderSnapshot* stage);
 
 // ---- rain and snow as screen particles in three depth layers ----
 constexpr int16_t kWeatherRain = 2, kWeatherSnow = 3;

@@ -8,7 +8,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 FPS = 30.0  # glTF key times are frame / 30 seconds
 
 # Node draw flags.
-SMOOTH, TRANSPARENT, KEYFF, UNLIT = 0x1, 0x2, 0x4, 0x8
+SMOOTH, TRANSPARENT, KEYFF, UNLIT, RIPPLES = 0x1, 0x2, 0x4, 0x8, 0x20
 
 # ---- shapes: (positions, normals, uvs, colours, indices), every corner its own vertex ----
 
@@ -378,7 +378,9 @@ def bank_trevain():
     for m in ms[:4]:
         m["anims"] = sixteen()
         m["root"]["keys"] = animated()
-    return ms + course_creatures()
+    # The pool's surface: a thin translucent sheet whose texture ripples.
+    pool = single("tvwater.ndo", box(2, 0.1, 2, (0.8, 0.9, 1.0)), tex="pool.bmp", flags=SMOOTH | TRANSPARENT | RIPPLES, alpha=150)
+    return ms + course_creatures() + [pool]
 
 def bank_zintaro():
     bases = ["stall", "flag", "drum", "barrel", "crate", "sign", "bench", "arch", "post", "rope", "stand", "bunting", "lamp", "cart"]

@@ -1,12 +1,22 @@
 // Water volumes: the box around a surface, surfaces moving toward their targets, drag and
 // buoyancy on what is in the water, and the view's underwater look easing in and out.
 #include <cmath>
+#include <memory>
 
 #include "core/gamestate.h"
 #include "core/view.h"
+#include "core/jalloc.h"
 #include "physics_fixture.h"
+#include "player/decals.h"
 #include "player/water.h"
+#include "render/backdrops.h"
 #include "render/lights.h"
+#include "core/maths.h"
+#include "core/model.h"
+#include "world/collisiontri.h"
+#include "world/effects.h"
+#include "world/platforms.h"
+#include "world/worldfx.h"
 #include "world/actors.h"
 
 namespace {
@@ -34,6 +44,9 @@ struct Water : PhysicsWorld {
         gFogStart = 0.0f;
         gFieldOfViewTarget = 45;
         gCameraEye.position = {};
+        gCameraUp = gCameraUpBase;
+        gCheatMask = 0;
+        for (Effect& e : gEffectPool) e.inUse = 0;
         PhysicsWorld::TearDown();
     }
 };
@@ -118,6 +131,231 @@ TEST_F(Water, TheViewEasesIntoItsUnderwaterLookAndBack) {
     EXPECT_EQ(gFieldOfViewTarget, 45);
     EXPECT_NEAR((float)(gFogColour & 0xFF), 220.0f, 3.0f);
     EXPECT_NEAR(gFogStart, 600.0f, 2.0f);
+}
+
+
+TEST_F(Water, TheViewSwaysUnderWaterTheLightsTurnAndBothSettleAbove) {
+    Light light{};
+    InitLights();
+    SetupLight(&light, 200, 200, 200, 200, 200, 200, 0.5f, 1.0f, 0.0f);
+    AddLight(&light);
+    gFrameCount = 40;
+    gCameraEye.position = {0.0f, 10.0f, 0.0f};
+    UpdateUnderwater();
+    EXPECT_EQ(gWaterWobblePhase, -40) << "the sway starts from the tick the eye went under";
+    EXPECT_NEAR(gCameraUp.x, 0.0f, 1e-6f);
+    gFrameCount = 71;  // 31 ticks on: rolled by the sine of 31 / 20, a tenth of a radian at most
+    UpdateUnderwater();
+    const float roll = sinf((71.0f - 40.0f) / 20.0f) / 10.0f;
+    EXPECT_NEAR(fabsf(gCameraUp.x), sinf(roll), 1e-4f);
+    EXPECT_NEAR(gCameraUp.y, cosf(roll), 1e-4f);
+    EXPECT_EQ(gWaterWobblePhase, -40) << "set once as the eye goes under";
+    EXPECT_NEAR(light.targetAngle[0], 1.15f, 1e-5f);  // a tick behind the second, 0.05 ahead of it
+    EXPECT_NEAR(light.targetAngle[1], 1.2f, 1e-5f);
+    gCameraEye.position = {0.0f, 30.0f, 0.0f};
+    for (int k = 0; k < 30; k++) UpdateUnderwater();
+    EXPECT_NEAR(gCameraUp.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(gCameraUp.y, 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(light.targetAngle[0], -0.5f) << "above water the lights turn to their dry angles";
+    EXPECT_FLOAT_EQ(light.targetAngle[1], 1.0f);
+    InitLights();
+}
+
+TEST_F(Water, TheWideViewCheatKeepsItsFieldOfViewAndTheSkyFadesUnderWater) {
+    Backdrop sky{};
+    InitBackdropList();
+    sky.a = 255;
+    AddBackdrop(&sky);
+    gCheatMask = 1u << 10;
+    gFieldOfViewTarget = 60;
+    gCameraEye.position = {0.0f, 10.0f, 0.0f};
+    UpdateUnderwater();
+    EXPECT_EQ(gFieldOfViewTarget, 60);
+    EXPECT_EQ(sky.a, 191);  // a quarter of the way, truncated
+    for (int k = 0; k < 30; k++) UpdateUnderwater();
+    EXPECT_LE(sky.a, 3);
+    gCameraEye.position = {0.0f, 30.0f, 0.0f};
+    for (int k = 0; k < 30; k++) UpdateUnderwater();
+    EXPECT_GE(sky.a, 252);
+    EXPECT_EQ(gFieldOfViewTarget, 60);
+    InitBackdropList();
+}
+
+TEST_F(Water, EffectsBurstSplashOrFloatAtTheSurface) {
+    std::vector<uint8_t> block(1u << 20);  // the splashes' ripple decals come from the pool
+    JallocInit(block.data(), (uint32_t)block.size());
+    ResetDecals();
+    EffectsLoadTextures();
+    gCameraEye.position = {0.0f, 20.0f, -60.0f};  // looking at them from the side of the pool
+    struct Case {
+        int kind;
+        float fromY, toY;
+        bool ends;
+        int16_t countdown;
+    } cases[] = {
+        {20, 15, 22, true, 0},   // a bubble bursts above the surface
+        {20, 10, 15, false, 0},  // and rises on below it
+        {5, 30, 18, true, 0},    // a sparkle falling in splashes and ends
+        {5, 30, 28, false, 0},   // and stays above it
+        {0, 30, 18, false, 0},   // plain smoke is not touched by water
+        {21, 30, 18, false, 0},  // nor a puff
+    };
+    const Vec3 still = {0, 0, 0};
+    for (const Case& c : cases) {
+        for (Effect& e : gEffectPool) e.inUse = 0;
+        const Vec3 at = {0.0f, c.toY, 0.0f};
+        Effect* e = EffectSpawn(c.kind, &at, &still, nullptr, nullptr);
+        ASSERT_NE(e, nullptr) << c.kind;
+        e->actor.prevPosition = {0.0f, c.fromY, 0.0f};
+        e->actor.radius = 1.0f;
+        EffectsInWater(&pool);
+        EXPECT_EQ(e->inUse == 0, c.ends) << c.kind << " from " << c.fromY << " to " << c.toY;
+    }
+    EffectsFree();
+    ResetDecals();
+}
+
+
+// The effects' frames and the splashes' decals come from a pool of their own.
+struct WaterEffects : Water {
+    std::vector<uint8_t> block = std::vector<uint8_t>(1u << 20);
+    void SetUp() override {
+        Water::SetUp();
+        JallocInit(block.data(), (uint32_t)block.size());
+        ResetDecals();
+        EffectsLoadTextures();
+        gCameraEye.position = {0.0f, 20.0f, -60.0f};
+    }
+    void TearDown() override {
+        EffectsFree();
+        ResetDecals();
+        Water::TearDown();
+    }
+    static int Spawned(int kind) {
+        int n = 0;
+        for (const Effect& e : gEffectPool) n += e.inUse && e.kind == kind;
+        return n;
+    }
+};
+
+TEST_F(WaterEffects, ASubmergedHandReleasesBubblesOnlyOnEveryTenthTick) {
+    Act_Stats stats{};
+    Act_Stats* savedStats = gHand.stats;
+    const Vec3 savedAt = gHand.position;
+    const uint32_t savedFlags = gHand.flags;
+    gHand.stats = &stats;
+    gHand.flags = 0;
+    gHand.radius = 5.0f;
+    gHand.position = gHand.prevPosition = {0.0f, 5.0f, 0.0f};
+    int onTenths = 0;
+    for (uint32_t tick = 10; tick <= 200; tick += 10) {
+        gFrameCount = tick;
+        ApplyWaterToObject(&pool, &gHand, 0);
+        EXPECT_EQ(stats.waterState, kWaterSubmerged);
+        onTenths = Spawned(20);
+    }
+    EXPECT_GT(onTenths, 3) << "about half of the tenth ticks";
+    EXPECT_LT(onTenths, 17);
+    const int before = Spawned(20);
+    gFrameCount = 205;
+    ApplyWaterToObject(&pool, &gHand, 0);
+    EXPECT_EQ(Spawned(20), before);
+    gHand.stats = savedStats;
+    gHand.position = gHand.prevPosition = savedAt;
+    gHand.flags = savedFlags;
+}
+
+TEST_F(WaterEffects, GlitteringSceneryEveryItsTicksAtACornerOfItsTriangles) {
+    Mover& m = movers.emplace_back();
+    Mesh mesh{};
+    ModelNode root{};
+    ObjectModel model{};
+    CollisionTriangle tri{};
+    root.mesh = &mesh;
+    model.root = &root;
+    mesh.triCount = 1;
+    tri.vertices[0] = tri.vertices[1] = tri.vertices[2] = {0.0f, 40.0f, 60.0f};
+    m.actor.model = &model;
+    m.actor.planes = &tri;
+    m.actor.collisionRefresh = 4;
+    struct Case {
+        uint32_t tick;
+        int16_t triangles;
+        int sparkles;
+    } cases[] = {{8, 1, 1}, {9, 1, 0}, {12, 0, 0}};
+    for (const Case& c : cases) {
+        for (Effect& e : gEffectPool) e.inUse = 0;
+        gFrameCount = c.tick;
+        mesh.triCount = c.triangles;
+        const uint32_t seed = gRandomSeed;
+        SparkleScenery(&m.actor);
+        EXPECT_EQ(Spawned(10), c.sparkles) << c.tick;
+        if (c.sparkles == 0) {
+            EXPECT_EQ(gRandomSeed, seed) << "nothing drawn from the sequence";
+        }
+    }
+    gFrameCount = 8;
+    mesh.triCount = 1;
+    for (Effect& e : gEffectPool) e.inUse = 0;
+    SparkleScenery(&m.actor);
+    for (const Effect& e : gEffectPool) {
+        if (!e.inUse) continue;
+        // 6 toward the eye at (0, 20, -60) from (0, 40, 60).
+        EXPECT_NEAR(e.actor.position.z, 60.0f - 6.0f * 120.0f / sqrtf(120.0f * 120.0f + 20.0f * 20.0f), 1e-3f);
+    }
+}
+
+TEST_F(Water, ConveyorsScrollTheirSharedModelOnceATickAfterTheFirstTwelve) {
+    Mesh mesh{};
+    ModelNode root{};
+    ObjectModel model{};
+    Vec3 positions[3] = {{0, 0, 0}, {10, 0, 0}, {0, 0, 10}};
+    uint16_t corners[3] = {0, 1, 2};
+    uint16_t uvs[6] = {2048, 2048, 3072, 2048, 2048, 3072};
+    mesh.triCount = 1;
+    mesh.vertCount = 3;
+    mesh.positions = positions;
+    mesh.corners = corners;
+    mesh.uvs = uvs;
+    root.mesh = &mesh;
+    model.root = &root;
+    InitPlatformList();
+    auto a = std::make_unique<Platform>(), b = std::make_unique<Platform>();
+    for (Platform* p : {a.get(), b.get()}) {
+        p->flags = kPlatConveyor;
+        p->conveyorDirection = {0.0f, 0.0f, 1.0f};
+        p->actor.model = &model;
+        p->actor.scale = {1.0f, 1.0f, 1.0f};
+        AddPlatform(p);
+    }
+    struct Case {
+        uint32_t tick;
+        int shift;  // of u, 102 a scroll
+    } cases[] = {{5, 204}, {20, 102}, {20, 0}, {21, 102}};
+    for (const Case& c : cases) {
+        gFrameCount = c.tick;
+        const uint16_t before = uvs[2];
+        AnimateWaterObjects();
+        EXPECT_EQ(before - uvs[2], c.shift) << c.tick;
+    }
+    b->conveyorSpeed = 2.0f;  // one that pulls does not scroll
+    a->flags = 0;
+    gFrameCount = 30;
+    const uint16_t before = uvs[2];
+    AnimateWaterObjects();
+    EXPECT_EQ(uvs[2], before);
+    InitPlatformList();
+    // A foreground object with a rippling surface ripples as the world's do.
+    Actor front{};
+    front.model = &model;
+    Actor* foreground[1] = {&front};
+    const uint16_t unrippled = uvs[0];
+    AnimateWaterObjects(foreground, 1);
+    EXPECT_EQ(uvs[0], unrippled) << "without the ripple flag it stays";
+    root.drawFlags = 0x20;
+    const uint16_t still = uvs[0];
+    AnimateWaterObjects(foreground, 1);
+    EXPECT_EQ(uvs[0], still + 7) << "the corner at the origin: sin(30 / 20) x 8, truncated";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Shadows and decals drawn on the render thread while the game thread moves the caster and lays,
-// fades and deletes decals every tick: drawing reads only the published copies. Built with
+// Shadows, decals and a blur trail drawn on the render thread while the game thread moves the
+// casters, grows the trail and lays, fades and deletes decals every tick: drawing reads only the
+// published copies. Built with
 // ThreadSanitizer by ./test.sh.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "core/view.h"
 #include "loop/render_thread.h"
 #include "player/decals.h"
+#include "player/playerblock.h"
 #include "player/shadows.h"
 #include "player/water.h"
 #include "render/display.h"
@@ -24,6 +26,8 @@
 #include "render/texbank.h"
 #include "support/render_fixture.h"
 #include "world/collisiontri.h"
+#include "world/effects.h"
+#include "world/worldfx.h"
 
 namespace {
 
@@ -48,13 +52,15 @@ struct MarksThread : RenderWorld {
         ShutdownRenderThread();
         ReleaseDisplay();
         ResetDecals();
+        ResetBlurs();
+        gPlayerBlock.aimGhost = nullptr;
         gRippleTexture = nullptr;
         gGameState = 0;
         RenderWorld::TearDown();
     }
 };
 
-TEST_F(MarksThread, ShadowsAndDecalsAreDrawnFromTheirCopiesWhileTheyChange) {
+TEST_F(MarksThread, ShadowsDecalsAndTrailsAreDrawnFromTheirCopiesWhileTheyChange) {
     CollisionTriangle floor{};
     floor.normal = {0.0f, 1.0f, 0.0f};
     Act_Shad shad{};
@@ -77,6 +83,19 @@ TEST_F(MarksThread, ShadowsAndDecalsAreDrawnFromTheirCopiesWhileTheyChange) {
     gRippleTexture = &ripple;
     gGameState = GS_PLAY;
     gCameraEye.position = {0, 50, -200};
+    // The wind-up preview's shadow and a trail, published apart from the draw list.
+    Effect ghost{};
+    Act_Shad ghostShad{};
+    ghostShad.floor = &floor;
+    ghost.inUse = 1;
+    ghost.actor.shad = &ghostShad;
+    gPlayerBlock.aimGhost = &ghost;
+    static Blur trail;
+    trail = {};
+    ResetBlurs();
+    LinkBlur(&trail);
+    const Vec3 tip = {0, 20, 0}, inner = {0, 30, 0};
+    InitBlur(&trail, &tip, &inner, 255, 0, 20, 20);
     StartRenderThread();
     StartDrawing("marks");
     for (int tick = 0; tick < 400; tick++) {
@@ -84,6 +103,10 @@ TEST_F(MarksThread, ShadowsAndDecalsAreDrawnFromTheirCopiesWhileTheyChange) {
         caster.position = {float(tick % 40) - 20.0f, 10.0f + float(tick % 7), 0.0f};
         shad.drop = caster.position.y;
         caster.cameraDistSq = 40000.0f;
+        ghost.actor.position = {20.0f - float(tick % 40), 10.0f, 5.0f};
+        ghostShad.drop = float(tick % 5);
+        const Vec3 a = {float(tick % 25), 20.0f, 0.0f}, b = {float(tick % 25), 30.0f, 0.0f};
+        AddBlurSegment(&trail, &a, &b);
         if (tick % 3 == 0) SpawnSplashRipples(float(tick % 30), 0.0f, 0.0f, 2.0f, 2, nullptr);
         UpdateDecals();
         PublishSnapshot();

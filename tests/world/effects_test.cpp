@@ -142,6 +142,21 @@ TEST_F(EffectsTest, ANextKindRefusedInPlaceEndsTheEffect) {
     EXPECT_EQ(gSprites.count, 0u);
 }
 
+TEST_F(EffectsTest, TheHandForgetsItsPreviewOnlyWhenThatEffectEnds) {
+    Effect* held = nullptr;
+    gHandEffect = &held;
+    Effect* preview = EffectSpawn(15, &kAhead, &kStill, nullptr, nullptr);
+    Effect* other = EffectSpawn(15, &kAhead, &kStill, nullptr, nullptr);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(other, nullptr);
+    held = preview;
+    EffectEnd(other);
+    EXPECT_EQ(held, preview) << "another effect ending leaves the reference";
+    EffectEnd(preview);
+    EXPECT_EQ(held, nullptr);
+    gHandEffect = nullptr;
+}
+
 TEST_F(EffectsTest, AnEffectEndsWithItsSpriteAnimationOrItsCountdown) {
     Effect* puff = EffectSpawn(21, &kAhead, &kStill, nullptr, nullptr);
     ASSERT_NE(puff, nullptr);

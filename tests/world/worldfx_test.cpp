@@ -7,6 +7,7 @@
 
 #include "core/gamestate.h"
 #include "core/maths.h"
+#include "core/snapshot.h"
 #include "core/view.h"
 #include "world/actors.h"
 #include "world/effects.h"
@@ -190,6 +191,39 @@ TEST_F(WorldFxTest, ABlurRingOverwritesItsOldestSegment) {
     UnlinkBlur(&blur);
     EXPECT_EQ(gBlurList.count, 1u);
     EXPECT_EQ(gBlurList.head.next, &second);
+    ResetBlurs();
+}
+
+TEST_F(WorldFxTest, ATrailIsPublishedNewestFirstFadingWithAge) {
+    ResetBlurs();
+    static Blur blur, fresh;
+    static RenderSnapshot stage;
+    blur = {};
+    fresh = {};
+    LinkBlur(&blur);
+    LinkBlur(&fresh);  // linked, never started: nothing to draw
+    const Vec3 tip = {0, 0, 0}, inner = {0, 8, 0};
+    InitBlur(&blur, &tip, &inner, 255, 40, 20, 20);
+    for (int i = 1; i < 20; i++) {  // round the ring once and on
+        const Vec3 s = {(float)i, 0, 0};
+        AddBlurSegment(&blur, &s, &inner);
+    }
+    stage.blurCount = 0;
+    PublishBlurs(&stage);
+    ASSERT_EQ(stage.blurCount, 2u);
+    const BlurDraw& d = stage.blurs[0];
+    ASSERT_EQ(d.count, kBlurSegments);
+    struct Case {
+        int k;
+        float x;
+        uint8_t a, b;
+    } cases[] = {{0, 19, 255, 40}, {1, 18, 235, 20}, {2, 17, 215, 0}, {12, 7, 15, 0}, {14, 5, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(d.start[c.k][0], c.x) << c.k;
+        EXPECT_EQ(d.a[c.k], c.a) << c.k;
+        EXPECT_EQ(d.b[c.k], c.b) << c.k;
+    }
+    EXPECT_EQ(stage.blurs[1].count, 0) << "a cleared trail has no segment";
     ResetBlurs();
 }
 
