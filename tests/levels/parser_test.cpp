@@ -291,8 +291,8 @@ TEST_F(LevelTest, TheDemoLevelCutAtEveryLength) {
     }
     // Every piece of the course, its platforms (the catapult and the bounce pad too), its rope's five
     // planks, its exit, its spike, the pool, the plate, the gate, the beam's posts, the two restart
-    // posts, the four power-ups, and the creatures' yard with its five creatures.
-    EXPECT_EQ(gActorList.count, 49);
+    // posts, the four power-ups, and the creatures' yard with its ten creatures.
+    EXPECT_EQ(gActorList.count, 54);
 }
 
 }  // namespace
