@@ -388,8 +388,9 @@ void SpawnDebris(const Vec3* position, const Vec3* velocity, int32_t type, float
     for (Sprite& s : p->trail) {
         s.width = (uint16_t)(s.width * scaleA);
         s.height = (uint16_t)(s.height * scaleA);
+        s.anim.sizeStart = (uint16_t)(s.anim.sizeStart * scaleA);
+        s.anim.sizeEnd = (uint16_t)(s.anim.sizeEnd * scaleB);
     }
-    (void)scaleB;
     LinkProjectile(p);
 }
 
@@ -403,6 +404,7 @@ void EmitSideJets(NmeRecord* e, const Vec3* velocity) {
             const int32_t r = (int32_t)Random(110) - 55;
             fx->sprite.width = (uint16_t)(fx->sprite.width + r);
             fx->sprite.height = (uint16_t)(fx->sprite.height + r);
+            fx->sprite.anim.sizeStart = (uint16_t)(fx->sprite.anim.sizeStart + r);
         }
     }
 }
