@@ -597,6 +597,23 @@ void NmeType16Think(NmeRecord* e) {
     gCamera.followVelocity = &a->velocity;
 }
 
+void NmeRiderLeft(Actor* creature) {
+    NmeRecord* e = NmeOfActor(creature);
+    if (!e) return;
+    NMESetInstruction(e, creature->type == 29 ? 7 : 1, 1);
+    e->wait = 0;
+    e->coolDown = 50;
+    AnimState* s = creature->anim;
+    if (creature->type == 16 && s) {
+        // The ride sped its stride up: its walk goes back to its own pace.
+        const float walk = AnimDefaultSpeed(e, 15);
+        if (s->current == 15) SetAnimSpeed(creature, walk);
+        for (int i = 0; i < kAnimQueueLength; i++)
+            if (s->queued[i] == 15) s->queuedSpeed[i] = walk;
+    }
+    if (creature->type == 29) PlayAnim(creature, 5, 1, 0, 0.0f);
+}
+
 // ---- the sorcerer that bats shots back ----
 
 namespace {

@@ -27,6 +27,9 @@ void NmeType50Think(NmeRecord* enemy);
 void NmeType53Think(NmeRecord* enemy);
 void NmeType54Think(NmeRecord* enemy);
 
+// The hand jumped off the creature it rode: the creature goes back to its script.
+void NmeRiderLeft(Actor* creature);
+
 // The hub creature's song: the eight directions of a cheat code by its index, or null. The front
 // end, which owns the cheat table, installs it.
 extern const uint8_t* (*gNmeSongCodeHook)(int32_t entry);

@@ -120,6 +120,14 @@ TEST_F(CreaturesCourse, TheHandClimbsOntoTheRunnerFromBehind) {
     EXPECT_EQ(gHand.holder, a);
     EXPECT_EQ(gHand.stats->handState, HS_GRAB_CREATURE);
     EXPECT_GE(runner.wait, 29000);  // its script waits while it is ridden
+    // Off again: the runner goes back to its script.
+    JumpOffRide();
+    EXPECT_EQ(gPlayerBlock.ridden, nullptr);
+    EXPECT_EQ(runner.wait, 0);
+    EXPECT_EQ(runner.coolDown, 50);
+    EXPECT_EQ(runner.index, 1);
+    Tick(2);
+    EXPECT_GT(runner.framesInInstruction, 0u);
 }
 
 // The first hub part: pressing B beside the singing creature refills the hand and it sings.
