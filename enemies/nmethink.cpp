@@ -54,8 +54,8 @@ void Type10(NmeRecord* e) {
 }
 
 void Type11(NmeRecord* e) {
+    if (!NmeHasParts(e, kNeedCol, "NmeType11Think")) return;
     ActCol* c = e->actor.col;
-    if (!c) return;
     c->spheres[1].flags |= 0x8;
     if (Anim(e) == 15 && gFrameCount % 3 == 0) Sfx(e, Random(2) == 0 ? 9 : 8, 70, 128);
     if (!Doing(e, kNmePlayAnim) || e->current.operand.word != 0) return;
@@ -129,7 +129,7 @@ void Type17(NmeRecord* e) {
     if (Doing(e, kNmeStand) && (e->framesInInstruction == 18 || e->framesInInstruction == 27)) Sfx(e, 51, 100, 128);
     const bool slam = Doing(e, kNmePlayAnim) && ((e->current.operand.word == 0 && e->framesInInstruction == 54) ||
                                                   (e->current.operand.word == 1 && e->framesInInstruction == 9));
-    if (!slam || !e->actor.col) return;
+    if (!slam || !NmeHasParts(e, kNeedCol, "NmeType17Think")) return;
     Vec3 p = SphereFoot(e, 1, e->actor.col->spheres[1].radius - 2.0f);
     EffectSmokeRingScaled(&p, 6, 0.0f, 0.5f);
     DebrisPair(&p);
