@@ -239,6 +239,31 @@ TEST_F(Creature, TheHiderHidesAt3600AndComesOutOnlyBeyond3700) {
     }
 }
 
+TEST_F(Creature, TheJumpersThudNeedsATickOffTheGround) {
+    e->actor.type = 23;
+    e->current.kind = kNmeJump;
+    Play(9, 540.0f);
+    const auto Smoke = [] {
+        int n = 0;
+        for (const Effect& fx : gEffectPool) n += fx.inUse && fx.kind == 0;
+        return n;
+    };
+    col.onGround = 1;
+    e->wasOnGround = 1;  // a jump that never left the ground
+    const int before = Smoke();
+    Think(NmeType23Think);
+    EXPECT_EQ(Smoke(), before);
+    EXPECT_TRUE(e->actor.flags & 0x80000);      // deadly while it jumps
+    EXPECT_TRUE(e->actor.flags & 0x80000000u);  // and it crushes a hand it lands on
+    e->wasOnGround = 0;
+    Think(NmeType23Think);
+    EXPECT_GT(Smoke(), before);  // the landing's smoke star
+    e->current.kind = kNmeStand;
+    Think(NmeType23Think);
+    EXPECT_FALSE(e->actor.flags & 0x80000);
+    EXPECT_TRUE(e->actor.flags & 0x80000000u);  // the crush stays once set
+}
+
 TEST_F(Creature, TheHopperTurnsBackToItsBoxOnlyFromTheGround) {
     e->actor.type = 54;
     NMEInstruction two[2] = {stand, stand};
