@@ -15,6 +15,7 @@
 #include "core/pads.h"
 #include "core/progress.h"
 #include "enemies/enemies.h"
+#include "enemies/projectiles.h"
 #include "enemies/script_fixture.h"
 #include "frontend/cheats.h"
 #include "player/ball.h"
@@ -434,6 +435,50 @@ TEST_F(Creature, TheSorcererCastsNoSpellOnAGuardedBall) {
         const bool cast = after > before;  // its sparkles round the ball
         EXPECT_EQ(cast, c.cast) << c.what;
     }
+}
+
+TEST_F(Creature, TheSorcererCatchesAShotComingAtItAndBatsItBackAtTheHand) {
+    e->actor.type = 18;
+    NMEInstruction two[2] = {stand, stand};
+    e->normal[0] = &two[0], e->normal[1] = &two[1];
+    e->normalCount = 2;
+    gHand.position = {0.0f, 0.0f, 500.0f};  // straight ahead
+    InitProjectiles();
+    Projectile* shot = NewProjectile(7);
+    ASSERT_NE(shot, nullptr);
+    LinkProjectile(shot);
+    const struct {
+        const char* what;
+        float z, vz, frame;
+        bool caught;
+    } swings[] = {{"moving away at the swing", 20.0f, 1.0f, 345.0f, false},
+                  {"coming at it, far", 40.0f, -1.0f, 346.0f, false},
+                  {"coming at it, near", 20.0f, -1.0f, 346.0f, true}};
+    for (const auto& c : swings) {
+        shot->target = &e->actor;
+        shot->age = 5;
+        shot->body.position = {0.0f, 0.0f, c.z};
+        shot->body.velocity = {0.0f, 0.0f, c.vz};
+        Play(4, c.frame);
+        Think(NmeType18Think);
+        EXPECT_EQ(shot->age == -2, c.caught) << c.what;
+        EXPECT_EQ(shot->body.velocity.z == 0.0f, c.caught) << c.what;
+    }
+    // The swing comes round: the shot goes back along its facing, at the hand, its own now.
+    shot->body.position = {0.0f, 0.0f, 10.0f};
+    Play(4, 351.0f);
+    e->attackFrames = 3;
+    Think(NmeType18Think);
+    EXPECT_EQ(shot->target, &gHand);
+    EXPECT_EQ(shot->body.holder, &e->actor);
+    EXPECT_EQ(shot->body.countdown, 100);
+    EXPECT_EQ(shot->age, 0);
+    EXPECT_GT(shot->body.velocity.z, 0.0f);
+    EXPECT_EQ(e->attackFrames, 0u);
+    EXPECT_EQ(e->coolDown, 50);
+    EXPECT_EQ(e->index, 1);
+    EXPECT_EQ(e->framesInInstruction, 2u);
+    FreeAllProjectiles();
 }
 
 // The song: eight notes of the level's cheat code, fifteen ticks each, over by tick 119.
