@@ -8,6 +8,7 @@
 struct CollisionTriangle;
 struct Platform;
 struct Plat_Tele;
+struct ModelNode;
 
 constexpr int kColSpheres = 8;
 
@@ -112,4 +113,7 @@ struct Act_Stats {
     float squashAmount;  // 0 no deformation
     int16_t wobbleCounter;
     Quat squashAxis;
+    // One node of the actor's model drawn raised above its keys, which stay the bank's.
+    const ModelNode* liftNode;
+    float liftHeight;
 };

@@ -12,6 +12,7 @@
 #include "core/maths.h"
 #include "core/model.h"
 #include "core/progress.h"
+#include "enemies/creatures.h"
 #include "enemies/projectiles.h"
 #include "player/ball.h"
 #include "player/hand.h"
@@ -65,6 +66,7 @@ void NmeInstallHooks() {
     gNmeReleaseBall = NmeReleaseBall;
     gNmeReleaseHand = NmeReleaseHand;
     gHandHooks.releaseHand = NmeReleaseHand;
+    gHandHooks.creatureResumes = NmeRiderLeft;
     gHandHooks.fireProjectiles = FireProjectiles;
     gBallFragmentsHook = SpawnFragments;
     gHandHooks.ballContact = [](Actor* a) {

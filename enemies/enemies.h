@@ -128,6 +128,7 @@ struct NmeRecord {
     // Our own bookkeeping beside the design's fields.
     uint8_t ownModel;        // 1 while the model is a private copy
     uint8_t badJumpLogged;   // a jump out of the script was logged once
+    uint8_t partsLogged;     // the components a behaviour missed, each logged once
     int8_t flying;           // the stats component's flying byte
     int16_t statsCounter;    // counts down while the enemy sleeps; bosses use it
     int16_t animationHold;   // while not 0 the tick does not step the enemy's animation

@@ -11,7 +11,9 @@
 #include "core/maths.h"
 #include "core/namehash.h"
 #include "enemies/enemies.h"
+#include "enemies/creatures.h"
 #include "enemies/flyingrobot.h"
+#include "enemies/nmebehave.h"
 #include "enemies/projectiles.h"
 #include "enemies/rival.h"
 #include "enemies/shrinkingboss.h"
@@ -30,12 +32,7 @@
 
 namespace {
 
-void Sfx(const NmeRecord* e, int16_t sample, int16_t volume, int16_t pitch) { PlaySfxAt(sample, &e->actor.position, volume, pitch); }
-int32_t Anim(const NmeRecord* e) { return e->actor.anim ? e->actor.anim->current : -1; }
-bool At(const NmeRecord* e, float frame) { return AnimAtFrame(frame, &e->actor); }
-bool Landed(const NmeRecord* e) { return e->actor.col && e->actor.col->onGround && !e->wasOnGround; }
-bool Ground(const NmeRecord* e) { return e->actor.col && e->actor.col->onGround; }
-bool Doing(const NmeRecord* e, int16_t kind) { return e->current.kind == kind; }
+using namespace behave;
 
 // Two bits of debris thrown up from a point.
 void DebrisPair(const Vec3* p) {
@@ -52,12 +49,6 @@ Vec3 SphereFoot(const NmeRecord* e, int sphere, float lift) {
     return {s.centre.x, s.centre.y - lift, s.centre.z};
 }
 
-void LoopFade(LoopSfx* l) {
-    if (!l->buffer) return;
-    l->baseVolume -= 5;
-    if (l->baseVolume <= 0) StopLoopSfx(l);
-}
-
 void Type10(NmeRecord* e) {
     if (Doing(e, kNmeTurnMoveTo)) {
         if (e->framesInInstruction == 8) StartLoopSfx(&e->loopA, 6, 60, &e->actor.position, 128);
@@ -68,8 +59,8 @@ void Type10(NmeRecord* e) {
 }
 
 void Type11(NmeRecord* e) {
+    if (!NmeHasParts(e, kNeedCol, "NmeType11Think")) return;
     ActCol* c = e->actor.col;
-    if (!c) return;
     c->spheres[1].flags |= 0x8;
     if (Anim(e) == 15 && gFrameCount % 3 == 0) Sfx(e, Random(2) == 0 ? 9 : 8, 70, 128);
     if (!Doing(e, kNmePlayAnim) || e->current.operand.word != 0) return;
@@ -143,7 +134,7 @@ void Type17(NmeRecord* e) {
     if (Doing(e, kNmeStand) && (e->framesInInstruction == 18 || e->framesInInstruction == 27)) Sfx(e, 51, 100, 128);
     const bool slam = Doing(e, kNmePlayAnim) && ((e->current.operand.word == 0 && e->framesInInstruction == 54) ||
                                                   (e->current.operand.word == 1 && e->framesInInstruction == 9));
-    if (!slam || !e->actor.col) return;
+    if (!slam || !NmeHasParts(e, kNeedCol, "NmeType17Think")) return;
     Vec3 p = SphereFoot(e, 1, e->actor.col->spheres[1].radius - 2.0f);
     EffectSmokeRingScaled(&p, 6, 0.0f, 0.5f);
     DebrisPair(&p);
@@ -187,7 +178,7 @@ void Type28(NmeRecord* e) {
         if (a->velocity.y <= -2.5f && gHand.position.y - a->position.y > 500.0f) PopBall();
     }
     if (e->attackFrames == 0) {
-        LoopFade(&e->loopA);
+        LoopFade(&e->loopA, 5);
         Vec3 r = {(float)Random(21) - 10.0f, (float)Random(21) - 10.0f, (float)Random(21) - 10.0f};
         VecNormalize(&r);
         Vec3 axis = {a->spin.x + r.x * 0.05f, a->spin.y + r.y * 0.05f, a->spin.z + r.z * 0.05f};
@@ -207,7 +198,7 @@ void Type28(NmeRecord* e) {
         if (!e->loopA.buffer) StartLoopSfx(&e->loopA, 26, 100, &a->position, 128);
         gBall.velocity.x *= 0.5f, gBall.velocity.z *= 0.5f;
     } else {
-        LoopFade(&e->loopA);
+        LoopFade(&e->loopA, 5);
     }
     if (i >= 1 && i <= 3) {
         Vec3 d = {gBall.position.x - a->position.x, gBall.position.y - a->position.y, gBall.position.z - a->position.z};
@@ -261,43 +252,43 @@ void Type29(NmeRecord* e) {
 }
 
 void Type34(NmeRecord* e) {
-    Actor* a = &e->actor;
     const int32_t anim = Anim(e);
-    if (anim == 5 && At(e, 84.0f)) Sfx(e, 44, 255, 128);
-    if (anim == 9 && (At(e, 28.0f) || At(e, 36.0f))) Sfx(e, 46, 10, 128);
-    if (anim == 9 && (At(e, 32.0f) || At(e, 40.0f))) Sfx(e, 47, 10, 128);
-    if (anim == 12 && At(e, 56.0f)) Sfx(e, 45, 100, 128);
-    if (anim == 15 && At(e, 1.0f)) Sfx(e, 46, 10, 128);
-    if (anim == 15 && At(e, 14.0f)) Sfx(e, 47, 10, 128);
     ActBeh* row = &gActBehTable[34];
     row->speedCap = anim == 9 ? 160.0f : 40.0f;
     row->runSpeed = anim == 9 ? 8.0f : 2.0f;
-    const float f = a->anim ? a->anim->frame : 0.0f;
-    if (anim == 12 && f > 48.0f) {
-        const Vec3 p = {a->position.x + (float)Random(5) - 2.0f, a->position.y - a->radius + 3.0f, a->position.z + (float)Random(5) - 2.0f};
-        const Vec3 still = {0.0f, 0.0f, 0.0f};
-        EffectSpawn(0, &p, &still, nullptr, nullptr);
-        a->groundDrag = 0.96f;
-    } else {
-        a->groundDrag = row->airDamp < 0.0f ? 0.0f : row->airDamp;
-    }
-    if (anim == 5 && f > 83.0f && f < 90.0f && gCameraShake.ticksLeft == 0) CameraShakeAt(&gHand.position, 50, 700.0f, 350.0f, 1, 2);
+    StomperDress(e, &gHand.position, false);
 }
 
 }  // namespace
 
 NmeThinkFn NmeThinkOf(int32_t type) {
     switch (type) {
+        case 7: return NmeType7Think;
+        case 8: return NmeType8Think;
+        case 9: return NmeType9Think;
         case 10: return Type10;
         case 11: return Type11;
         case 12: return Type12;
         case 13: return Type13;
         case 14: return Type14;
+        case 15: return NmeType15Think;
+        case 16: return NmeType16Think;
         case 17: return Type17;
+        case 18: return NmeType18Think;
+        case 19: return NmeType19Think;
         case 20: return Type20;
+        case 21: return NmeType21Think;
+        case 22: return NmeType22Think;
+        case 23: return NmeType23Think;
         case 24: return Type24;
+        case 25: return NmeType25Think;
+        case 26: return NmeType26Think;
+        case 27: return NmeType27Think;
         case 28: return Type28;
         case 29: return Type29;
+        case 30: return NmeType30Think;
+        case 31: return NmeType31Think;
+        case 33: return NmeType33Think;
         case 34: return Type34;
         case 35: return NmeType35Think;
         case 36: return NmeType36Think;
@@ -308,7 +299,36 @@ NmeThinkFn NmeThinkOf(int32_t type) {
         case 41: return NmeType41Think;
         case 42: return NmeType42Think;
         default: return nullptr;  // its script alone, or a behaviour still to come
+        case 45: return NmeType45Think;
+        case 50: return NmeType50Think;
+        case 53: return NmeType53Think;
+        case 54: return NmeType54Think;
+        default: return nullptr;  // its script alone, or a boss of its own file
     }
+}
+
+void behave::StomperDress(NmeRecord* e, const Vec3* shakeAt, bool slowWholeAttack) {
+    Actor* a = &e->actor;
+    const int32_t anim = Anim(e);
+    if (anim == 5 && At(e, 84.0f)) Sfx(e, 44, 255);
+    if (anim == 9 && (At(e, 28.0f) || At(e, 36.0f))) Sfx(e, 46, 10);
+    if (anim == 9 && (At(e, 32.0f) || At(e, 40.0f))) Sfx(e, 47, 10);
+    if (anim == 12 && At(e, 56.0f)) Sfx(e, 45, 100);
+    if (anim == 15 && At(e, 1.0f)) Sfx(e, 46, 10);
+    if (anim == 15 && At(e, 14.0f)) Sfx(e, 47, 10);
+    const float f = Frame(e);
+    const bool late = anim == 12 && f > 48.0f;
+    if (late) {
+        const Vec3 p = {a->position.x + (float)Random(5) - 2.0f, a->position.y - a->radius + 3.0f, a->position.z + (float)Random(5) - 2.0f};
+        const Vec3 still = {0.0f, 0.0f, 0.0f};
+        EffectSpawn(0, &p, &still, nullptr, nullptr);
+    }
+    if (late || (slowWholeAttack && anim == 12)) {
+        a->groundDrag = 0.96f;
+    } else if (a->beh) {
+        a->groundDrag = a->beh->airDamp < 0.0f ? 0.0f : a->beh->airDamp;
+    }
+    if (anim == 5 && f > 83.0f && f < 90.0f && gCameraShake.ticksLeft == 0) CameraShakeAt(shakeAt, 50, 700.0f, 350.0f, 1, 2);
 }
 
 bool AnimAtFrame(float frame, const Actor* actor) { return AnimPassedFrame(actor, frame); }
@@ -398,6 +418,7 @@ void EmitSideJets(NmeRecord* e, const Vec3* velocity) {
             const int32_t r = (int32_t)Random(110) - 55;
             fx->sprite.width = (uint16_t)(fx->sprite.width + r);
             fx->sprite.height = (uint16_t)(fx->sprite.height + r);
+            fx->sprite.anim.sizeStart = (uint16_t)(fx->sprite.anim.sizeStart + r);
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "core/pads.h"
 #include "core/progress.h"
 #include "core/view.h"
+#include "enemies/creatures.h"
 #include "enemies/enemies.h"
 #include "enemies/projectiles.h"
 #include "frontend/states.h"
@@ -52,6 +53,12 @@ int8_t gCheatEntryCount = 0;
 TextItem* gCheatText = nullptr;
 int32_t gCheatTextRest = 1;
 int8_t gEnemyBallType = 0;
+
+// The hub creature sings the codes of this table.
+[[maybe_unused]] static const bool gSongCodesInstalled = [] {
+    gNmeSongCodeHook = [](int32_t entry) -> const uint8_t* { return entry >= 0 && entry < kCheats ? gCheatTable[entry].code : nullptr; };
+    return true;
+}();
 
 namespace {
 

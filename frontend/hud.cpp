@@ -18,6 +18,12 @@
 #include "world/effects.h"
 
 HudElement gHud[kHudElements];
+
+// The hand's energy on the screen pops when it changes (a hit, a refill).
+[[maybe_unused]] static const bool gEnergyPopInstalled = [] {
+    gHandHooks.energyPop = [] { gHud[kHudEnergy].scale = 1024; };
+    return true;
+}();
 uint8_t gHudHidden = 0;
 
 // The hand hurt with energy left: the energy icons pop, and drawing eases them back.

@@ -101,6 +101,7 @@ void DrawModelNode(ModelNode* node, float t) {
         Vec3 s = {1, 1, 1}, p = {0, 0, 0};
         SampleVecTrack(node->scaleKeys, node->scaleKeyCount, t, &s);
         SampleVecTrack(node->posKeys, node->posKeyCount, t, &p);
+        if (node == gObject.record->stats.liftNode) p.y += gObject.record->stats.liftHeight;
         if ((node->drawFlags & kNodeSpinTrack) && node->rotKeyCount >= 2)
             t = float(gRenderSnapshot.scene.frameCount % 40 + 1);
         Quat nodeRot = {0, 0, 0, 1};

@@ -280,9 +280,8 @@ def bank_generic():
     bits = [("ballbit.ndo", wedge(0.4, 0.3, 0.4, (0.9, 0.2, 0.2))), ("snowbit.ndo", box(0.3, 0.3, 0.3, (0.95, 0.95, 1.0))),
             ("boulderbit.ndo", wedge(0.5, 0.4, 0.5, (0.55, 0.5, 0.45))), ("frag.ndo", wedge(0.3, 0.2, 0.3, (0.6, 0.6, 0.6))),
             ("explosion.ndo", sphere(1.5, (1.0, 0.6, 0.1))), ("nmefrog.ndo", box(1.0, 0.6, 1.2, (0.3, 0.8, 0.3))),
-            ("plaster.ndo", wedge(0.6, 0.2, 0.6, (0.95, 0.9, 0.8))), ("exitpost.ndo", cylinder(0.3, 4.0, (0.9, 0.9, 0.3))),
-            ("hubchicken1.ndo", box(0.8, 1.0, 1.0, (0.95, 0.85, 0.6)))]
-    ms += [single(f, s) for f, s in bits]
+            ("plaster.ndo", wedge(0.6, 0.2, 0.6, (0.95, 0.9, 0.8))), ("exitpost.ndo", cylinder(0.3, 4.0, (0.9, 0.9, 0.3)))]
+    ms += [single(f, s) for f, s in bits] + hub_creature()
     ms[-5]["root"]["flags"] = UNLIT | TRANSPARENT | SMOOTH  # the explosion glows
     # The power-ups spin where they stand, drawn at 0.4 (0.2 as the hand's icons): a few
     # dozen units across, each kind its own shape and colour.
@@ -370,7 +369,47 @@ def course_creatures():
         # A box on the move: a creature with no set-up of its own, only its script.
         creature("boxthing.ndo", 0.075, lambda k: box(26 * k, 26 * k, 26 * k, (0.85, 0.7, 0.3)),
                  [("boxlid", lambda k: box(28 * k, 4 * k, 28 * k, (0.6, 0.3, 0.2)), (0, 14, 0))]),
+    ] + yard_creatures(creature, eye)
+
+# The yard's shooters, chargers and thieves, whose frame cues need animations sixty frames long,
+# and the sting the charger shoots.
+def yard_creatures(creature, eye):
+    long = lambda file, scale, body, kids: dict(creature(file, scale, body, kids), anims=sixteen(step=60))
+    return [
+        # A bee that charges the ball and shoots stings at the hand.
+        long("bovva.ndo", 0.05, lambda k: sphere(12 * k, (0.95, 0.8, 0.1)),
+             [("bovwing", lambda k: box(30 * k, 2 * k, 8 * k, (0.9, 0.9, 1.0)), (0, 10, 0)), ("boveye", eye, (0, 4, 11))]),
+        # A floating pot that sprays fire at the nearer of the hand and the ball.
+        long("crumpet.ndo", 0.1, lambda k: cylinder(12 * k, 14 * k, (0.8, 0.3, 0.2)),
+             [("crumspout", lambda k: cylinder(4 * k, 10 * k, (0.5, 0.2, 0.1)), (0, 12, 8)), ("crumeye", eye, (0, 8, 12))]),
+        # A thief that runs off with the ball and throws eggs at the hand.
+        long("chuck.ndo", 0.05, lambda k: box(20 * k, 26 * k, 16 * k, (0.6, 0.2, 0.7)),
+             [("chuckhead", lambda k: sphere(9 * k, (0.8, 0.6, 0.5)), (0, 20, 0)), ("chuckeye", eye, (0, 20, 9))]),
+        # A sucker that draws the ball into its mouth and spits it out high.
+        long("sucker.ndo", 0.05, lambda k: sphere(16 * k, (0.3, 0.7, 0.7)),
+             [("SukFan", lambda k: cylinder(8 * k, 6 * k, (0.2, 0.3, 0.35)), (0, 4, 16)),
+              ("SukWhist", lambda k: cylinder(3 * k, 10 * k, (0.9, 0.9, 0.9)), (0, 16, 0))]),
+        # A long-backed runner the hand can climb onto from behind; its run, charge, trot and halt
+        # cover the frames its dust and footfalls are cued at.
+        dict(long("swish.ndo", 0.1, lambda k: box(16 * k, 14 * k, 40 * k, (0.8, 0.75, 0.6)),
+             [("swishblade", lambda k: wedge(6 * k, 12 * k, 10 * k, (0.5, 0.5, 0.55)), (0, 12, 14)),
+              ("swishboty", lambda k: box(14 * k, 4 * k, 14 * k, (0.6, 0.3, 0.2)), (0, 9, -4))]),
+             anims=runner_anims()),
+        single("sting.ndo", wedge(0.6, 0.6, 2.0, (0.2, 0.2, 0.1))),
     ]
+
+def runner_anims():
+    anims = sixteen(step=60)
+    for n, first, last in ((0, 130, 170), (3, 70, 100), (9, 40, 70), (14, 90, 120), (15, 0, 30)):
+        anims[n] = (first, last, 0.6667)
+    return anims
+
+# The hub's singing creature: a body and the head that it raises, named for each hub part.
+def hub_creature():
+    k = 1.0 / 0.15
+    heads = [N(f"HubChick{i}", sphere(5 * k, (0.95, 0.85, 0.2)), t=(0, 10 * k, 3 * k),
+               kids=[N(f"hubbeak{i}", wedge(3 * k, 2 * k, 4 * k, (0.95, 0.5, 0.1)), t=(0, 0, 5 * k))]) for i in (1, 2, 3)]
+    return [M("hubchicken1.ndo", N("hubchicken", sphere(8 * k, (0.95, 0.95, 0.9)), kids=heads), sixteen())]
 
 def bank_trevain():
     bases = ["ramp", "wall", "step", "pillar", "hoop", "bar", "plank", "gate", "cone", "post", "crate", "arch", "pad", "block", "beam"]

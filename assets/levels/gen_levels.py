@@ -36,6 +36,17 @@ OWN_PIECES = {
     "CARNIVAL_ZINTARO": ("czcrate1.ndo", "czbarrel2.ndo", "czpost3.ndo", (200, 10, 200), (30, 30, 30)),
 }
 
+# What a stand-in level holds beyond its floor: the first hub part's singing creature, which
+# stands beside the hand's start and sings a cheat code when B is pressed near it.
+EXTRAS = {
+    "HUB1": """
+# The singing creature beside the start.
+ENEMY type=31 param=1 pos=60,20,-110 value=3.14159274
+NORMAL kind=4 duration=0 operand=0 value=1 min=0 max=0 flags=0 cond=20
+START_SCRIPT
+""",
+}
+
 def source(name, look, prefix):
     (fr, fg, fb), (ar, ag, ab) = SKIES[look]
     if prefix:
@@ -59,7 +70,7 @@ LANDSCAPE_ACTOR model={block} pos=-120,5,120
 ACTOR_SCALE scale={v(pscale)}
 LANDSCAPE_ACTOR model={post} pos=120,5,120
 ACTOR_SCALE scale={v(pscale)}
-END
+{EXTRAS.get(name, "")}END
 """
 
 if __name__ == "__main__":

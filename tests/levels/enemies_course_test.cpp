@@ -31,7 +31,7 @@ TEST_F(EnemiesCourse, TheCreaturesStandOnTheirYardAndRunTheirScripts) {
     gGemTotal = 0;
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
-    ASSERT_EQ(gNmeCount, 5);
+    ASSERT_EQ(gNmeCount, 10);
     EXPECT_EQ(gGemTotal, 13u);  // the course's twelve and the hopper's
     WithoutGreeting();
     const std::string text = log.Text();  // the restart that opens the course sets them up again
@@ -43,7 +43,7 @@ TEST_F(EnemiesCourse, TheCreaturesStandOnTheirYardAndRunTheirScripts) {
         boxTravel = fmaxf(boxTravel, VecDistXZ(&boxSpawn, &gNmeArray[4].actor.position));
     }
     EXPECT_GT(boxTravel, 10.0f);
-    const int32_t types[5] = {43, 21, 29, 8, 56};
+    const int32_t types[10] = {43, 21, 29, 8, 56, 7, 22, 30, 27, 16};
     for (int32_t i = 0; i < gNmeCount; i++) {
         const NmeRecord& e = gNmeArray[i];
         SCOPED_TRACE(i);
@@ -51,7 +51,7 @@ TEST_F(EnemiesCourse, TheCreaturesStandOnTheirYardAndRunTheirScripts) {
         EXPECT_EQ(e.actor.lifeState, 1);
         EXPECT_NE(e.actor.activeLink.next, nullptr);
         EXPECT_GT(e.actor.position.y, 5.0f);  // on the yard, not through it
-        EXPECT_LT(e.actor.position.y, 60.0f);
+        EXPECT_LT(e.actor.position.y, e.flying ? 120.0f : 60.0f);  // the bee and the pot hover
         EXPECT_GT(e.normalCount, 0);
     }
     // The hopper walked off toward the far end of its beat; the box kept circling its corner.

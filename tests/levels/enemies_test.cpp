@@ -416,9 +416,9 @@ TEST_F(EnemyLevel, TypesWithoutLoadCodeRunTheirScriptAlone) {
     for (int t = 0; t < kNmeTypes; t++) {
         const bool none = t < 5 || t == 6 || t == 23 || t == 56 || t == 57;
         EXPECT_EQ(NmeHasLoadCode(t), !none) << t;
-        EXPECT_EQ(NmeThinkOf(t) != nullptr, t == 10 || t == 11 || t == 12 || t == 13 || t == 14 || t == 17 || t == 20 || t == 24 ||
-                                                t == 28 || t == 29 || t == 34 || (t >= 35 && t <= 42))
-            << t;
+        // The creatures 7 to 34 but 32, the small ones 45, 50, 53, 54, and the bosses 35 to 42.
+        const bool behaves = (t >= 7 && t <= 42 && t != 32) || t == 45 || t == 50 || t == 53 || t == 54;
+        EXPECT_EQ(NmeThinkOf(t) != nullptr, behaves) << t;
     }
     Enemy(56);
     Ins move{kNmeMoveTo};

@@ -291,9 +291,9 @@ TEST_F(LevelTest, TheDemoLevelCutAtEveryLength) {
     }
     // Every piece of the course, its platforms (the catapult and the bounce pad too), its rope's five
     // planks, its exit, its spike, the pool, the plate, the gate, the beam's posts, the two restart
-    // posts, the four power-ups, the swinging blade, the creatures' yard with its five creatures,
+    // posts, the four power-ups, the swinging blade, the creatures' yard with its ten creatures,
     // the belt and the two teleport pads.
-    EXPECT_EQ(gActorList.count, 53);
+    EXPECT_EQ(gActorList.count, 58);
 }
 
 }  // namespace

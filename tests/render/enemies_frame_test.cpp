@@ -15,7 +15,7 @@ TEST_F(YardFrame, TheCreaturesInTheirYard) {
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
     FakeClock clock;
     ASSERT_EQ(RunLockstep(&clock, 40), 40);
-    ASSERT_EQ(gNmeCount, 5);
+    ASSERT_EQ(gNmeCount, 10);
     // The camera over the pool, looking down into the yard.
     gCameraEye.position = {0.0f, 110.0f, -560.0f};
     gCameraLookAt.position = {0.0f, 20.0f, -790.0f};

@@ -205,6 +205,37 @@ TEST_F(ObjectsTest, ScaleKeysMoveChildrenButKeepTheirSize) {
     EXPECT_EQ(s1.flags & kSpriteOnTop, 0);
 }
 
+TEST_F(ObjectsTest, ARecordsRaisedNodeIsDrawnAboveItsKeys) {
+    // The actor's stats copy names one node and its lift; the keys stay as the bank has them.
+    TestMesh m;
+    MakeSphere(&m, 10, 4, 6, 0);
+    TestModel model;
+    model.Node(0, &m.mesh, 0, 0, 0);
+    model.Node(1, &m.mesh, 0, 10, 0);
+    model.Node(2, &m.mesh, 5, 10, 0);
+    model.nodes[0].child = &model.nodes[1];
+    model.nodes[1].sibling = &model.nodes[2];
+    ColSphere raised{}, other{};
+    model.nodes[1].sphere = &raised;
+    model.nodes[2].sphere = &other;
+    const struct {
+        float lift, raisedY;
+    } cases[] = {{20.0f, 45.0f}, {0.0f, 15.0f}, {-20.0f, -15.0f}};
+    for (const auto& c : cases) {
+        gRenderSnapshot.actorCount = 0;
+        ActorRenderRecord* r = Add(model.Root(kNodeSmooth), 0, 0, 0);
+        r->scale[0] = r->scale[1] = r->scale[2] = 1.5f;
+        r->stats.liftNode = &model.nodes[1];
+        r->stats.liftHeight = c.lift;
+        DrawObjects();
+        PostRenderHandover();
+        ApplyRenderHandover();
+        EXPECT_FLOAT_EQ(raised.centre.y, c.raisedY) << c.lift;  // the lift is in the model's units
+        EXPECT_FLOAT_EQ(other.centre.y, 15.0f) << c.lift;
+        EXPECT_EQ(model.pos[1].y, 10.0f);
+    }
+}
+
 TEST(ObjectsRange, DrawDistancePlusRadius) {
     gDrawDistance = 100;
     struct Case {
