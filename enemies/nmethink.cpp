@@ -298,12 +298,11 @@ NmeThinkFn NmeThinkOf(int32_t type) {
         case 40: return NmeType40Think;
         case 41: return NmeType41Think;
         case 42: return NmeType42Think;
-        default: return nullptr;  // its script alone, or a behaviour still to come
         case 45: return NmeType45Think;
         case 50: return NmeType50Think;
         case 53: return NmeType53Think;
         case 54: return NmeType54Think;
-        default: return nullptr;  // its script alone, or a boss of its own file
+        default: return nullptr;  // its script alone
     }
 }
 

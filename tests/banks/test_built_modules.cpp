@@ -43,9 +43,9 @@ struct Module {
 
 // The six deliverables, and the banks of our demo install that everything needs.
 const Module kModules[] = {
-    {"TREVAIN", 11, 56, 73},   {"KELBAROSK", 19, 6, 41},        {"PIMARDULE", 46, 12, 50},
+    {"TREVAIN", 11, 57, 74},   {"KELBAROSK", 19, 6, 41},        {"PIMARDULE", 46, 12, 50},
     {"CARNIVAL_ZINTARO", 21, 42, 42}, {"WEXILLOMAR", 64, 10, 78}, {"PREHIST_BONUS", 54, 27, 27},
-    {"SYSTEM", 0, 2, 2},       {"GENERIC", 1, 45, 96},          {"TITLE", 70, 4, 15},
+    {"SYSTEM", 0, 2, 2},       {"GENERIC", 1, 45, 97},          {"TITLE", 70, 4, 15},
 };
 
 class BuiltModules : public testing::Test {
@@ -117,8 +117,8 @@ TEST_F(BuiltModules, TheSixDeliverablesTogether) {
         }
         FreeObjectBanks();
     }
-    EXPECT_EQ(models, 153);
-    EXPECT_EQ(nodes, 311);  // one mesh each
+    EXPECT_EQ(models, 154);
+    EXPECT_EQ(nodes, 312);  // one mesh each
     EXPECT_EQ(empty, 11);
     EXPECT_EQ(animated, 29);
     EXPECT_EQ(sprites, 9);

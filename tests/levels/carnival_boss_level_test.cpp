@@ -35,14 +35,15 @@ struct CarnivalBossLevel : DemoLevelWorld {
         gBall.position = {p->actor.position.x - 20.0f, p->actor.position.y + 14.5f, p->actor.position.z};
         gBall.velocity = {4.0f, -0.5f, 0.0f};
     }
-    // Runs until the boss's strength drops, with the boss held under where the blow falls.
-    bool RunUntilHit(int32_t ticks, const Vec3* (*blow)()) {
+    // Runs until the boss's strength drops, with the boss held under where the blow falls (and,
+    // for the glove, whose stand-in model has no reach of its own, just below its fist).
+    bool RunUntilHit(int32_t ticks, const Vec3* (*blow)(), bool reach = false) {
         const int32_t before = Strength();
         if (RunLockstep(&clock, 1) != 1) return false;  // the strike lands
         gBall.position = {300.0f, 30.0f, 300.0f};  // out of the way of the blow
         gBall.velocity = {0.0f, 0.0f, 0.0f};
         for (int32_t t = 0; t < ticks && Strength() == before; t++) {
-            if (const Vec3* at = blow()) boss->position = {at->x, boss->position.y, at->z};
+            if (const Vec3* at = blow()) boss->position = {at->x, reach ? at->y - 40.0f : boss->position.y, at->z};
             if (RunLockstep(&clock, 1) != 1) return false;
         }
         return Strength() == before - 1;
@@ -99,7 +100,7 @@ TEST_F(CarnivalBossLevel, TheSpringTheGloveAndTheDropBeatTheBoss) {
 
     // Strength 2: a strike on the second target brings the glove, whose fist punches the boss.
     RollBallOn(second);
-    ASSERT_TRUE(RunUntilHit(120, GloveFist)) << "strength " << Strength();
+    ASSERT_TRUE(RunUntilHit(120, GloveFist, true)) << "strength " << Strength();
     EXPECT_EQ(Strength(), 1);
 
     // Strength 1: the wind-up makes the carousel fast, the perches take turns, and a strike on
