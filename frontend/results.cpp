@@ -653,7 +653,7 @@ void CarryBall(SaveSlot* slot) {
 
 }  // namespace
 
-void RunCaveSequence() {
+void CaveSequence() {
     SaveSlot* slot = CurrentSlot();
     if (gFrameCount == 1) {
         gHand.angles.y = gHand.targetAngles.y = (float)kPi;

@@ -29,6 +29,6 @@ extern uint8_t gErrorLeaving;
 
 // Records the result of the level just left; true when every gem of it was collected.
 bool RecordLevelResult();
-void RunCaveSequence();
+void CaveSequence();
 // The level free: the game over's texts went with it.
 void ForgetResultTexts();

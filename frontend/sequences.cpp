@@ -290,7 +290,7 @@ void OutroScene() {
 
 }  // namespace
 
-void RunIntroSequence() {
+void IntroSequence() {
     const uint32_t t = gFrameCount;
     if (t < 2) {
         gCaptionTime = 0;
@@ -325,7 +325,7 @@ void RunIntroSequence() {
     }
 }
 
-void RunOutroSequence() {
+void OutroSequence() {
     if (gEndingDone) {
         GameCompleteScreen();
         return;

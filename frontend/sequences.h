@@ -25,8 +25,8 @@ extern int32_t gIntroShotCount;
 extern Projectile* gOutroFireball;
 extern Vec3 gOutroFireballBase;  // the fireball's travelling centre
 
-void RunIntroSequence();
-void RunOutroSequence();
+void IntroSequence();
+void OutroSequence();
 void GameCompleteScreen();
 // The bonus levels the slot has not completed.
 int32_t MissedBonusLevels();

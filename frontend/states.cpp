@@ -616,13 +616,13 @@ void UpdateLevel() {
         } else if (gFrameCount > 20u * (uint32_t)(gLevelClockMode < 0 ? 0 : gLevelClockMode) && !gLevelClockStopped) {
             gPlayerStats.frames++;
         }
-        if (gLevel == kLevelCave) RunCaveSequence();
+        if (gLevel == kLevelCave) CaveSequence();
         if (gLevel == kLevelOutro) {
-            RunOutroSequence();
+            OutroSequence();
             PlayLevelCues();
         }
         if (gLevel == kLevelIntro) {
-            RunIntroSequence();
+            IntroSequence();
             PlayLevelCues();
         }
     }

@@ -208,7 +208,7 @@ TEST_F(Results, TheCaveTakesTheBallOnlyWhileTheHubLags) {
         gBall = Actor{};
         gBall.position = {0.0f, 20.0f, 100.0f};
         gBallAway = 0;
-        for (gFrameCount = 1; gFrameCount < 100; gFrameCount++) RunCaveSequence();
+        for (gFrameCount = 1; gFrameCount < 100; gFrameCount++) CaveSequence();
         EXPECT_EQ(gBall.holder == &gHand, c.taken) << (int)c.hubProgress;
         // This level holds no pillars: the ball has nowhere to go, and that is said once.
         EXPECT_EQ(gBall.position.z, 100.0f);

@@ -61,7 +61,7 @@ TEST_F(Sequences, IntroCaptionsNeverOverlapAndFadeOverTheirLastTicks) {
     for (uint32_t t = 0; t < 400; t++) {
         gFrameCount = t;
         anim.frame = 5.0f * (float)t;
-        RunIntroSequence();
+        IntroSequence();
         if (gCaptionText && gCaptionText != current) {
             EXPECT_EQ(current, nullptr) << "two captions at tick " << t;
             shown.push_back({t, t});
@@ -90,14 +90,14 @@ TEST_F(Sequences, IntroCaptionsNeverOverlapAndFadeOverTheirLastTicks) {
 TEST_F(Sequences, TheOutroWithoutItsVideoShowsTheEndPictureWhenTheAnimationEnds) {
     for (uint32_t t = 1; t < 20; t++) {
         gFrameCount = t;
-        RunOutroSequence();
+        OutroSequence();
     }
     EXPECT_EQ(gEndPicture, 0);
     anim.finished = 1;
     int ticks = 0;
     while (!gEndingDone && ticks < 50) {
         gFrameCount++;
-        RunOutroSequence();
+        OutroSequence();
         ticks++;
     }
     EXPECT_TRUE(gEndingDone);
