@@ -2,8 +2,6 @@
 // end-of-level and end-of-world screens, the game over, the error screen and the exit slides.
 #include "frontend/results.h"
 
-#include "enemies/projectiles.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +23,7 @@
 #include "core/progress.h"
 #include "core/transitions.h"
 #include "core/view.h"
+#include "enemies/enemies.h"
 #include "enemies/projectiles.h"
 #include "frontend/debris.h"
 #include "frontend/fgobjs.h"
@@ -427,6 +426,8 @@ bool SpaceBossLeadIn() {
         gPaused = 0;
         TriggerCameo(2);
         gHand.alpha = 100;
+        // The robot rises away and holds its script while the hand goes.
+        if (gNmeCount > 0) gNmeArray[0].state = 200;
     } else if (f < 20) {
         gHand.position = {(float)Random(21) - 10.0f, 240.0f + (float)Random(21), (float)Random(21) - 10.0f};
     } else if (f == 20) {

@@ -28,6 +28,7 @@
 #include "render/tuvo.h"
 #include "player/hand.h"
 #include "core/view.h"
+#include "enemies/enemies.h"
 #include "enemies/projectiles.h"
 #include "world/platforms.h"
 #include "world/banks.h"
@@ -146,7 +147,11 @@ TEST_F(Results, TheLastSpaceBossOpensItsGameOverWithTheHandShakenAway) {
     gHand.alpha = 255;
     gGameOverFrame = 1;
     InitProjectiles();
-    for (int tick = 1; tick <= 19; tick++) RunGameOver();
+    gNmeCount = 1;
+    gNmeArray[0].state = 0;
+    RunGameOver();
+    EXPECT_EQ(gNmeArray[0].state, 200) << "the robot rises away";
+    for (int tick = 2; tick <= 19; tick++) RunGameOver();
     EXPECT_EQ(gProjectileCount, 0);
     EXPECT_EQ(gHand.alpha, 100);
     RunGameOver();
@@ -169,6 +174,8 @@ TEST_F(Results, TheLastSpaceBossOpensItsGameOverWithTheHandShakenAway) {
     EXPECT_EQ(gGameOverFrame, 100u);
     gHand = Actor{};
     gLevel = 0;
+    gNmeCount = 0;
+    gNmeArray[0].state = 0;
     InitProjectiles();
 }
 
