@@ -361,3 +361,60 @@ TEST_F(HandLedge, TheLedgeEdgeIsTheOneBetweenTheHandAndTheProbe) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HandThrows : HandWorld {};
+
+// The ball leaves the hand by its mass: a throw lobs it (up twice as fast as ahead), a slap sends
+// it low and fast (ahead more than twice as fast as up); both are held to the ball's speed limit in
+// all three axes, keeping their direction. A ball without a mass counts as 5; the hand weighs 10.
+TEST_F(HandThrows, ThrowAndSlapSpeedsFollowTheBallsMass) {
+    constexpr float kHeld = -1.0f;  // held to the limit of 14
+    const struct {
+        float mass;
+        float throwAhead, throwUp;
+        float slapAhead, slapUp;
+    } cases[] = {
+        {20.0f, 2.625f, 5.25f, 7.0f, 2.625f},
+        {10.0f, 5.25f, 10.5f, kHeld, 0.0f},
+        {5.0f, kHeld, 0.0f, kHeld, 0.0f},
+        {0.0f, kHeld, 0.0f, kHeld, 0.0f},
+        {2.0f, kHeld, 0.0f, kHeld, 0.0f},
+    };
+    for (const auto& c : cases) {
+        for (const bool slap : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mass " << c.mass << (slap ? " slap" : " throw"));
+            SetUp();
+            handBeh.mass = 10.0f;
+            ActBeh ballBeh = gActBehTable[0];
+            ballBeh.mass = c.mass;
+            ballBeh.speedCap = 14.0f;
+            gBall.beh = &ballBeh;
+            gBall.holder = &gHand;
+            gHand.angles.y = 0.0f;  // facing +z
+            State(slap ? HS_SLAP : HS_THROW);
+            gPlayerBlock.actionDelay = 1;
+            UpdateHandState();
+            EXPECT_NEAR(gBall.velocity.x, 0.0f, 1e-4f);
+            const float ahead = gBall.velocity.z, up = gBall.velocity.y;
+            const float wantAhead = slap ? c.slapAhead : c.throwAhead, wantUp = slap ? c.slapUp : c.throwUp;
+            if (wantAhead == kHeld) {
+                EXPECT_NEAR(sqrtf(ahead * ahead + up * up), 14.0f, 1e-3f);
+            } else {
+                EXPECT_NEAR(ahead, wantAhead, 1e-3f);
+                EXPECT_NEAR(up, wantUp, 1e-3f);
+            }
+            if (slap) {
+                EXPECT_GT(ahead, 2.0f * up) << "a slap goes low";
+            } else {
+                EXPECT_GT(up, ahead) << "a throw goes high";
+            }
+            gBall.beh = nullptr;
+            TearDown();
+        }
+    }
+    SetUp();
+}
+
+}  // namespace
