@@ -519,7 +519,7 @@ void NmeType30Think(NmeRecord* e) {
         e->state = 50;
     }
     if (Doing(e, kNmeWander) && Carries(e)) a->targetAngles.y = WrapAngle(atan2f(a->velocity.x, a->velocity.z) + kPiF);
-    if (!(e->flags & kNmeTouched) && !(gBallContactBits & 0x100)) return;
+    if (!(e->flags & kNmeTouched) && !(gBallContactBits & kBallSlammedByHand)) return;
     if (Carries(e)) {
         Sfx(e, 124, 100, 135);
         ResetBallState(5);

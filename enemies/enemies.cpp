@@ -63,6 +63,7 @@ void NmeInstallHooks() {
     gEnemyDyingDone = FrogDeathDone;
     gEnemyCount = EnemyCount;
     gEnemyBallContact = NmeBallTouch;
+    gEnemySlamDive = NmeSlamDive;
     gNmeReleaseBall = NmeReleaseBall;
     gNmeReleaseHand = NmeReleaseHand;
     gHandHooks.releaseHand = NmeReleaseHand;

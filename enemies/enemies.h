@@ -252,6 +252,8 @@ void NmeMoveSprites(ModelNode* node, const Vec3* p);
 void NmeBallContact(NmeRecord* enemy);
 // The ball touched the enemy in the actor collision: a vulnerable or frog-spelled one dies.
 void NmeBallTouch(Actor* actor);
+// The hand's slam dive touched the enemy (or only marks the enemy carrying the ball): true when it died.
+bool NmeSlamDive(Actor* actor, bool carrier);
 void NmeReleaseBall();
 void NmeReleaseHand();
 float NmeTopHeight(NmeRecord* enemy);

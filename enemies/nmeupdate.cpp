@@ -369,6 +369,20 @@ void NmeBallTouch(Actor* actor) {
     else if (!(e->flags & kNmeNoBallContact)) NmeBallContact(e);
 }
 
+bool NmeSlamDive(Actor* actor, bool carrier) {
+    NmeRecord* e = NmeOfActor(actor);
+    if (!e) return false;
+    e->flags |= kNmeTouched;
+    if (carrier) return false;
+    if (!(e->flags & kNmeNoBallContact)) NmeBallContact(e);
+    // A vulnerable or frog-spelled enemy dies of the dive.
+    if ((e->flags & kNmeVulnerable) || e->effectTicks[2] != 0) {
+        NmeKill(e);
+        return true;
+    }
+    return false;
+}
+
 void NmeBallContact(NmeRecord* e) {
     Actor* a = &e->actor;
     const bool ground = a->col && a->col->onGround;

@@ -27,7 +27,8 @@ extern float gBallSnow;           // 0 none, else the snow layer's thickness
 extern int8_t gBallUpgradeCharge;  // above 0 charged, below 0 recovering
 extern float gBallLift, gBallLiftTarget;  // height above the hand while held up
 extern float gBallGrip, gBallGripTarget;  // the hand's easing toward its grip point
-extern uint32_t gBallContactBits;  // bit 8: the hand slammed onto the ball this tick
+extern uint32_t gBallContactBits;  // contact bits of this tick, cleared by the ball's tick
+constexpr uint32_t kBallSlammedByHand = 0x8;  // the hand touched the ball in a slam dive
 
 // Ends an enemy's hold of the ball or of the hand; the enemy code installs them.
 extern void (*gNmeReleaseBall)();

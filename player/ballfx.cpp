@@ -162,7 +162,7 @@ void Snowball() {
     BlendBallTextures(kBallSnow, Kind(), gBallSnow);
     gBall.beh->mass = (Radius() - 9.0f) * 10.0f / 18.0f + 10.0f;
     gBall.beh->accel = 4.5f / fmaxf(Radius(), 0.1f);
-    const bool slammed = (gBallContactBits & 0x100) != 0;
+    const bool slammed = (gBallContactBits & kBallSlammedByHand) != 0;
     const bool hard = c->contactTriangle[0] && Len(gBall.prevVelocity) > 10.0f;
     if (gLevel != kLevelSnowRun || (gHand.position.z < -42.0f && gBall.position.z < -42.0f)) {
         if (slammed || hard) ShedSnow(1.0f, 3.0f, 1.5f);

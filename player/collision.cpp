@@ -581,6 +581,7 @@ void Separate(Actor* a, Actor* b, const Vec3& n, float overlapAB, float massA, f
 }  // namespace
 
 void (*gEnemyBallContact)(Actor*) = nullptr;
+bool (*gEnemySlamDive)(Actor*, bool) = nullptr;
 void (*gBallFragmentsHook)(Actor*) = nullptr;
 
 void CollideActors(Actor* a) {
@@ -630,6 +631,17 @@ void CollideActors(Actor* a) {
                 b->col->contactFlags |= kContactActor;
                 if (a->flags & kActDiesOnContact) a->countdown = 1;
                 if (b->flags & kActDiesOnContact) b->countdown = 1;
+                if (HandState() == kSlamDive && (a == &gHand || b == &gHand)) {
+                    Actor* other = a == &gHand ? b : a;
+                    if (!IsEnemy(other)) {
+                        if (other->type == kActorBall) {
+                            gBallContactBits |= kBallSlammedByHand;
+                            if (gBallCarrier && IsEnemy(gBallCarrier) && gEnemySlamDive) gEnemySlamDive(gBallCarrier, true);
+                        }
+                    } else if (other->lifeState != 2 && gEnemySlamDive && gEnemySlamDive(other, false)) {
+                        return;
+                    }
+                }
                 if (!soft) {
                     if (a == &gHand && !IsEnemy(b) && HurtsHand(a, b)) return;
                     if (b == &gHand && !IsEnemy(a) && HurtsHand(b, a)) return;

@@ -64,6 +64,9 @@ void CollideActors(Actor* actor);
 
 // The enemies' reaction to the ball's touch; installed by the enemy code.
 extern void (*gEnemyBallContact)(Actor* enemy);
+// The slam dive's touch on an enemy, or only its mark on an enemy carrying the ball; true when the
+// enemy died of it.
+extern bool (*gEnemySlamDive)(Actor* enemy, bool carrier);
 // A path's wait code: it waits until a ball-type actor strikes the platform.
 constexpr int16_t kPathWaitsForBall = -3;
 // The pieces a ball-type actor bursts into where it strikes such a platform in the cockpit level;

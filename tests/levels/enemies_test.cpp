@@ -576,3 +576,37 @@ TEST_F(EnemyLevel, FortyNineEnemiesAndJumpsOutOfRangeLoadAndRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hand's slam dive on an enemy: it is marked slammed and reacts as to the ball's touch; a
+// vulnerable or frog-spelled one dies; the enemy carrying the ball is only marked.
+TEST_F(EnemyLevel, TheSlamDiveMarksAnEnemyAndKillsAVulnerableOne) {
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        int16_t frog;
+        bool carrier;
+        bool dies;
+    } cases[] = {
+        {"an ordinary enemy", 0, 0, false, false},
+        {"a vulnerable one", kNmeVulnerable, 0, false, true},
+        {"a frog-spelled one", 0, 40, false, true},
+        {"a vulnerable one carrying the ball", kNmeVulnerable, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Enemy(21);
+        Load();
+        NmeRecord* e = E();
+        e->flags = c.flags;
+        e->effectTicks[2] = c.frog;
+        EXPECT_EQ(NmeSlamDive(&e->actor, c.carrier), c.dies);
+        EXPECT_TRUE(e->flags & kNmeTouched);
+        EXPECT_EQ(e->actor.lifeState != 1, c.dies);
+    }
+}
+
+}  // namespace

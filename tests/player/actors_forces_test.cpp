@@ -1,8 +1,13 @@
 // Actors against actors (momentum by mass, the immovable mass, spheres that ignore the hand or
 // the ball) and the wind boxes' push inside, outside and at their soft edge.
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "player/ball.h"
+#include "player/collision.h"
 #include "player/forcezones.h"
+#include "player/hand.h"
 #include "player/physics_fixture.h"
 #include "world/actors.h"
 
@@ -59,6 +64,73 @@ TEST_F(ActorContacts, AMasslessActorTakesNoPart) {
     CollideActors(b);
     EXPECT_EQ(a->col->contactFlags, 0);
     EXPECT_EQ(b->col->contactFlags, 0);
+}
+
+// The hand diving onto what it meets: the ball learns it was slammed (and so does an enemy
+// carrying it), a living enemy is told and may die of it, a dead one and any other dive are left.
+TEST_F(ActorContacts, TheSlamDiveMarksTheBallAndStrikesLivingEnemies) {
+    static std::vector<std::pair<Actor*, bool>> told;
+    static bool dies = false;
+    gEnemySlamDive = [](Actor* enemy, bool carrier) {
+        told.push_back({enemy, carrier});
+        return dies;
+    };
+    struct Case {
+        const char* what;
+        int16_t handState;
+        bool enemy, ball, dead, carried, dies;
+        int toldCount;
+        bool slammedBit;
+    } cases[] = {
+        {"the ball", 18, false, true, false, false, false, 0, true},
+        {"the ball an enemy carries", 18, false, true, false, true, false, 1, true},
+        {"a living enemy", 18, true, false, false, false, false, 1, false},
+        {"a living enemy that dies of it", 18, true, false, false, false, true, 1, false},
+        {"a dead enemy", 18, true, false, true, false, false, 0, false},
+        {"the ball, not diving", 1, false, true, false, false, false, 0, false},
+        {"an enemy, not diving", 1, true, false, false, false, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        told.clear();
+        dies = c.dies;
+        gBallContactBits = 0;
+        Actor* other = AddMover(Massive(10), {16, 0, 0}, kActHitsActors);
+        if (c.ball) other->type = kActorBall;
+        if (c.enemy) other->stats->enemyIndex = 0;
+        if (c.dead) other->lifeState = 2;
+        Act_Stats carrierStats{};
+        carrierStats.enemyIndex = 1;
+        Actor carrier{};
+        carrier.stats = &carrierStats;
+        gBallCarrier = c.carried ? &carrier : nullptr;
+        Actor* hand = AddMover(Massive(10), {0, 0, 0}, kActHitsActors);
+        // The mover stands in for the hand: the collision code knows the hand by its address.
+        Act_Stats handStats = *hand->stats;
+        handStats.handState = c.handState;
+        gHand = *hand;
+        gHand.stats = &handStats;
+        RemoveActor(hand);
+        AddActor(&gHand);
+        CollideActors(&gHand);
+        EXPECT_EQ((int)told.size(), c.toldCount);
+        if (!told.empty()) {
+            EXPECT_EQ(told[0].first, c.carried ? &carrier : other);
+            EXPECT_EQ(told[0].second, c.carried);
+        }
+        EXPECT_EQ((gBallContactBits & kBallSlammedByHand) != 0, c.slammedBit);
+        // An enemy that died of the dive ends the hand's tests: no push this tick.
+        if (c.dies) {
+            EXPECT_FLOAT_EQ(other->position.x, 16.0f);
+        }
+        RemoveActor(&gHand);
+        gHand = Actor{};
+        gBallCarrier = nullptr;
+    }
+    gEnemySlamDive = nullptr;
+    gBallContactBits = 0;
 }
 
 struct Wind : PhysicsWorld {
