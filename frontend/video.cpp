@@ -22,6 +22,7 @@ uint32_t gVideo565 = 1;
 namespace {
 
 constexpr uint32_t kOpenFlags = 0x3FE000;
+constexpr uint64_t kSkipWaitMs = 1000;  // the longest a skip waits for the frame to end
 constexpr HRESULT kSurfacesFailed = 1;  // the mode is set, a surface of it could not be made
 
 bool gQuitDuringVideo = false;
@@ -187,7 +188,15 @@ uint32_t SmackerFrame() {
 
 void SmackerWait() {
     if (!gVideo) return;
-    while (!gQuitDuringVideo && SmackWait(gVideo)) PumpAndYield();
+    // A frame is shown its whole period before a skip is seen, but a video whose frames last
+    // longer than a second (a bad file may say days) can be skipped during the wait.
+    const uint64_t freq = PlatCounterFrequency();
+    const uint64_t start = PlatQueryCounter();
+    while (!gQuitDuringVideo && SmackWait(gVideo)) {
+        const bool skip = KeyDown(VK_LBUTTON) || KeyDown(VK_ESCAPE);
+        if (skip && freq && (PlatQueryCounter() - start) * 1000 / freq >= kSkipWaitMs) return;
+        PumpAndYield();
+    }
 }
 
 void SmackerStop() {

@@ -6,6 +6,7 @@
 
 #include "world/fadeobjects.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,6 +137,11 @@ struct BankReader {
     const uint8_t* At(uint32_t address, uint64_t length) {
         return length > 0xFFFFFFFFu ? nullptr : PeAt(module, address, uint32_t(length));
     }
+    // A value that is not finite would reach integer conversions when drawn: made a harmless one,
+    // so the bank stays usable; one line per array.
+    void NotFinite(const char* what, int32_t count, const char* made, uint32_t address) {
+        DebugPrintf("Bad object bank %s: %d %s not finite, made %s (at %08X)\n", bank, count, what, made, address);
+    }
     template <typename T>
     T* New(size_t count) {
         return static_cast<T*>(ArenaAlloc(arena, sizeof(T) * (count ? count : 1)));
@@ -143,7 +149,12 @@ struct BankReader {
 };
 
 
-bool ReadKeys(BankReader* r, uint32_t address, int16_t count, Keyframe** out) {
+// The key a track holds at rest: what a key that is not finite becomes.
+constexpr Keyframe kScaleRest = {1.0f, 1.0f, 1.0f, 0.0f, 0};
+constexpr Keyframe kPosRest = {0.0f, 0.0f, 0.0f, 0.0f, 0};
+constexpr Keyframe kRotRest = {0.0f, 0.0f, 0.0f, 1.0f, 0};  // no turn (a zero quaternion divides by 0)
+
+bool ReadKeys(BankReader* r, uint32_t address, int16_t count, const Keyframe& rest, Keyframe** out) {
     if (count < 1) return r->Fail("key track without keys", address);
     const uint8_t* p = r->At(address, uint64_t(count) * KEYFRAME_SIZE);
     if (!p) return r->Fail("key track outside the module", address);
@@ -153,6 +164,14 @@ bool ReadKeys(BankReader* r, uint32_t address, int16_t count, Keyframe** out) {
         keys[i] = {GetLEF32(p + KF_X), GetLEF32(p + KF_Y), GetLEF32(p + KF_Z), GetLEF32(p + KF_W), int32_t(GetLE32(p + KF_FRAME))};
         if (i > 0 && keys[i].frame <= keys[i - 1].frame) return r->Fail("key frames do not rise", address);
     }
+    int32_t bad = 0;
+    for (int i = 0; i < count; i++) {
+        Keyframe* k = &keys[i];
+        if (std::isfinite(k->x) && std::isfinite(k->y) && std::isfinite(k->z) && std::isfinite(k->w)) continue;
+        *k = {rest.x, rest.y, rest.z, rest.w, k->frame};
+        bad++;
+    }
+    if (bad) r->NotFinite("keys", bad, "the track's rest key", address);
     *out = keys;
     return true;
 }
@@ -183,6 +202,17 @@ bool ReadArray(BankReader* r, uint32_t address, uint64_t items, bool optional, c
     return true;
 }
 
+// Values of a float array that are not finite made 0.
+void ZeroNotFinite(BankReader* r, float* a, uint64_t count, const char* what, uint32_t address) {
+    int32_t bad = 0;
+    for (uint64_t i = 0; i < count; i++) {
+        if (std::isfinite(a[i])) continue;
+        a[i] = 0.0f;
+        bad++;
+    }
+    if (bad) r->NotFinite(what, bad, "0", address);
+}
+
 bool ReadMesh(BankReader* r, uint32_t address, uint16_t drawFlags, Mesh** out) {
     const uint8_t* p = r->At(address, MESH_SIZE);
     if (!p) return r->Fail("mesh outside the module", address);
@@ -208,6 +238,8 @@ bool ReadMesh(BankReader* r, uint32_t address, uint16_t drawFlags, Mesh** out) {
         !ReadArray(r, GetLE32(p + ME_TRI_BYTES), tris, true, "mesh triangle bytes outside the module", &m->triBytes) ||
         !ReadArray(r, GetLE32(p + ME_TEXTURES), tris, true, "mesh textures outside the module", &m->textures))
         return false;
+    ZeroNotFinite(r, positions, verts * 3, "mesh position values", GetLE32(p + ME_POSITIONS));
+    ZeroNotFinite(r, m->shade, (drawFlags & kNodeUnlit) ? tris * 9 : verts * 3, "mesh colour or normal values", GetLE32(p + ME_SHADE));
     m->positions = reinterpret_cast<Vec3*>(positions);
     m->faceNormals = reinterpret_cast<int8_t(*)[4]>(normals);
     for (uint64_t i = 0; i < tris * 3; i++)
@@ -253,9 +285,9 @@ bool ReadNode(BankReader* r, uint32_t address, ModelNode** out) {
     n->childCount = GetLE16(p + MN_CHILD_COUNT);
     n->drawFlags = GetLE16(p + MN_FLAGS);
     if (GetLE32(p + MN_MESH) == 0) return r->Fail("node without a mesh", address);
-    return ReadMesh(r, GetLE32(p + MN_MESH), n->drawFlags, &n->mesh) && ReadKeys(r, GetLE32(p + MN_SCALE_KEYS), n->scaleKeyCount, &n->scaleKeys) &&
-           ReadKeys(r, GetLE32(p + MN_POS_KEYS), n->posKeyCount, &n->posKeys) &&
-           ReadKeys(r, GetLE32(p + MN_ROT_KEYS), n->rotKeyCount, &n->rotKeys) &&
+    return ReadMesh(r, GetLE32(p + MN_MESH), n->drawFlags, &n->mesh) && ReadKeys(r, GetLE32(p + MN_SCALE_KEYS), n->scaleKeyCount, kScaleRest, &n->scaleKeys) &&
+           ReadKeys(r, GetLE32(p + MN_POS_KEYS), n->posKeyCount, kPosRest, &n->posKeys) &&
+           ReadKeys(r, GetLE32(p + MN_ROT_KEYS), n->rotKeyCount, kRotRest, &n->rotKeys) &&
            ReadSprites(r, n, GetLE32(p + MN_SPRITES), int32_t(GetLE32(p + MN_SPRITE_COUNT)));
 }
 
@@ -298,8 +330,15 @@ bool ReadAnimState(BankReader* r, uint32_t address, AnimState** out) {
     if (!t) return r->Fail("animation table outside the module", table);
     a->ranges = r->New<AnimRange>(a->animCount);
     if (!a->ranges) return r->Fail("bank too large", table);
-    for (int i = 0; i < a->animCount; i++, t += ANIM_RANGE_SIZE)
+    int32_t bad = 0;
+    for (int i = 0; i < a->animCount; i++, t += ANIM_RANGE_SIZE) {
         a->ranges[i] = {GetLEI16(t + AR_FIRST), GetLEI16(t + AR_LAST), GetLEF32(t + AR_SPEED)};
+        if (!std::isfinite(a->ranges[i].speed)) {
+            a->ranges[i].speed = 0.0f;  // held still rather than stepped by NaN
+            bad++;
+        }
+    }
+    if (bad) r->NotFinite("animation speeds", bad, "0", table);
     return true;
 }
 

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "bank_fixture.h"
@@ -322,6 +324,99 @@ TEST_F(BankTest, BadModulesAreRefused) {
         EXPECT_NE(log.find(c.line), std::string::npos) << log;
         EXPECT_NE(log.find("Unable to load object bank TEST"), std::string::npos) << log;
         EXPECT_EQ(UsedSlots(), 0);
+    }
+}
+
+// The data offset an address word of the fixture names.
+uint32_t Target(const BankFixture& b, uint32_t word) {
+    for (const auto& [at, target] : b.d.addresses)
+        if (at == word) return target;
+    return 0;
+}
+
+TEST_F(BankTest, ValuesThatAreNotFiniteAreMadeHarmlessAndTheBankLoads) {
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        uint16_t drawFlags;
+        void (*poke)(BankFixture* b, uint32_t mesh, uint32_t keys, uint32_t anim, float bad);
+        float bad;
+        const char* line;
+        void (*check)(const ModelNode* n, const AnimState* a);
+    };
+    const Case cases[] = {
+        {"a vertex position", 0,
+         [](BankFixture* b, uint32_t mesh, uint32_t, uint32_t, float bad) { b->d.PutF32(Target(*b, mesh + ME_POSITIONS) + 4 * 4, bad); }, nan,
+         "Bad object bank TEST: 1 mesh position values not finite, made 0",
+         [](const ModelNode* n, const AnimState*) {
+             EXPECT_EQ(n->mesh->positions[1].x, 3.0f);
+             EXPECT_EQ(n->mesh->positions[1].y, 0.0f);
+             EXPECT_EQ(n->mesh->positions[1].z, 5.0f);
+         }},
+        {"a vertex normal", 0,
+         [](BankFixture* b, uint32_t mesh, uint32_t, uint32_t, float bad) {
+             uint32_t shade = Target(*b, mesh + ME_SHADE);
+             b->d.PutF32(shade, bad);
+             b->d.PutF32(shade + 4, 0.5f);
+         },
+         -inf, "1 mesh colour or normal values not finite, made 0",
+         [](const ModelNode* n, const AnimState*) {
+             EXPECT_EQ(n->mesh->shade[0], 0.0f);
+             EXPECT_EQ(n->mesh->shade[1], 0.5f);
+         }},
+        {"an unlit corner's colour", kNodeUnlit,
+         [](BankFixture* b, uint32_t mesh, uint32_t, uint32_t, float bad) {
+             uint32_t shade = Target(*b, mesh + ME_SHADE);
+             b->d.PutF32(shade + 8 * 4, bad);
+             b->d.PutF32(shade + 7 * 4, bad);
+         },
+         inf, "2 mesh colour or normal values not finite, made 0",
+         [](const ModelNode* n, const AnimState*) {
+             EXPECT_EQ(n->mesh->shade[7], 0.0f);
+             EXPECT_EQ(n->mesh->shade[8], 0.0f);
+         }},
+        {"the second key of every track", 0,
+         [](BankFixture* b, uint32_t, uint32_t keys, uint32_t, float bad) { b->d.PutF32(keys + KEYFRAME_SIZE + KF_Y, bad); }, nan,
+         "1 keys not finite, made the track's rest key",
+         [](const ModelNode* n, const AnimState*) {
+             // The first key is kept; the second keeps its frame and holds the track's rest.
+             EXPECT_EQ(n->posKeys[0].w, 1.0f);
+             EXPECT_EQ(n->scaleKeys[1].frame, 8);
+             const Keyframe* tracks[3] = {n->scaleKeys, n->posKeys, n->rotKeys};
+             const float rest[3][4] = {{1, 1, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}};
+             for (int t = 0; t < 3; t++) {
+                 const Keyframe& k = tracks[t][1];
+                 EXPECT_EQ(k.x, rest[t][0]) << t;
+                 EXPECT_EQ(k.y, rest[t][1]) << t;
+                 EXPECT_EQ(k.z, rest[t][2]) << t;
+                 EXPECT_EQ(k.w, rest[t][3]) << t;
+                 EXPECT_EQ(k.frame, 8) << t;
+             }
+         }},
+        {"an animation speed", 0,
+         [](BankFixture* b, uint32_t, uint32_t, uint32_t anim, float bad) { b->d.PutF32(Target(*b, anim + AS_TABLE) + ANIM_RANGE_SIZE + AR_SPEED, bad); },
+         inf, "1 animation speeds not finite, made 0",
+         [](const ModelNode*, const AnimState* a) {
+             EXPECT_EQ(a->ranges[0].speed, 0.6667f);
+             EXPECT_EQ(a->ranges[1].speed, 0.0f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        FreeObjectBanks();
+        BankFixture b;
+        uint32_t mesh = b.Mesh(1), keys = b.Keys({0, 8}), anim = b.Anim(2);
+        uint32_t root = b.Node("root", mesh, keys, 2);
+        b.d.Put16(root + MN_FLAGS, c.drawFlags);
+        c.poke(&b, mesh, keys, anim, c.bad);
+        ASSERT_TRUE(Load(b.Write(b.Table({{"bad.ndo", b.Model("bad.ndo", root, anim)}}))));
+        std::string text = Log();
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        EXPECT_EQ(text.find("Unable to load object bank"), std::string::npos) << text;
+        ObjectModel* m = Find("bad.ndo");
+        ASSERT_NE(m, nullptr);
+        c.check(m->root, m->defaultAnim);
     }
 }
 

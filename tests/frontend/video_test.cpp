@@ -202,6 +202,33 @@ TEST_F(Video, EscapeOrTheMouseEndsItAfterTheCurrentFrame) {
     }
 }
 
+TEST_F(Video, AVideoOfHourLongFramesCanBeSkippedAfterASecond) {
+    struct Case {
+        const char* name;
+        int32_t frameRate;
+        uint64_t returnsMs;
+    };
+    // The mouse goes down at 50 ms. An ordinary frame is still shown to its end; a frame of an hour
+    // is left a second into its wait.
+    const Case cases[] = {{"frames of 400 ms", 400, 400}, {"frames of an hour", 3600000, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Display(false, false);
+        SmkMovie m;
+        m.width = 64, m.height = 32, m.frameRate = c.frameRate;
+        for (int n = 0; n < 3; n++) m.frames.push_back(std::vector<uint8_t>(64 * 32, (uint8_t)(n % 2)));
+        std::string error;
+        ASSERT_TRUE(WriteSmk((dir / "video/intro.smk").c_str(), m, &error)) << error;
+        clock.onSleep = Hold(VK_LBUTTON, 50, 1u << 30);
+        EXPECT_EQ(SmackerPlay("intro.smk"), DD_OK);
+        EXPECT_EQ(Flips(), 1u);
+        EXPECT_GE(clock.now, c.returnsMs * kMs);
+        EXPECT_LE(clock.now, (c.returnsMs + 2) * kMs);
+        EXPECT_EQ(gVideoPlaying, 0);
+    }
+}
+
 TEST_F(Video, AQuitMessageEndsItAndIsLeftForTheTick) {
     // The quit comes at 100 ms, in the wait after the second frame; with Escape held from then
     // on and never let go, play still returns.
