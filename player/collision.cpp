@@ -426,7 +426,8 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
             return result;
         }
         if (!p) continue;
-        if ((p->flags & 0x100) && (a->flags & 0x200) && a->speed > 1.0f) p->flags |= 0x2;
+        // A smashable platform breaks under a slam, or under the runner's other spheres.
+        if ((p->flags & 0x100) && (((a->flags & 0x200) && a->speed > 1.0f) || (a->type == 16 && s != 0))) p->flags |= 0x2;
         if ((p->flags & 0x40000) && a->type == kActorBall && BallKind(a) == 1 && a->speed > 6.0f && a->holder == nullptr) p->flags |= 0x2;
         if ((a->flags & kActMagnetic) && (p->actor.flags & kActMagnetic)) c->platformNow = p;
         c->touchedNow = p;

@@ -404,6 +404,45 @@ TEST_F(PlatformTouch, ABouncePadThrowsBackHarderAlongItsAxes) {
     EXPECT_GT(boosted, plain * 1.5f) << plain << " then " << boosted;
 }
 
+// A smashable platform breaks under an actor slamming into it faster than 1 a tick, or under the
+// runner (type 16) touching it with any sphere but its first.
+TEST_F(PlatformTouch, ASmashablePlatformBreaksUnderASlamOrTheRunnersOtherSpheres) {
+    const struct {
+        const char* what;
+        uint32_t flags;
+        int16_t type;
+        float speed;
+        bool secondSphereLow;
+        bool breaks;
+    } cases[] = {
+        {"a slam", 0x200, 3, 2.0f, false, true},
+        {"a slam barely moving", 0x200, 3, 0.5f, false, false},
+        {"no slam", 0, 3, 2.0f, false, false},
+        {"the runner's second sphere", 0, 16, 0.5f, true, true},
+        {"the runner's first sphere", 0, 16, 0.5f, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Platform* p = FloorPlatform();
+        p->flags |= 0x100;
+        Actor* a = AddMover(gActBehTable[1], {0, 8, 0}, kBallPhysics | c.flags);
+        a->type = c.type;
+        if (c.secondSphereLow) {
+            // The first sphere rides high out of reach; the second is the one at the floor.
+            a->col->sphereCount = 2;
+            a->col->spheres[0].flags = 0;
+            a->col->spheres[0].centre = {0.0f, 60.0f, 0.0f};
+            a->col->spheres[1].flags = kSphereCentred;
+            a->col->spheres[1].radius = a->col->spheres[1].targetRadius = 9.0f;
+        }
+        a->velocity = {0.0f, -c.speed, 0.0f};
+        UpdateActor(a);
+        EXPECT_EQ((p->flags & 0x2) != 0, c.breaks);
+    }
+}
+
 TEST_F(PlatformTouch, WhatStandsOnAPushablePlatformPressesItAlongTheAxesItMayMove) {
     const struct {
         uint8_t y;
