@@ -5,6 +5,7 @@
 #include "frontend/credits.h"
 #include "frontend/menu_fixture.h"
 #include "frontend/states.h"
+#include "core/maths.h"
 #include "core/jalloc.h"
 #include "render/backdrops.h"
 #include "render/text.h"
@@ -186,7 +187,8 @@ TEST_F(Menus, WithoutAttractLevelsTheIdleTitleStays) {
     EXPECT_EQ(gFGObjCount, 5);
 }
 
-// Left alone, the title plays its attract shows in turn, and a key brings the title back.
+// Left alone, the title plays its attract shows in turn: the first plays back its recorded input
+// and ends by itself, the fly-through ends on a key; either way the title comes back.
 TEST_F(Menus, TheIdleTitlePlaysTheAttractShows) {
     struct Case {
         uint32_t index;   // the show the rotation is on
@@ -205,10 +207,18 @@ TEST_F(Menus, TheIdleTitlePlaysTheAttractShows) {
         EXPECT_EQ(gFlyThrough, c.flyThrough) << c.index;
         EXPECT_EQ(gCurrentSlot, kScratchSlot) << c.index;
         EXPECT_EQ(gAttractIndex, (c.index + 1) % 5) << "the next show " << c.index;
-        Run(60);  // the fade-in is over: a key now ends the show
+        const Vec3 start = gHand.position;
+        Run(60);  // the fade-in is over
         ASSERT_EQ(gGameState, GS_PLAY) << c.index;
         EXPECT_EQ(gLevel, c.level) << c.index;
-        Press(VK_SPACE);
+        if (c.demoMode == 2) {
+            ASSERT_NE(gDemoBuffer, nullptr) << "the show's record";
+            EXPECT_GT(VecDist(&gHand.position, &start), 20.0f) << "the recorded input walks the hand";
+            for (int i = 0; i < 800 && gGameState == GS_PLAY; i++) Run(1);
+            EXPECT_NE(gGameState, GS_PLAY) << "the record's end ends the show";
+        } else {
+            Press(VK_SPACE);
+        }
         for (int i = 0; i < 200 && gGameState != GS_MENU; i++) Run(1);
         ASSERT_EQ(gGameState, GS_MENU) << c.index;
         EXPECT_EQ(gDemoMode, 0) << c.index;
