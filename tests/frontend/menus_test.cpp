@@ -187,15 +187,16 @@ TEST_F(Menus, WithoutAttractLevelsTheIdleTitleStays) {
     EXPECT_EQ(gFGObjCount, 5);
 }
 
-// Left alone, the title plays its attract shows in turn: the first plays back its recorded input
-// and ends by itself, the fly-through ends on a key; either way the title comes back.
+// Left alone, the title plays its attract shows in turn: the four levels play back their recorded
+// input and end by themselves, the fly-through ends on a key; either way the title comes back.
 TEST_F(Menus, TheIdleTitlePlaysTheAttractShows) {
     struct Case {
         uint32_t index;   // the show the rotation is on
         uint8_t level;
         int32_t demoMode;  // 2 plays back the level's recorded input
         uint8_t flyThrough;
-    } cases[] = {{0, kLevelAtlantis1, 2, 0}, {4, kLevelFlyThrough, 0, 1}};
+    } cases[] = {{0, kLevelAtlantis1, 2, 0}, {1, kLevelPirates1, 2, 0}, {2, kLevelFear1, 2, 0},
+                 {3, kLevelSpace1, 2, 0}, {4, kLevelFlyThrough, 0, 1}};
     gControllerConnected = 1;  // as the first tick finds the pads: a key may end a show
     for (const Case& c : cases) {
         RunUntilPage(kPageTitle, 400);
