@@ -51,6 +51,8 @@ def main(demo, source, out):
         put("config", cfg.read_bytes())
     words = [12, 0x8000, 40, 0x0200, 90, 0, 0xFFFF]
     put("demo", struct.pack(">I", 2 * len(words)) + struct.pack(f">{len(words)}H", *words))
+    for f in sorted(demo.glob("data/records/*.moo")):
+        put("demo", f.read_bytes())
     for f in sorted(demo.glob("data/objects/*.O")):
         put("bankmodule", f.read_bytes())
     for f in sorted(demo.glob("music/track0[2-3].*")):

@@ -4,6 +4,8 @@
 
 #include "frontend/credits.h"
 #include "frontend/menu_fixture.h"
+#include "frontend/states.h"
+#include "core/maths.h"
 #include "core/jalloc.h"
 #include "render/backdrops.h"
 #include "render/text.h"
@@ -183,6 +185,87 @@ TEST_F(Menus, WithoutAttractLevelsTheIdleTitleStays) {
     EXPECT_EQ(gMenuPhase, 3u);
     EXPECT_EQ(gGameState, GS_MENU);
     EXPECT_EQ(gFGObjCount, 5);
+}
+
+// Left alone, the title plays its attract shows in turn: the four levels play back their recorded
+// input and end by themselves, the fly-through ends on a key; either way the title comes back.
+TEST_F(Menus, TheIdleTitlePlaysTheAttractShows) {
+    struct Case {
+        uint32_t index;   // the show the rotation is on
+        uint8_t level;
+        int32_t demoMode;  // 2 plays back the level's recorded input
+        uint8_t flyThrough;
+    } cases[] = {{0, kLevelAtlantis1, 2, 0}, {1, kLevelPirates1, 2, 0}, {2, kLevelFear1, 2, 0},
+                 {3, kLevelSpace1, 2, 0}, {4, kLevelFlyThrough, 0, 1}};
+    gControllerConnected = 1;  // as the first tick finds the pads: a key may end a show
+    for (const Case& c : cases) {
+        RunUntilPage(kPageTitle, 400);
+        gAttractIndex = c.index;
+        for (int i = 0; i < 700 && gGameState == GS_MENU; i++) Run(1);
+        ASSERT_EQ(gGameState, GS_PLAY) << c.index << " " << gErrorText;
+        EXPECT_EQ(gLevel, c.level) << c.index;
+        EXPECT_EQ(gDemoMode, c.demoMode) << c.index;
+        EXPECT_EQ(gFlyThrough, c.flyThrough) << c.index;
+        EXPECT_EQ(gCurrentSlot, kScratchSlot) << c.index;
+        EXPECT_EQ(gAttractIndex, (c.index + 1) % 5) << "the next show " << c.index;
+        const Vec3 start = gHand.position;
+        Run(60);  // the fade-in is over
+        ASSERT_EQ(gGameState, GS_PLAY) << c.index;
+        EXPECT_EQ(gLevel, c.level) << c.index;
+        if (c.demoMode == 2) {
+            ASSERT_NE(gDemoBuffer, nullptr) << "the show's record";
+            EXPECT_GT(VecDist(&gHand.position, &start), 20.0f) << "the recorded input walks the hand";
+            for (int i = 0; i < 800 && gGameState == GS_PLAY; i++) Run(1);
+            EXPECT_NE(gGameState, GS_PLAY) << "the record's end ends the show";
+        } else {
+            Press(VK_SPACE);
+        }
+        for (int i = 0; i < 200 && gGameState != GS_MENU; i++) Run(1);
+        ASSERT_EQ(gGameState, GS_MENU) << c.index;
+        EXPECT_EQ(gDemoMode, 0) << c.index;
+        for (int i = 0; i < 100 && !(gMenuPage == kPageTitle && gMenuPhase == 3); i++) Run(1);
+        RunUntilPage(kPageTitle);
+        EXPECT_EQ(gFGObjCount, 5) << "the title again " << c.index;
+    }
+    gControllerConnected = 0;
+}
+
+// CONTINUE on a saved slot opens the hub the slot was in, with the slot's score and lives.
+TEST_F(Menus, ContinueOpensTheSlotsHub) {
+    struct Case {
+        uint8_t hubLevel;
+        uint8_t openedLevel;
+    } cases[] = {{0, 0}, {3, 3}, {200, 0}};  // a stored hub past the last one opens the first
+    for (const Case& c : cases) {
+        SaveSlot& saved = gSaveSlots[kStoredSlots - 1];  // the highest used slot is chosen first
+        memcpy(saved.initials, "CON", 3);
+        saved.hubLevel = c.hubLevel;
+        saved.score = 1234;
+        saved.lives = 5;
+        RunUntilPage(kPageTitle, 400);
+        Press(VK_SPACE);  // START
+        RunUntilPage(kPageSlots);
+        ASSERT_EQ(gMenuPages[kPageSlots].current, 1) << "CONTINUE";
+        Press(VK_SPACE);
+        Run(2);
+        ASSERT_EQ(gCurrentSlot, kStoredSlots - 1) << c.hubLevel;
+        Press(VK_SPACE);
+        for (int i = 0; i < 200 && gGameState == GS_MENU; i++) Run(1);
+        ASSERT_EQ(gGameState, GS_PLAY) << c.hubLevel << " " << gErrorText;
+        EXPECT_EQ(gLevel, c.openedLevel) << c.hubLevel;
+        EXPECT_EQ(gPlayerStats.score, 1234) << c.hubLevel;
+        EXPECT_EQ(gPlayerStats.lives, 5) << c.hubLevel;
+        Run(30);
+        EXPECT_EQ(gGameState, GS_PLAY) << "the hub plays on " << c.hubLevel;
+        EXPECT_EQ(gLevel, c.openedLevel) << c.hubLevel;
+        // Back to the title for the next case, as a fresh start would find it.
+        FreeLevel();
+        FreeObjectBanks();
+        FreeTextureBanks();
+        ResetSaveTables();
+        ResetMenus();
+        gGameState = GS_MENU;
+    }
 }
 
 TEST_F(Menus, TheHeldStickMovesOnceThenEverySeventhTick) {
