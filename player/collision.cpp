@@ -386,7 +386,13 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
             const float* surface = gSurfaceTable[t->surface < kSurfaceKinds ? t->surface : 0];
             if (applies) {
                 if (t->surface == kSurfaceWater) WaterEntrySplash(foot.y + 2.0f, a, &n, 1);
-                if (t->surface == kSurfaceRings) result |= kCollideRinging;
+                if (t->surface == kSurfaceRings) {
+                    // A ringing floor leaves two rings where it was struck, bigger the harder it was hit.
+                    const Vec3 at = Add(foot, n);
+                    const float size = fmaxf(1.0f, fminf(fabsf(Dot(&a->velocity, &n)) / 4.0f, 5.0f));
+                    SpawnSplashRipples(at.x, at.y, at.z, size, 2, &n, gBlastRingTexture);
+                    result |= kCollideRinging;
+                }
                 if (beh && beh->squashMax != 0.0f && !(a->flags & kActNoSquash))
                     SquashActor(a, &n, -Dot(&a->velocity, &n) / 25.0f, beh->squashMax);
                 if (p && (p->flags & kPlatConveyor)) PlatformVelocityAt(&gWc.pushVelocity, p, &a->position, 1);

@@ -442,7 +442,18 @@ void RollObject(Actor* a, float vx, float vz) {
     const Vec3& n = t->normal;
     if (!(n.y > 0.0f || Dot(a->velocity, n) < 0.0f)) return;
     Vec3 m = {vx, 0.0f, vz};
-    if (vx == 0.0f && vz == 0.0f) m = Sub(a->position, a->prevPosition);
+    if (vx == 0.0f && vz == 0.0f) {
+        // Only what it rolled itself: the turn of a belt it stood on and the belt's own push are not rolling.
+        const ActCol* c = a->col;
+        const bool onBelt = c->platformBefore && (c->platformBefore->flags & kPlatConveyor);
+        m = Sub(a->position, onBelt ? a->platformPoint : a->prevPosition);
+        const Platform* under = c->contactResting[k] ? c->platformNow : c->touchedNow;
+        if (under && (under->flags & kPlatConveyor) && under->conveyorSpeed == 0.0f) {
+            Vec3 belt;
+            PlatformVelocityAt(&belt, under, &a->position, 1);
+            m = Sub(m, belt);
+        }
+    }
     float along = Dot(n, m);
     float tangential = sqrtf(fmaxf(Dot(m, m) - along * along, 0.0f));
     const float glide = SurfaceRow(t)[kSurfGlide];

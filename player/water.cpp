@@ -372,16 +372,17 @@ void WaterEntrySplash(float s, Actor* a, const Vec3* normal, int32_t splash) {
     }
 }
 
-void SpawnSplashRipples(float x, float y, float z, float size, int32_t count, const Vec3* normal) {
+void SpawnSplashRipples(float x, float y, float z, float size, int32_t count, const Vec3* normal, TextureRecord* texture) {
+    if (!texture) texture = gRippleTexture;
     for (int32_t i = 1; i <= count; i++) {
         Decal* d = static_cast<Decal*>(Jalloc(sizeof(Decal), 1, "Footprint"));
         if (!d) return;
         const float at[3] = {x, y, z};
-        SetupDecal(d, at, nullptr, (float)i * size / 2.0f, 80.0f, gRippleTexture, normal ? 6 : 0x26);
+        SetupDecal(d, at, nullptr, (float)i * size / 2.0f, 80.0f, texture, normal ? 6 : 0x26);
         if (normal) d->normal[0] = normal->x, d->normal[1] = normal->y, d->normal[2] = normal->z;
         d->size = 0.0f;  // it grows to its size as it fades
         d->targetAlpha = 0;
-        if (gRippleTexture) d->alpha = 200;
+        if (texture && texture == gRippleTexture) d->alpha = 200;
         d->fadeSpeed = 10;
         AddDecal(d);
     }

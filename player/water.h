@@ -61,7 +61,9 @@ void UpdateUnderwater();
 void EffectsInWater(WaterVolume* volume);
 // The splash of an actor crossing a surface at surfaceY (normal may be null).
 void WaterEntrySplash(float surfaceY, Actor* actor, const Vec3* normal, int32_t splash);
-// Ripple decals of growing size where something broke a surface.
-void SpawnSplashRipples(float x, float y, float z, float size, int32_t count, const Vec3* normal);
+// Ripple decals of growing size where something broke a surface; the water's ripple picture
+// unless another is given.
+void SpawnSplashRipples(float x, float y, float z, float size, int32_t count, const Vec3* normal,
+                        TextureRecord* texture = nullptr);
 // The wake of something moving at a surface.
 void SpawnRipple(const Vec3* position, const Vec3* velocity, float surfaceY, float speed, const Vec3* normal);

@@ -1,9 +1,16 @@
 // Collision triangles, the floor probe and spheres against the world: inner edges, degenerate
-// triangles, the probe's hits and hints, bounce against rest, slopes, and the contact limit.
+// triangles, the probe's hits and hints, bounce against rest, slopes, the contact limit and the
+// rings a ringing floor leaves.
 #include <cmath>
 
+#include <vector>
+
+#include "core/jalloc.h"
 #include "core/maths.h"
+#include "player/decals.h"
+#include "player/hand.h"
 #include "player/physics_fixture.h"
+#include "render/texbank.h"
 
 namespace {
 
@@ -249,6 +256,60 @@ TEST_F(WorldContacts, TheBallInsideItsHolderIsPushedBackIn) {
     ball->velocity = {0, 0, 0};
     PushOutOfSphere(ball, &wide, 40.0f);
     EXPECT_FLOAT_EQ(ball->position.x, 11.0f);
+}
+
+// Struck hard enough to bounce, a ringing floor leaves two rings, sized by the blow within 1..5;
+// any other floor leaves none.
+struct RingingFloor : PhysicsWorld {
+    std::vector<uint8_t> pool = std::vector<uint8_t>(1u << 20);
+    TextureRecord ring{};
+    void SetUp() override {
+        PhysicsWorld::SetUp();
+        JallocInit(pool.data(), (uint32_t)pool.size());
+        ResetDecals();
+        gBlastRingTexture = &ring;
+    }
+    void TearDown() override {
+        ResetDecals();
+        gBlastRingTexture = nullptr;
+        PhysicsWorld::TearDown();
+    }
+};
+
+TEST_F(RingingFloor, AStruckRingingFloorLeavesTwoRingsSizedByTheBlow) {
+    struct Case {
+        const char* what;
+        uint8_t surface;
+        float fall;
+        uint32_t rings;
+        float size;
+    } cases[] = {
+        {"a hard blow, held to 5", kSurfaceRings, -40.0f, 2, 5.0f},
+        {"a middling blow", kSurfaceRings, -12.0f, 2, 12.0f / 4.0f},
+        {"a light blow, held to 1", kSurfaceRings, -3.0f, 2, 1.0f},
+        {"a plain floor", 0, -12.0f, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        ResetDecals();
+        Solid* floor = AddSolid(FloorSquare(0, 0, 0, 200), c.surface);
+        Actor* ball = AddMover(gActBehTable[0], {0, 9.0f - c.fall, 0}, kBallPhysics);
+        ball->velocity = {0.0f, c.fall, 0.0f};
+        const float blow = -c.fall;
+        UpdateActor(ball);
+        ASSERT_EQ(gDecalList.count, c.rings) << c.what;
+        float sizes = 0.0f;
+        for (Decal* d = gDecalList.head.next; d != &gDecalList.head; d = d->next) {
+            EXPECT_EQ(d->texture, &ring) << c.what;
+            EXPECT_FLOAT_EQ(d->normal[1], 1.0f) << c.what;
+            EXPECT_NEAR(d->position[1], 1.0f, 1e-3f) << c.what << ": one above where it was struck";
+            sizes += d->targetSize;
+        }
+        if (c.rings) {
+            EXPECT_NEAR(sizes, 1.5f * c.size, 0.3f) << c.what << " struck at " << blow;
+        }
+        RemoveActor(ball);
+        RemoveActor(&floor->actor);
+    }
 }
 
 }  // namespace

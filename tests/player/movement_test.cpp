@@ -1,10 +1,11 @@
 // The movement step: fall speed caps in and out of water, the upward cap, turning the short way
-// round, the rest hold, squash directions, the motion table's check and a finished enemy.
+// round, the rest hold, rolling on belts, squash directions, the motion table's check and a finished enemy.
 #include <cmath>
 
 #include "core/maths.h"
 #include "player/physics_fixture.h"
 #include "support/log_capture.h"
+#include "world/platforms.h"
 
 namespace {
 
@@ -98,6 +99,47 @@ TEST_F(Movement, TheRestHoldStopsSlowActors) {
         UpdateActor(a);
         EXPECT_NEAR(a->velocity.x, c.after, 1e-5f) << c.speed;
         RemoveActor(a);
+    }
+}
+
+// A ball on the ground rolls by what it moved itself: not by a belt's push, whether it stands on
+// the belt or only touches it; a whirlpool's draw and plain ground roll it as they move it.
+TEST_F(Movement, ABallRollsByItsOwnMotionOnABelt) {
+    struct Case {
+        const char* what;
+        bool beltBefore, beltUnder, resting;
+        float pull;
+        Vec3 position;
+        float angle;
+    } cases[] = {
+        {"off any belt: from where it was", false, false, true, 0.0f, {2, 0, 0}, 2.0f / 4.0f},
+        {"carried without moving", true, true, true, 0.0f, {4, 0, 0}, 0.0f},
+        {"carried and moving on", true, true, true, 0.0f, {5, 0, 0}, 1.0f / 4.0f},
+        {"touching the belt", true, true, false, 0.0f, {5, 0, 0}, 1.0f / 4.0f},
+        {"drawn by a whirlpool", true, true, true, 2.0f, {4, 0, 0}, 3.0f / 4.0f},
+    };
+    for (const Case& c : cases) {
+        Platform belt{};
+        belt.flags = kPlatConveyor;
+        belt.conveyorDirection = {3, 0, 0};
+        belt.conveyorSpeed = c.pull;
+        belt.actor.position = {100, 0, 0};
+        CollisionTriangle floor{};
+        floor.normal = {0, 1, 0};
+        ActCol col{};
+        col.contactTriangle[0] = &floor;
+        col.contactResting[0] = c.resting;
+        col.platformBefore = c.beltBefore ? &belt : nullptr;
+        if (c.beltUnder) (c.resting ? col.platformNow : col.touchedNow) = &belt;
+        Actor ball{};
+        ball.col = &col;
+        ball.flags = kActQuatSpin;
+        ball.radius = 4.0f;
+        ball.prevPosition = {0, 0, 0};
+        ball.platformPoint = {1, 0, 0};
+        ball.position = c.position;
+        RollObject(&ball, 0.0f, 0.0f);
+        EXPECT_NEAR(ball.spin.angle, c.angle, 1e-5f) << c.what;
     }
 }
 
