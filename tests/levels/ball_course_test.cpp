@@ -1,9 +1,12 @@
 // The ball on the assault course through the real tick: dropped from its start onto the
-// slippery ramp, it rolls down onto the floor of the run, stops against the steps' foot and settles.
+// slippery ramp, it rolls down onto the floor of the run, stops against the steps' foot and settles;
+// dropped on the ringing crate it leaves its rings.
 #include <cmath>
 
 #include "core/maths.h"
 #include "levels/demo_world.h"
+#include "player/decals.h"
+#include "player/hand.h"
 #include "player/collision.h"
 #include "player/forcezones.h"
 #include "player/movement.h"
@@ -57,6 +60,26 @@ TEST_F(BallCourse, TheCourseHasItsWindAndItsSolidScenery) {
     const Vec3 outside = {1000.0f, 30.0f, 0.0f};
     EXPECT_EQ(FindFloor(&outside, &floor, &platform, nullptr), -1.0f);
     EXPECT_EQ(floor, nullptr);
+}
+
+TEST_F(BallCourse, TheBallDroppedOnTheRingingCrateLeavesTwoRings) {
+    stnewlevel(9);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    WithoutGreeting();
+    gBall.position = gBall.prevPosition = {100.0f, 120.0f, -30.0f};
+    gBall.velocity = {0.0f, 0.0f, 0.0f};
+    FakeClock clock;
+    int struck = -1;
+    for (int tick = 0; tick < 60 && struck < 0; tick++) {
+        ASSERT_EQ(RunLockstep(&clock, 1), 1);
+        for (const CollisionTriangle* t : gBall.col->contactTriangle)
+            if (t && t->surface == kSurfaceRings) struck = tick;
+    }
+    ASSERT_GE(struck, 0) << "the ball never met the crate";
+    ASSERT_NE(gBlastRingTexture, nullptr);
+    int rings = 0;
+    for (Decal* d = gDecalList.head.next; d != &gDecalList.head; d = d->next) rings += d->texture == gBlastRingTexture;
+    EXPECT_EQ(rings, 2);
 }
 
 }  // namespace
