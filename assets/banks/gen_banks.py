@@ -670,11 +670,12 @@ def cockpit_panels():
     # shield's pane over the whole view, whose alpha follows the shield.
     hull, trim = (0.22, 0.24, 0.3), (0.5, 0.52, 0.6)
     panel = N("panel", None, kids=[
-        N("paneldash", box(400, 50, 20, hull), t=(0, -110, 0), flags=UNLIT | SMOOTH),
-        N("panellamp", box(60, 10, 24, (0.9, 0.5, 0.15)), t=(0, -90, 0), flags=UNLIT | SMOOTH),
-        N("panelleft", box(30, 240, 20, trim), t=(-170, 0, 0), flags=UNLIT | SMOOTH),
-        N("panelright", box(30, 240, 20, trim), t=(170, 0, 0), flags=UNLIT | SMOOTH)])
-    pane = N("panelback", plane(400, 300, [(0.35, 0.6, 0.9)]), flags=UNLIT | SMOOTH | TRANSPARENT)
+        N("paneldash", box(330, 36, 20, hull), t=(0, -102, 0), flags=UNLIT | SMOOTH),
+        N("panellamp", box(36, 8, 24, (0.9, 0.5, 0.15)), t=(0, -88, 0), flags=UNLIT | SMOOTH),
+        N("panelleft", box(24, 240, 20, trim), t=(-146, 0, 0), flags=UNLIT | SMOOTH),
+        N("panelright", box(24, 240, 20, trim), t=(146, 0, 0), flags=UNLIT | SMOOTH),
+        N("paneltop", box(330, 10, 20, trim), t=(0, 110, 0), flags=UNLIT | SMOOTH)])
+    pane = N("panelback", plane(330, 250, [(0.35, 0.6, 0.9)]), flags=UNLIT | SMOOTH | TRANSPARENT)
     return [M("panel.ndo", panel), M("panelback.ndo", pane)]
 
 def bank_pirates_boss_props():
