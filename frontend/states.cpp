@@ -1,6 +1,7 @@
 // The state machine: the transition table, the level-end and hub-exit rules, and the per-state
 // screen steps.
 #include "frontend/states.h"
+#include "frontend/fgobjs.h"
 #include "player/steering.h"
 #include "core/view.h"
 
@@ -546,6 +547,7 @@ void RequestState(int code, int freeze, int completed) {
         ApplyLevelCheats();
     };
     gLevelFreeFrontEndHook = [] {
+        MenuFreeFGObjs();  // a level's foreground objects (the cockpit's) live in its pool
         ForgetHud();
         ForgetResultTexts();
         gCheatText = nullptr;

@@ -271,7 +271,11 @@ void DrawObjects() {
         DrawBlurs();
     }
     SetViewIdentity();
+    // Over everything: the world nearer the eye than a foreground object (the cockpit's deck) must
+    // not hide it.
+    SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
     for (uint32_t i = 0; i < R.foregroundCount; i++) DrawObject(&R.foreground[i]);
+    SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
     gObjectPassTicks = PlatQueryCounter() - start;
 }
 

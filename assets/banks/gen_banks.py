@@ -662,7 +662,21 @@ def bank_space_boss_props():
     return [single("owbfoot.ndo", box(160, 40, 240, dark)), single("owbsocket.ndo", sphere(10, (0.2, 0.2, 0.2))),
             rival_model(),
             M("evilrobot.ndo", flyer, flyer_anims),
-            single("owbshoulder.ndo", box(70, 70, 70, steel)), single("owbgun.ndo", box(40, 40, 110, dark))]
+            single("owbshoulder.ndo", box(70, 70, 70, steel)), single("owbgun.ndo", box(40, 40, 110, dark))] + cockpit_panels()
+
+def cockpit_panels():
+    # The cockpit's foreground, drawn in the eye's own space 300 ahead of it: the panel (a dash
+    # along the bottom and struts at the sides, leaving the middle clear for the robot) and the
+    # shield's pane over the whole view, whose alpha follows the shield.
+    hull, trim = (0.22, 0.24, 0.3), (0.5, 0.52, 0.6)
+    panel = N("panel", None, kids=[
+        N("paneldash", box(330, 36, 20, hull), t=(0, -102, 0), flags=UNLIT | SMOOTH),
+        N("panellamp", box(36, 8, 24, (0.9, 0.5, 0.15)), t=(0, -88, 0), flags=UNLIT | SMOOTH),
+        N("panelleft", box(24, 240, 20, trim), t=(-146, 0, 0), flags=UNLIT | SMOOTH),
+        N("panelright", box(24, 240, 20, trim), t=(146, 0, 0), flags=UNLIT | SMOOTH),
+        N("paneltop", box(330, 10, 20, trim), t=(0, 110, 0), flags=UNLIT | SMOOTH)])
+    pane = N("panelback", plane(330, 250, [(0.35, 0.6, 0.9)]), flags=UNLIT | SMOOTH | TRANSPARENT)
+    return [M("panel.ndo", panel), M("panelback.ndo", pane)]
 
 def bank_pirates_boss_props():
     # The pirates' boss, a round creature at the size its type's scale (0.08) shows, and its young
@@ -696,6 +710,14 @@ INTRO_POINTS = [(0, 4, 6), (0, 3, 3), (3, 5, 4), (-6, 7, 8), (-3, 8, 9), (0, 9, 
 OUTRO_POINTS = [(0, 3, 6), (-8, 5, -2), (-6, 6, 8), (-3, 7, 9), (0, 8, 10), (3, 7, 9), (6, 6, 8), (-4, 4, 11), (4, 4, 11)]
 CUTSCENES = {"INTRO": lambda: [cutscene("inscene.ndo", "in", 1200, INTRO_POINTS)],
              "OUTRO": lambda: [cutscene("ouscene.ndo", "ou", 620, OUTRO_POINTS)]}
+
+def flythrough_carrier():
+    # The butterfly the fly-throughs' camera follows along their route, in the eighth hub part's
+    # bank that both load; at its type's scale (0.05) it spans some 20 units.
+    body, wing = (0.3, 0.2, 0.15), (0.95, 0.6, 0.2)
+    root = N("butterfly", cylinder(30, 160, body), kids=[
+        N("butterflyl", box(180, 10, 140, wing), t=(-100, 0, 0)), N("butterflyr", box(180, 10, 140, wing), t=(100, 0, 0))])
+    return [M("butterfly.ndo", root, sixteen())]
 
 def bank_standin(prefix, look):
     floor, block, post = WORLD_LOOKS[look]
@@ -796,4 +818,5 @@ if __name__ == "__main__":
         # the balls and the standard models too.
         extra = bank_generic() if name == "FLYTHRU" else BOSS_CASTS[name]() if name in BOSS_CASTS else []
         if name in CUTSCENES: extra = CUTSCENES[name]()
+        if name == "HUB8": extra = flythrough_carrier()
         write_bank(name, bank_id, bank_standin(prefix, look) + extra)

@@ -6,6 +6,7 @@
 #include "frontend/menu_fixture.h"
 #include "frontend/states.h"
 #include "core/maths.h"
+#include "core/view.h"
 #include "core/jalloc.h"
 #include "render/backdrops.h"
 #include "render/text.h"
@@ -208,7 +209,7 @@ TEST_F(Menus, TheIdleTitlePlaysTheAttractShows) {
         EXPECT_EQ(gFlyThrough, c.flyThrough) << c.index;
         EXPECT_EQ(gCurrentSlot, kScratchSlot) << c.index;
         EXPECT_EQ(gAttractIndex, (c.index + 1) % 5) << "the next show " << c.index;
-        const Vec3 start = gHand.position;
+        const Vec3 start = gHand.position, eye = gCameraEye.position;
         Run(60);  // the fade-in is over
         ASSERT_EQ(gGameState, GS_PLAY) << c.index;
         EXPECT_EQ(gLevel, c.level) << c.index;
@@ -218,6 +219,7 @@ TEST_F(Menus, TheIdleTitlePlaysTheAttractShows) {
             for (int i = 0; i < 800 && gGameState == GS_PLAY; i++) Run(1);
             EXPECT_NE(gGameState, GS_PLAY) << "the record's end ends the show";
         } else {
+            EXPECT_GT(VecDist(&gCameraEye.position, &eye), 50.0f) << "the camera flies after the carrier";
             Press(VK_SPACE);
         }
         for (int i = 0; i < 200 && gGameState != GS_MENU; i++) Run(1);

@@ -10,6 +10,7 @@
 #include "enemies/levelscripts.h"
 #include "enemies/shrinkingboss.h"
 #include "enemies/walkingrobot.h"
+#include "frontend/fgobjs.h"
 #include "frontend/states.h"
 #include "levels/demo_world.h"
 #include "player/ball.h"
@@ -110,6 +111,8 @@ TEST_F(BossLevel, TheFlyingRobotLosesItsArmsThenItsFaceAndFalls) {
     TickUnhurt(60);
     EXPECT_EQ(robot.index, 1);  // the fight has started: it bobs and brings in the panel
     EXPECT_EQ(robot.bobPeriod, 8);
+    EXPECT_EQ(gFGObjCount, 2);  // the shield's pane and the panel are both in the bank
+    EXPECT_FALSE(log.Contains("has no model"));
     ASSERT_TRUE(robot.actor.stats);
     EXPECT_EQ(robot.actor.stats->health, 3);
     // The test deals the strikes of the ball shots: each arm's shoulder or gun three times,

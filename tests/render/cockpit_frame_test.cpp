@@ -1,0 +1,31 @@
+// The cockpit level through the real tick and the real frame: the panel, brought in when the
+// fight starts, frames the view over the deck, which is nearer the eye than the panel is.
+#include "core/progress.h"
+#include "frontend/fgobjs.h"
+#include "frontend/states.h"
+#include "levels/demo_world.h"
+#include "render/raster_fixture.h"
+
+namespace {
+
+struct CockpitFrame : DemoLevelWorld {
+    CockpitFrame() { display = true; }
+    FakeClock clock;
+};
+
+TEST_F(CockpitFrame, ThePanelFramesTheFlyingRobot) {
+    stnewlevel(kLevelSpaceBoss2);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    WithoutGreeting();
+    for (int i = 0; i < 90; i++) {
+        gPlayerStats.blinkTicks = 20;  // the robot's shots never end the run
+        ASSERT_EQ(RunLockstep(&clock, 1), 1);
+    }
+    ASSERT_EQ(gFGObjCount, 2);  // the shield's pane and the panel
+    EXPECT_GE(gFGObjs[1]->position.z, 299.0f);
+    PresentedFrame frame;
+    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
+    ExpectGolden("cockpit_panel", frame.width, frame.height, frame.rgb);
+}
+
+}  // namespace
