@@ -50,7 +50,7 @@ ActBeh EnemyRow(int type) {
     // Enemies meet the world and the other actors; walkers fall, the bobbing fliers do not.
     switch (type) {
         // The big creature's riders sit on it without falling; the crab is given its fall when thrown off.
-        case 7: case 18: case 22: case 24: case 25: case 28: case 36: case 37: case 44: case 51: case 53: r.kindFlags = 0x18u; break;
+        case 7: case 18: case 22: case 24: case 25: case 28: case 36: case 37: case 39: case 44: case 51: case 53: r.kindFlags = 0x18u; break;
         default: r.kindFlags = 0x19u; break;
     }
     return r;
