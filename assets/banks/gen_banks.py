@@ -697,6 +697,9 @@ OUTRO_POINTS = [(0, 3, 6), (-8, 5, -2), (-6, 6, 8), (-3, 7, 9), (0, 8, 10), (3, 
 CUTSCENES = {"INTRO": lambda: [cutscene("inscene.ndo", "in", 1200, INTRO_POINTS)],
              "OUTRO": lambda: [cutscene("ouscene.ndo", "ou", 620, OUTRO_POINTS)]}
 
+# The pirates' bonus lake: a thin translucent sheet on its water, for the shadows that fall on it.
+STANDIN_POOLS = {"PIRATES_BONUS": lambda: [single("pcxwater.ndo", box(2, 0.1, 2, (0.35, 0.55, 0.75)), flags=SMOOTH | TRANSPARENT | RIPPLES, alpha=150)]}
+
 def bank_standin(prefix, look):
     floor, block, post = WORLD_LOOKS[look]
     return [single(f"{prefix}floor.ndo", box(4, 1, 4, floor)), single(f"{prefix}block.ndo", box(2, 2, 2, block)),
@@ -796,4 +799,5 @@ if __name__ == "__main__":
         # the balls and the standard models too.
         extra = bank_generic() if name == "FLYTHRU" else BOSS_CASTS[name]() if name in BOSS_CASTS else []
         if name in CUTSCENES: extra = CUTSCENES[name]()
+        if name in STANDIN_POOLS: extra = STANDIN_POOLS[name]()
         write_bank(name, bank_id, bank_standin(prefix, look) + extra)
