@@ -382,7 +382,8 @@ struct WaterSounds : Water {
         PlatFlushPathCache();
         JallocInit(block.data(), (uint32_t)block.size());
         std::vector<SfxEntry> entries;
-        for (const char* name : {"bubbles1.wav", "bubbles2.wav", "bubbles3.wav", "lava1.wav", "lava2.wav"})
+        for (const char* name : {"bubbles1.wav", "bubbles2.wav", "bubbles3.wav", "lava1.wav", "lava2.wav",
+                                 "shirlland.wav", "shirllnch.wav"})
             entries.push_back({name, PcmFormat(22050, 1, 16), std::vector<uint8_t>(800, 0), 0});
         std::string error;
         ASSERT_TRUE(WriteSfxLibrary((std::filesystem::path(temp.path) / "data" / "sound" / "ingame.sfx").c_str(), entries, &error)) << error;
@@ -462,6 +463,48 @@ TEST_F(WaterSounds, ASubmergedHandHearsBubblesNowAndThenWhileTheEyeIsUnderWater)
         EXPECT_EQ(h.volume, -1450);      // volume 60 at the eye itself, under the full effects level
         EXPECT_EQ(h.frequency, 22050u);  // at the sample's own pitch
     }
+}
+
+TEST_F(WaterSounds, SplashesSoundByTheirSizeAndDirectionOnlyWhenBigEnough) {
+    ResetDecals();
+    EffectsLoadTextures();  // the big splashes throw a ring of drops
+    gCameraEye.position = {0.0f, 30.0f, 0.0f};
+    Act_Shad lost{};
+    lost.drop = -1.0f;
+    struct Case {
+        int16_t type;
+        float before, now;  // vertical velocity on the last tick and on this one
+        int32_t splash;
+        bool noFloor;
+        int32_t sample, volume;  // sample 0: silence
+    } cases[] = {
+        {1, -6, -6, 1, false, 2, -750},     // falling in: size 4, volume 80
+        {1, -6, 6, 1, false, 3, -750},      // coming up out of it
+        {1, -3, -3, 1, false, 2, -2150},    // size 2 is the smallest heard, at volume 40
+        {1, -2, -2, 1, false, 0, 0},        // smaller splashes are silent
+        {1, -100, -100, 1, false, 2, -50},  // the size stops at 5
+        {4, -6, -6, 1, false, 0, 0},        // the ball makes no splash sound
+        {3, -6, -6, 1, false, 0, 0},        // nor do enemies
+        {1, -6, -6, 0, false, 0, 0},        // nor a crossing without a splash
+        {1, -6, -6, 1, true, 0, 0},         // nor an actor whose shadow found no floor
+    };
+    for (const Case& c : cases) {
+        StopAll();
+        Actor a{};
+        a.type = c.type;
+        a.position = gCameraEye.position;
+        a.prevVelocity.y = c.before;
+        a.velocity.y = c.now;
+        if (c.noFloor) a.shad = &lost;
+        WaterEntrySplash(20.0f, &a, nullptr, c.splash);
+        const Heard h = Playing();
+        EXPECT_EQ(h.sample, c.sample) << "type " << c.type << " from " << c.before << " to " << c.now;
+        if (c.sample) {
+            EXPECT_EQ(h.volume, c.volume) << c.before;
+        }
+    }
+    EffectsFree();
+    ResetDecals();
 }
 
 }  // namespace
