@@ -718,6 +718,8 @@ def flythrough_carrier():
     root = N("butterfly", cylinder(30, 160, body), kids=[
         N("butterflyl", box(180, 10, 140, wing), t=(-100, 0, 0)), N("butterflyr", box(180, 10, 140, wing), t=(100, 0, 0))])
     return [M("butterfly.ndo", root, sixteen())]
+# The pirates' bonus lake: a thin translucent sheet on its water, for the shadows that fall on it.
+STANDIN_POOLS = {"PIRATES_BONUS": lambda: [single("pcxwater.ndo", box(2, 0.1, 2, (0.35, 0.55, 0.75)), flags=SMOOTH | TRANSPARENT | RIPPLES, alpha=150)]}
 
 def bank_standin(prefix, look):
     floor, block, post = WORLD_LOOKS[look]
@@ -819,4 +821,5 @@ if __name__ == "__main__":
         extra = bank_generic() if name == "FLYTHRU" else BOSS_CASTS[name]() if name in BOSS_CASTS else []
         if name in CUTSCENES: extra = CUTSCENES[name]()
         if name == "HUB8": extra = flythrough_carrier()
+        if name in STANDIN_POOLS: extra = STANDIN_POOLS[name]()
         write_bank(name, bank_id, bank_standin(prefix, look) + extra)

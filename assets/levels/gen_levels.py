@@ -2,7 +2,7 @@
 """Writes the stand-in level sources of the demo world: for every level still to be built a floor
 of its own bank's pieces, a block and a post on it, the hand, ball and camera starts and its world's
 sky and light. Levels with a source of their own (TREVAIN, CAVE, PREHIST_BONUS, WAYROOM, ATLANTIS_BONUS,
-CARNIVAL_BONUS and the boss arenas ATLANTIS_BOSS, CARNIVAL_BOSS, PIRATES_BOSS, PREHIST_BOSS, FORTRESS_BOSS, OOTW_BOSS1,
+CARNIVAL_BONUS, PIRATES_BONUS and the boss arenas ATLANTIS_BOSS, CARNIVAL_BOSS, PIRATES_BOSS, PREHIST_BOSS, FORTRESS_BOSS, OOTW_BOSS1,
 OOTW_BOSS3, the fly-throughs FLYTHRU and FLYTHRU2, and the cut-scenes INTRO and OUTRO) are not in the list and never rewritten.
 Run it again after changing the list: python3 assets/levels/gen_levels.py"""
 import os
@@ -22,7 +22,6 @@ LEVELS = [(f"HUB{i}", "hub", f"h{i}") for i in range(1, 9)] + [
     ("ATLANTIS_LEVEL1", "atlantis", "at1"), ("ATLANTIS_LEVEL2", "atlantis", "at2"), ("ATLANTIS_LEVEL3A", "atlantis", "at3"),
     ("CARNIVAL_LEVEL1", "carnival", "ca1"), ("CARNIVAL_ZINTARO", "carnival", None), ("CARNIVAL_LEVEL3A", "carnival", "ca3"),
     ("PIRATES_LEVEL1", "pirates", "pc1"), ("PIRATES_ZINTARO", "pirates", "pc2"), ("PIRATES_LEVEL3B", "pirates", "pc3"),
-    ("PIRATES_BONUS", "pirates", "pcx"),
     ("PREHIST_LEVEL1A", "prehist", "pr1"), ("PREHIST_ZINTARO", "prehist", "pr2"), ("PREHIST_LEVEL3B", "prehist", "pr3"),
     ("FORTRESS_LEVEL1A", "fortress", "ff1"), ("FORTRESS_ZINTARO", "fortress", "ff2"), ("FORTRESS_LEVEL3B", "fortress", "ff3"),
     ("FORTRESS_BONUS", "fortress", "ffx"),

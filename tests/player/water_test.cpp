@@ -1,9 +1,13 @@
 // Water volumes: the box around a surface, surfaces moving toward their targets, drag and
 // buoyancy on what is in the water, and the view's underwater look easing in and out.
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
+#include "audio/sound.h"
 #include "core/gamestate.h"
+#include "core/install.h"
 #include "core/view.h"
 #include "core/jalloc.h"
 #include "physics_fixture.h"
@@ -18,6 +22,9 @@
 #include "world/platforms.h"
 #include "world/worldfx.h"
 #include "world/actors.h"
+#include "platform/plat_path.h"
+#include "support/temp_dir.h"
+#include "tools/lib/sfxlib_writer.h"
 
 namespace {
 
@@ -356,6 +363,148 @@ TEST_F(Water, ConveyorsScrollTheirSharedModelOnceATickAfterTheFirstTwelve) {
     const uint16_t still = uvs[0];
     AnimateWaterObjects(foreground, 1);
     EXPECT_EQ(uvs[0], still + 7) << "the corner at the origin: sin(30 / 20) x 8, truncated";
+}
+
+// The sounds come from a library of our own on the null output.
+struct WaterSounds : Water {
+    TempDir temp;
+    char savedInstall[sizeof gInstallDir] = {};
+    std::vector<uint8_t> block = std::vector<uint8_t>(1u << 20);
+    Act_Stats stats{};
+    Act_Stats* savedStats = nullptr;
+    void SetUp() override {
+        Water::SetUp();
+        memcpy(savedInstall, gInstallDir, sizeof savedInstall);
+        DSSetOutput(DSOutput::Null);
+        ResetSoundForTests();
+        std::filesystem::create_directories(std::filesystem::path(temp.path) / "data" / "sound");
+        snprintf(gInstallDir, sizeof gInstallDir, "%s/", temp.path.c_str());
+        PlatFlushPathCache();
+        JallocInit(block.data(), (uint32_t)block.size());
+        std::vector<SfxEntry> entries;
+        for (const char* name : {"bubbles1.wav", "bubbles2.wav", "bubbles3.wav", "lava1.wav", "lava2.wav",
+                                 "shirlland.wav", "shirllnch.wav"})
+            entries.push_back({name, PcmFormat(22050, 1, 16), std::vector<uint8_t>(800, 0), 0});
+        std::string error;
+        ASSERT_TRUE(WriteSfxLibrary((std::filesystem::path(temp.path) / "data" / "sound" / "ingame.sfx").c_str(), entries, &error)) << error;
+        ASSERT_TRUE(InitSoundEffects());
+        gHearingDistance = 1000;
+        savedStats = gHand.stats;
+        gHand.stats = &stats;
+    }
+    void TearDown() override {
+        gHand.stats = savedStats;
+        ResetSoundForTests();
+        memcpy(gInstallDir, savedInstall, sizeof savedInstall);
+        PlatFlushPathCache();
+        Water::TearDown();
+    }
+    // The seed whose next pick out of 100 is the one wanted.
+    static void SeedFor(uint32_t pick) {
+        for (uint32_t seed = 1;; seed++) {
+            gRandomSeed = seed;
+            if (Random(100) == pick) {
+                gRandomSeed = seed;
+                return;
+            }
+        }
+    }
+    struct Heard {
+        int32_t sample = 0;  // 0: nothing playing
+        int32_t volume = 0;
+        uint32_t frequency = 0;
+        int count = 0;
+    };
+    static Heard Playing() {
+        Heard h;
+        for (int i = 1; i < kCacheSlots; i++) {
+            const CacheSlot& c = gCacheSlots[i];
+            uint32_t status = 0;
+            if (!c.size || !c.buffer || DSBGetStatus(c.buffer, &status) != DS_OK || !(status & DSBSTATUS_PLAYING))
+                continue;
+            h.sample = c.sample;
+            DSBGetVolume(c.buffer, &h.volume);
+            DSBGetFrequency(c.buffer, &h.frequency);
+            h.count++;
+        }
+        return h;
+    }
+    static void StopAll() {
+        for (int i = 1; i < kCacheSlots; i++)
+            if (gCacheSlots[i].size && gCacheSlots[i].buffer) DSBStop(gCacheSlots[i].buffer);
+    }
+};
+
+TEST_F(WaterSounds, ASubmergedHandHearsBubblesNowAndThenWhileTheEyeIsUnderWater) {
+    struct Case {
+        float eyeY;
+        uint8_t hand;
+        uint32_t pick;
+        int32_t sample;  // 0: silence
+    } cases[] = {
+        {10, kWaterSubmerged, 1, 277}, {10, kWaterSubmerged, 2, 278}, {10, kWaterSubmerged, 3, 279},
+        {10, kWaterSubmerged, 4, 232}, {10, kWaterSubmerged, 5, 233},
+        {10, kWaterSubmerged, 0, 0},   // the picks around the five are quiet
+        {10, kWaterSubmerged, 6, 0},   {10, kWaterSubmerged, 99, 0},
+        {10, kWaterShallow, 1, 0},     // a hand only in the shallows hears nothing
+        {10, kWaterFloating, 3, 0},    {10, kWaterDry, 2, 0},
+        {30, kWaterSubmerged, 1, 0},   // nor with the eye above the surface
+    };
+    for (const Case& c : cases) {
+        StopAll();
+        gCameraEye.position = {0.0f, c.eyeY, 0.0f};
+        stats.waterState = c.hand;
+        SeedFor(c.pick);
+        UpdateUnderwater();
+        const Heard h = Playing();
+        EXPECT_EQ(h.sample, c.sample) << "pick " << c.pick << " hand " << int(c.hand) << " eye " << c.eyeY;
+        if (!c.sample) continue;
+        EXPECT_EQ(h.count, 1);
+        EXPECT_EQ(h.volume, -1450);      // volume 60 at the eye itself, under the full effects level
+        EXPECT_EQ(h.frequency, 22050u);  // at the sample's own pitch
+    }
+}
+
+TEST_F(WaterSounds, SplashesSoundByTheirSizeAndDirectionOnlyWhenBigEnough) {
+    ResetDecals();
+    EffectsLoadTextures();  // the big splashes throw a ring of drops
+    gCameraEye.position = {0.0f, 30.0f, 0.0f};
+    Act_Shad lost{};
+    lost.drop = -1.0f;
+    struct Case {
+        int16_t type;
+        float before, now;  // vertical velocity on the last tick and on this one
+        int32_t splash;
+        bool noFloor;
+        int32_t sample, volume;  // sample 0: silence
+    } cases[] = {
+        {1, -6, -6, 1, false, 2, -750},     // falling in: size 4, volume 80
+        {1, -6, 6, 1, false, 3, -750},      // coming up out of it
+        {1, -3, -3, 1, false, 2, -2150},    // size 2 is the smallest heard, at volume 40
+        {1, -2, -2, 1, false, 0, 0},        // smaller splashes are silent
+        {1, -100, -100, 1, false, 2, -50},  // the size stops at 5
+        {4, -6, -6, 1, false, 0, 0},        // the ball makes no splash sound
+        {3, -6, -6, 1, false, 0, 0},        // nor do enemies
+        {1, -6, -6, 0, false, 0, 0},        // nor a crossing without a splash
+        {1, -6, -6, 1, true, 0, 0},         // nor an actor whose shadow found no floor
+    };
+    for (const Case& c : cases) {
+        StopAll();
+        Actor a{};
+        a.type = c.type;
+        a.position = gCameraEye.position;
+        a.prevVelocity.y = c.before;
+        a.velocity.y = c.now;
+        if (c.noFloor) a.shad = &lost;
+        WaterEntrySplash(20.0f, &a, nullptr, c.splash);
+        const Heard h = Playing();
+        EXPECT_EQ(h.sample, c.sample) << "type " << c.type << " from " << c.before << " to " << c.now;
+        if (c.sample) {
+            EXPECT_EQ(h.volume, c.volume) << c.before;
+        }
+    }
+    EffectsFree();
+    ResetDecals();
 }
 
 }  // namespace
