@@ -12,6 +12,7 @@
 #include "core/model.h"
 #include "core/namehash.h"
 #include "enemies/enemies.h"
+#include "enemies/levelscripts.h"
 #include "enemies/projectiles.h"
 #include "player/ball.h"
 #include "player/camera.h"
@@ -326,15 +327,7 @@ void SetBossPace(Actor* boss, int32_t strength) {
 }
 
 void CarnivalBossScript() {
-    static uint8_t sWarned = 0;
-    Actor* boss = NmeActor(0);
-    if (!boss) {
-        if (gFrameCount == 0) sWarned = 0;
-        if (!sWarned) DebugPrintf("carnival boss: the level has no enemy 0, the arena waits\n");
-        sWarned = 1;
-        return;
-    }
-    CarnivalBossTick(boss);
+    if (NmeRecord* boss = ArenaBoss("carnival boss")) CarnivalBossTick(&boss->actor);
 }
 
 void CarnivalBossTick(Actor* boss) {

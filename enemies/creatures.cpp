@@ -891,14 +891,14 @@ void NmeType31Think(NmeRecord* e) {
 
 bool behave::AnimJustEnded(const NmeRecord* e, int32_t n) { return AnimEnded(e->actor.anim) == (uint32_t)n + 1; }
 
-const AnimRange* behave::AnimRangeOf(const NmeRecord* e, int32_t n) {
-    const AnimState* s = e->actor.anim;
+const AnimRange* behave::AnimRangeOf(const Actor* a, int32_t n) {
+    const AnimState* s = a->anim;
     if (!s || !s->ranges || n < 0 || n >= s->animCount) return nullptr;
     return &s->ranges[n];
 }
 
-float behave::AnimDefaultSpeed(const NmeRecord* e, int32_t n) {
-    const AnimRange* r = AnimRangeOf(e, n);
+float behave::AnimDefaultSpeed(const Actor* a, int32_t n) {
+    const AnimRange* r = AnimRangeOf(a, n);
     return r ? r->speed : 0.0f;
 }
 

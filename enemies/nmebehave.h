@@ -31,10 +31,12 @@ inline bool Doing(const NmeRecord* e, int16_t kind) { return e->current.kind == 
 inline bool FirstTick(const NmeRecord* e) { return e->framesInInstruction == 1; }
 // True on the tick animation n was seen to end.
 bool AnimJustEnded(const NmeRecord* e, int32_t n);
-// The range of an animation of the enemy's model; null when it has none by that number.
-const AnimRange* AnimRangeOf(const NmeRecord* e, int32_t n);
+// The range of an animation of the actor's model; null when it has none by that number.
+const AnimRange* AnimRangeOf(const Actor* a, int32_t n);
+inline const AnimRange* AnimRangeOf(const NmeRecord* e, int32_t n) { return AnimRangeOf(&e->actor, n); }
 // The default speed of an animation (0 when the model lacks it).
-float AnimDefaultSpeed(const NmeRecord* e, int32_t n);
+float AnimDefaultSpeed(const Actor* a, int32_t n);
+inline float AnimDefaultSpeed(const NmeRecord* e, int32_t n) { return AnimDefaultSpeed(&e->actor, n); }
 
 // A loop sounds while it has a volume, even out of hearing.
 inline bool Sounding(const LoopSfx* l) { return l->baseVolume > 0 || l->buffer; }

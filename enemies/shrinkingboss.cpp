@@ -12,6 +12,7 @@
 #include "core/maths.h"
 #include "core/model.h"
 #include "enemies/enemies.h"
+#include "enemies/nmebehave.h"
 #include "player/ball.h"
 #include "player/collision.h"
 #include "player/hand.h"
@@ -35,9 +36,7 @@ int32_t Anim(const Actor* a) { return a->anim ? a->anim->current : -1; }
 uint32_t Ended(const Actor* a) { return a->anim ? AnimEnded(a->anim) : 0u; }
 bool At(const Actor* a, float frame) { return AnimAtFrame(frame, a); }
 void Sfx(const Actor* a, int16_t sample, int16_t volume) { PlaySfxAt(sample, &a->position, volume, 128); }
-float DefaultSpeed(const Actor* a, int32_t n) {
-    return a->anim && a->anim->ranges && n < a->anim->animCount ? a->anim->ranges[n].speed : 0.0f;
-}
+using behave::AnimDefaultSpeed;
 bool Landed(const NmeRecord* e) { return e->actor.col && e->actor.col->onGround && !e->wasOnGround; }
 
 bool HasRole(int32_t index, int32_t type) { return index >= 0 && index < gNmeCount && gNmeArray[index].actor.type == type; }
@@ -86,7 +85,7 @@ void KnockedDown(NmeRecord* e) {
     if (a->velocity.y < 0.0f) a->flags |= kActHitsWorld;
     if (At(a, 116.0f)) Boom(a);
     if (Landed(e) && (a->flags & kActHitsWorld)) {
-        SetAnimSpeed(a, DefaultSpeed(a, 11));
+        SetAnimSpeed(a, AnimDefaultSpeed(a, 11));
         PlayAnim(a, 6, 1, 1, 0.0f);
         e->angleA = 0.0f;
     }

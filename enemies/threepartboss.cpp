@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "enemies/enemies.h"
+#include "enemies/nmebehave.h"
 #include "enemies/projectiles.h"
 #include "player/ball.h"
 #include "player/camera.h"
@@ -39,13 +40,13 @@ Roles gRoles;
 // The yaw auto-turn the big creature's motion row had before a hit switched it off.
 uint8_t gBigAutoTurn = 1;
 
-int32_t Anim(const NmeRecord* e) { return e->actor.anim ? e->actor.anim->current : -1; }
-float Frame(const NmeRecord* e) { return e->actor.anim ? e->actor.anim->frame : 0.0f; }
+using behave::Anim;
+using behave::At;
+using behave::Frame;
+using behave::Ground;
+using behave::Sfx;
 float Speed(const NmeRecord* e) { return e->actor.anim ? e->actor.anim->speed : 0.0f; }
-bool At(const NmeRecord* e, float f) { return AnimAtFrame(f, &e->actor); }
 bool Ended(const NmeRecord* e, int32_t anim) { return e->actor.anim && e->actor.anim->finished == (uint32_t)(anim + 1); }
-bool Ground(const NmeRecord* e) { return e->actor.col && e->actor.col->onGround; }
-void Sfx(const NmeRecord* e, int16_t sample, int16_t volume, int16_t pitch = 128) { PlaySfxAt(sample, &e->actor.position, volume, pitch); }
 float FlatLen(float x, float z) { return sqrtf(x * x + z * z); }
 float FlatDist(const Vec3& a, const Vec3& b) { return FlatLen(a.x - b.x, a.z - b.z); }
 NmeRecord* Role(int32_t i) { return (ThreePartRoles() & (1u << i)) ? &gNmeArray[i] : nullptr; }

@@ -14,6 +14,7 @@
 #include "core/transitions.h"
 #include "core/view.h"
 #include "enemies/enemies.h"
+#include "enemies/nmebehave.h"
 #include "enemies/levelscripts.h"
 #include "enemies/projectiles.h"
 #include "player/ball.h"
@@ -41,9 +42,7 @@ constexpr uint32_t kActorCollision = kActHitsActors;
 // Each foot's height above its rest the tick before, for the thud and the lift.
 float gFootLastHeight[2];
 
-float DefaultSpeed(const Actor* a, int32_t n) {
-    return a->anim && a->anim->ranges && n < a->anim->animCount ? a->anim->ranges[n].speed : 0.0f;
-}
+using behave::AnimDefaultSpeed;
 int32_t Anim(const Actor* a) { return a->anim ? a->anim->current : -1; }
 uint32_t Ended(const Actor* a) { return a->anim ? AnimEnded(a->anim) : 0u; }
 float Speed(const Actor* a) { return a->anim ? a->anim->speed : 0.0f; }
@@ -192,7 +191,7 @@ void Head(NmeRecord* e, const Vec3& at, float radius, uint32_t flags) {
 // The walk after the walk-in: the circle, the stop to fire, backing away, halting, returning.
 void Walk(NmeRecord* e, bool footLanded) {
     Actor* a = &e->actor;
-    const float walk = DefaultSpeed(a, kWalkAnim);
+    const float walk = AnimDefaultSpeed(a, kWalkAnim);
     if (e->state == 0) {
         SetAnimSpeed(a, walk);
         a->flags &= ~kActorCollision;
@@ -295,7 +294,7 @@ void NmeType38Think(NmeRecord* e) {
     if (e->index == 0) {
         if (Ended(a) != 0) return;
         const float r = (100.0f - (float)gFrameCount) / 25.0f;
-        SetAnimSpeed(a, fmaxf(r * DefaultSpeed(a, kWalkAnim), 0.0f));
+        SetAnimSpeed(a, fmaxf(r * AnimDefaultSpeed(a, kWalkAnim), 0.0f));
         if (a->beh) {
             a->beh->accel *= r;
             a->beh->runSpeed *= r;
