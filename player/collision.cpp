@@ -13,6 +13,7 @@
 #include "player/hand.h"
 #include "player/movement.h"
 #include "player/platcarry.h"
+#include "player/playerblock.h"
 #include "player/water.h"
 #include "world/actorlist.h"
 #include "world/actors.h"
@@ -61,6 +62,8 @@ struct WorldContact {
 WorldContact gWc;
 
 bool IsCameraEye(const Actor* a) { return a == &gCameraEye; }
+// The eye and the hand's ledge probe only note what they touch.
+bool DetectsOnly(const Actor* a) { return IsCameraEye(a) || a == &gPlayerBlock.probeB; }
 
 // The ball's kind is the row of the motion table its record points at.
 int32_t BallKind(const Actor* a) {
@@ -205,12 +208,18 @@ void TiltPlatform(const Actor* a, Platform* p) {
     QuatToAxisAngle(&p->actor.spin, &q);
 }
 
-// A turnstile turns about its spin axis when pushed off its axis.
-void TurnTurnstile(const Actor* a, Platform* p, const Vec3& n, const Vec3& touch) {
-    Plat_Spin* s = p->spin;
+// The last axis the spin turns about; -1 for none.
+int SpinAxis(const Plat_Spin* s) {
     int axis = -1;
     for (int i = 0; i < 3; i++)
         if (s->axes[i]) axis = i;
+    return axis;
+}
+
+// A turnstile turns about its spin axis when pushed off its axis.
+void TurnTurnstile(const Actor* a, Platform* p, const Vec3& n, const Vec3& touch) {
+    Plat_Spin* s = p->spin;
+    const int axis = SpinAxis(s);
     if (axis < 0 || s->inertia == 0.0f) return;
     const int ia = axis == 0 ? 1 : 0, ib = axis == 2 ? 1 : 2;
     Vec3 rv = Sub(a->velocity, p->actor.velocity);
@@ -228,6 +237,42 @@ void TurnTurnstile(const Actor* a, Platform* p, const Vec3& n, const Vec3& touch
     s->pushAge = 0;
     const float dw = cross * -(f * S * m) * a->beh->mass / (s->inertia * 100000.0f);
     Axis(s->angularVelocity, axis) += axis == 1 ? dw : -dw;
+}
+
+// What first meets a turning platform takes on the speed of its surface there. The arm is turned
+// back by the tick's turn (a turn about y runs the other way round its plane's angle), so u points
+// the way the surface moves. A turnstile that meets something on its far side is thrown back.
+// Riders of a turn about y are carried by the platform carry instead.
+void SwingCarry(Actor* a, const CollisionTriangle* t, Platform* p, const Vec3& at, int axis, float w, const Vec3* refl,
+                float surface) {
+    const int ia = axis == 0 ? 1 : 0, ib = axis == 2 ? 1 : 2;
+    Vec3 arm = Sub(at, p->actor.position);
+    Axis(arm, axis) = 0.0f;
+    const float R = Len(arm);
+    const float g = atan2f(Axis(arm, ib), Axis(arm, ia)) + (axis == 1 ? w : -w);
+    Vec3 u = {0.0f, 0.0f, 0.0f};
+    Axis(u, ia) = Axis(arm, ia) - cosf(g) * R;
+    Axis(u, ib) = Axis(arm, ib) - sinf(g) * R;
+    u = Unit(u);
+    if (u.x == 0.0f && u.y == 0.0f && u.z == 0.0f) return;
+    ActCol* c = a->col;
+    if (p->flags & kPlatTurnstile) {
+        const float bounce = a->beh ? a->beh->bounce : 0.0f;
+        for (int k = 0; k < gWc.count; k++) {
+            const CollisionTriangle* other = c->contactTriangle[k];
+            if (other && other != t && Dot(&other->normal, &u) < -0.5f) Axis(p->spin->angularVelocity, axis) = -(w * bounce);
+        }
+    }
+    if (axis == 1) return;
+    const Vec3 dv = Mul(u, fabsf(w) * R);
+    a->velocity = Add(a->velocity, dv);
+    a->prevPosition = Sub(a->prevPosition, dv);
+    if (refl) {
+        gWc.bounceVelocity = Add(gWc.bounceVelocity, dv);
+        const Vec3 bent = Unit(Add(Mul(*refl, a->speed), dv));
+        gWc.reflectSum = Add(Sub(gWc.reflectSum, Mul(*refl, surface)), Mul(bent, surface));
+    }
+    a->speed = Len(a->velocity);
 }
 
 bool WithinRadii(const Actor* a, const Actor* b) {
@@ -330,6 +375,10 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
         if (-depth > r) continue;
         Vec3 foot = Add(centre, Mul(n, depth));
         Vec3 touch = foot;  // where the sphere meets the triangle
+        // This contact's own bounce, which a platform's swing may bend.
+        bool contactBounced = false;
+        Vec3 contactRefl = {0.0f, 0.0f, 0.0f};
+        float contactSurface = 1.0f;
         if (!PointInPoly(&foot, t)) {
             Vec3 closest;
             float e = DistToPolyEdges(&centre, t, r, &closest);
@@ -412,6 +461,9 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
                     c->contactResting[slot] = 0;
                     gWc.reflectSum = Add(gWc.reflectSum, Mul(refl, surface[1]));
                     gWc.reflections++;
+                    contactBounced = true;
+                    contactRefl = refl;
+                    contactSurface = surface[1];
                 }
             }
             if (!applies || bounce <= 0.0f) {
@@ -456,11 +508,22 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
             p->path->wait = 1;
             p->pathStopFlags = kStopAtNext;
         }
+        // The spin as it was before this touch pushed it.
+        Vec3 spinBefore = p->spin ? p->spin->angularVelocity : Vec3{0.0f, 0.0f, 0.0f};
         if (beh && beh->mass != 0.0f) {
             PushPlatform(a, p, n);
             if (p->flags & kPlatSelfRight) TiltPlatform(a, p);
             if ((p->flags & kPlatTurnstile) && p->spin && !(a->flags & 0x40000000)) TurnTurnstile(a, p, n, touch);
         }
+        if (!p->spin || (p->flags & kPlatSelfRight)) continue;
+        const int axis = SpinAxis(p->spin);
+        if (axis < 0) {
+            if (result & kCollideAbort) return result;
+            continue;
+        }
+        const float w = Axis(spinBefore, axis);
+        if (w == 0.0f || c->touchedBefore == p) continue;
+        SwingCarry(a, t, p, foot, axis, w, contactBounced ? &contactRefl : nullptr, contactSurface);
     }
     if (gWc.bounced) a->velocity = gWc.bounceVelocity;
     return result;
@@ -473,7 +536,7 @@ void CollideActor(Actor* a) {
     gWc.start = a->position;
     gWc.entryVy = a->velocity.y;
     gWc.entryH = LenXZ(a->velocity);
-    gWc.detectOnly = IsCameraEye(a);
+    gWc.detectOnly = DetectsOnly(a);
     bool hadContacts = false;
     for (int k = 0; k < kMaxContacts; k++) {
         gWc.before[k] = c->contactTriangle[k];
@@ -485,12 +548,12 @@ void CollideActor(Actor* a) {
     ActorLink* head = &gCollisionObjectList.head;
     for (ActorLink* l = head->next; l && l != head && walk == Walk::Go; l = l->next) {
         Actor* o = ActorOfCollideLink(l);
-        if (o == a || !o->planes || (gWc.detectOnly && (o->flags & kActCameraIgnores)) || !WithinRadii(a, o)) continue;
+        if (o == a || !o->planes || (IsCameraEye(a) && (o->flags & kActCameraIgnores)) || !WithinRadii(a, o)) continue;
         walk = CollideSolid(a, o, nullptr);
     }
     for (Platform* p = NextPlatform(nullptr); p && walk == Walk::Go; p = NextPlatform(p)) {
         Actor* o = &p->actor;
-        if ((p->flags & 0x84) || (gWc.detectOnly && (o->flags & kActCameraIgnores)) || !WithinRadii(a, o)) continue;
+        if ((p->flags & 0x84) || (IsCameraEye(a) && (o->flags & kActCameraIgnores)) || !WithinRadii(a, o)) continue;
         if (PlatformPolysStale(p)) RefreshPlatformPolys(p);
         walk = CollideSolid(a, o, p);
     }

@@ -7,6 +7,7 @@
 #include "core/maths.h"
 #include "player/handlocal.h"
 #include "player/movement.h"
+#include "player/platcarry.h"
 #include "world/anim.h"
 #include "world/effects.h"
 
@@ -754,6 +755,10 @@ void CommonAfter() {
 void UpdateHandState() {
     CommonBefore();
     PlayerBlock& pb = gPlayerBlock;
+    // A ledge that moves takes the grip on it along, as it takes the hand.
+    const int16_t hs = HandState();
+    if (pb.ledgePlatform && (hs == HS_LEDGE_GRAB || hs == HS_LEDGE_HANG_BACK || hs == HS_LEDGE_CLIMB || hs == HS_LEDGE_CLIMB_BACK))
+        CarryOnPlatform(&gGripPoint, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, pb.ledgePlatform, pb.ledgePlatform);
     switch (HandState()) {
         case HS_IDLE: Idle(); break;
         case HS_WALK:

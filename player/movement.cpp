@@ -158,6 +158,29 @@ void RestHold(Actor* a, float speed) {
     else a->velocity = Mul(t->normal, -gGravity);
 }
 
+// The hand on the ground: steered up the slope it stands on, it is helped up by the slope's lean
+// (what the slope's pull takes from it); and where it stands steadily is kept as the last safe
+// ground to put it back on.
+void HandOnGround(Actor* a) {
+    const ActCol* c = a->col;
+    if (!IsHand(a) || !c || !c->onGround || HandStateOf(a) == kHandSliding) return;
+    PlayerBlock& pb = gPlayerBlock;
+    if (const CollisionTriangle* t = c->contactTriangle[0]) {
+        if (t->normal.x * pb.wantedDir.x + t->normal.z * pb.wantedDir.z < 0.0f) {
+            a->velocity.x += t->normal.x * -gGravity;
+            a->velocity.z += t->normal.z * -gGravity;
+        }
+    }
+    if (HandStateOf(a) == HS_HURT || pb.ticksInState <= 2 || (a->stats && a->stats->unsafeGround)) return;
+    pb.safePlatform = c->platformNow;
+    pb.safePoint = a->position;
+    if (Platform* p = pb.safePlatform) {
+        pb.safePoint.x -= p->actor.position.x;
+        pb.safePoint.y -= p->actor.position.y;
+        pb.safePoint.z -= p->actor.position.z;
+    }
+}
+
 void GroundBookkeeping(Actor* a) {
     ActCol* c = a->col;
     if (!c) return;
@@ -697,6 +720,7 @@ void UpdateActor(Actor* a) {
     GroundBookkeeping(a);
     // Growing back after a teleport, it is not on the ground.
     if (a->col && a->stats && a->stats->teleport) a->col->onGround = 0, a->col->contactFlags = 0;
+    HandOnGround(a);
     if (!(a->flags & kActQuatSpin)) {
         const float angles[3] = {a->angles.x, a->angles.y, a->angles.z};
         EulerToQuat(&a->rotation, angles);

@@ -7,6 +7,7 @@
 #include "audio/sound.h"
 #include "core/components.h"
 #include "core/maths.h"
+#include "core/matrix.h"
 #include "core/progress.h"
 #include "core/view.h"
 #include "player/ball.h"
@@ -48,6 +49,25 @@ void TurnInYawFrame(Vec3* position, const Vec3& centre, float yaw, float angle, 
     VecRotateAxis(&offset, &offset, angle, axis);
     VecRotateY(&offset, &offset, yaw);
     *position = Add(centre, offset);
+}
+
+// The offset from the platform turned as its surface turned this tick: from the rotation its
+// last angles gave it to the one its angles give it now, both built as the platform builds its own.
+void TurnWithSurface(Vec3* position, const Platform* p) {
+    const Plat_Spin* s = p->spin;
+    const float now[3] = {s->angles.x, s->angles.y, s->angles.z};
+    const float was[3] = {s->prevAngles.x, s->prevAngles.y, s->prevAngles.z};
+    Quat qNow, qWas, turn;
+    EulerToQuat(&qNow, now);
+    EulerToQuat(&qWas, was);
+    qWas = {-qWas.x, -qWas.y, -qWas.z, qWas.w};
+    QuatMultiply(&turn, &qNow, &qWas);
+    Matrix m;
+    QuatToMatrix(&turn, &m);
+    const Vec3 offset = Sub(*position, p->actor.position);
+    Vec3 out;
+    TransformPoint(&m, offset.x, offset.y, offset.z, &out.x, &out.y, &out.z);
+    *position = Add(p->actor.position, out);
 }
 
 void TurnYaw(Vec3* angles, Vec3* targetAngles, float d) {
@@ -257,12 +277,11 @@ void CarryOnPlatform(Vec3* position, Vec3* platformPoint, Vec3* velocity, Vec3* 
                 TurnYaw(angles, targetAngles, change.y);
             }
         }
-        // The last axis that turned carries the rider round.
-        int8_t axis = -1;
-        if (change.x != 0.0f) axis = 0;
-        if (change.y != 0.0f) axis = 1;
-        if (change.z != 0.0f) axis = 2;
-        if (axis >= 0) TurnAbout(position, centre, At(change, axis), axis);
+        // A swing about x or z carries the rider with the platform's whole turn of the tick, so
+        // it keeps its place on a platform that also stands turned; a turn about y alone is
+        // that turn.
+        if (change.x != 0.0f || change.z != 0.0f) TurnWithSurface(position, p);
+        else if (change.y != 0.0f) TurnAbout(position, centre, change.y, 1);
         return;
     }
     if (change.y != 0.0f) {

@@ -2,6 +2,7 @@
 // crumbling ledges, and the rotations: spins with stops and flips, swings, tilts, orbits, look-at.
 #include <cmath>
 
+#include "core/components.h"
 #include "core/gamestate.h"
 #include "core/jalloc.h"
 #include "core/log.h"
@@ -22,6 +23,8 @@ Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z
 float Len(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // The speed cap along the velocity's own direction.
+bool StandsOn(const Actor* a, const Platform* p) { return a->col && a->col->platformNow == p; }
+
 void CapSpeed(Actor* a, float cap) {
     a->speed = Len(a->velocity);
     if (a->speed > cap && a->speed > 0.0f) {
@@ -189,11 +192,14 @@ void PlatPath(Platform* p, const Vec3* target) {
         a->speed = Len(a->velocity);
     } else {
         int16_t& wait = path->wait;
-        // Held while the ball or the hand stands on it: the collision code puts it back to the hold.
+        // Held while the ball (or the hand) stands on it; once it is off, the platform leaves a
+        // few ticks later.
         if (wait <= -4 && wait >= -9) {
-            if (--wait == -10) wait = 1;
+            if (StandsOn(&gBall, p)) wait = -4;
+            else if (--wait == -10) wait = 1;
         } else if (wait <= -10 && wait >= -15) {
-            if (--wait == -16) wait = 1;
+            if (StandsOn(&gHand, p)) wait = -10;
+            else if (--wait == -16) wait = 1;
         }
         if (wait > 0) {
             if (--wait == 0) path->current = (uint8_t)((path->direction + path->count + path->current) % path->count);

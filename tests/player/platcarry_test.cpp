@@ -153,6 +153,37 @@ TEST_F(Carry, AQuaternionRiderTurnsItsRotationAndATiltCarriesAboutItsAxis) {
     EXPECT_NEAR(framed.position.z, 0.0f, 1e-3f);
 }
 
+TEST_F(Carry, ARiderOfASwingAboutXOrZKeepsItsPlaceOnThePlatform) {
+    // Each case: the spin angles at the start and at the end of the tick, the rider's place on
+    // the platform, and how far the platform itself moved.
+    const struct {
+        Vec3 was, now, local, moved;
+    } cases[] = {
+        {{0.0f, 0.0f, 0.0f}, {0.2f, 0.0f, 0.0f}, {0.0f, 2.0f, 10.0f}, {}},          // about x
+        {{0.0f, 0.0f, 0.3f}, {0.0f, 0.0f, 0.1f}, {12.0f, 3.0f, -4.0f}, {}},         // about z, swinging back
+        {{0.1f, 1.2f, 0.0f}, {0.3f, 1.2f, 0.0f}, {5.0f, 2.0f, 20.0f}, {}},          // about x of a turned platform
+        {{0.0f, 0.7f, -0.2f}, {0.0f, 0.7f, 0.25f}, {-15.0f, 4.0f, 6.0f}, {}},       // about z of a turned platform
+        {{6.1f, 0.0f, 0.0f}, {0.1f, 0.0f, 0.0f}, {0.0f, 1.0f, -30.0f}, {}},         // through a whole turn
+        {{0.0f, 0.0f, 0.0f}, {-0.15f, 0.0f, 0.0f}, {0.0f, 2.0f, 10.0f}, {3.0f, -2.0f, 1.0f}},  // while it moves
+        {{0.2f, 0.4f, 0.0f}, {0.25f, 0.5f, 0.0f}, {8.0f, 2.0f, 8.0f}, {}},         // turning and swinging at once
+    };
+    for (const auto& c : cases) {
+        Platform* p = Spinning(c.now);
+        p->spin->prevAngles = c.was;
+        p->actor.position = {c.moved.x, 50.0f + c.moved.y, c.moved.z};
+        p->actor.prevPosition = {0.0f, 50.0f, 0.0f};
+        const Vec3 at = Turned(c.local, c.was);
+        Rider r{{at.x, at.y + 50.0f, at.z}};
+        r.yawTurn = 0;
+        Ride(&r, p, p);
+        const Vec3 want = Turned(c.local, c.now);
+        EXPECT_NEAR(r.position.x, p->actor.position.x + want.x, 2e-3f) << c.now.x << " " << c.now.z;
+        EXPECT_NEAR(r.position.y, p->actor.position.y + want.y, 2e-3f) << c.now.x << " " << c.now.z;
+        EXPECT_NEAR(r.position.z, p->actor.position.z + want.z, 2e-3f) << c.now.x << " " << c.now.z;
+        InitPlatformList();
+    }
+}
+
 TEST_F(Carry, ConveyorsPushTheirRidersAndLeavingOneKeepsItsPush) {
     Platform* belt = Make();
     belt->flags |= kPlatConveyor;
@@ -498,6 +529,169 @@ TEST_F(PlatformTouch, ATurnstileTurnsTheWayItIsPushed) {
         EXPECT_NE(p->spin->angularVelocity.y, 0.0f);
         EXPECT_EQ(p->spin->angularVelocity.x, 0.0f);
         RemoveActor(ball);
+        InitPlatformList();
+    }
+}
+
+TEST_F(PlatformTouch, WhatFirstMeetsASwingingPlatformTakesOnTheSpeedOfItsSurface) {
+    // A still actor set down on a deck swinging about x or z, 50 out from the axis: on its first
+    // touch it gains the speed the deck's surface has there, the way the platform's own turn moves
+    // that point; on the next tick it is a rider and gains nothing more.
+    const struct {
+        int axis;
+        float w;
+        Vec3 at;
+    } cases[] = {{0, 0.05f, {0, 10, 50}}, {0, -0.05f, {0, 10, 50}}, {0, 0.05f, {0, 10, -50}},
+                 {2, 0.04f, {50, 10, 0}}, {2, -0.04f, {-50, 10, 0}}, {1, 0.05f, {50, 10, 0}}};
+    for (const auto& c : cases) {
+        Vec3 gained[2];
+        for (int spinning = 0; spinning < 2; spinning++) {
+            Platform* p = FloorPlatform();
+            p->spin = NewPlatformSpin(p);
+            p->spin->axes[c.axis] = 1;
+            if (spinning) {
+                if (c.axis == 0) p->spin->angularVelocity.x = c.w;
+                else if (c.axis == 1) p->spin->angularVelocity.y = c.w;
+                else p->spin->angularVelocity.z = c.w;
+            }
+            Actor* a = AddMover(gActBehTable[1], c.at, kActHitsWorld, 10.5f);
+            // Moving along the spin axis (or across, for y), so that it is not held at rest.
+            a->velocity = c.axis == 0 ? Vec3{3.0f, -1.0f, 0.0f} : Vec3{0.0f, -1.0f, 3.0f};
+            UpdateActor(a);
+            ASSERT_EQ(a->col->touchedNow, p) << c.axis;
+            gained[spinning] = a->velocity;
+            RemoveActor(a);
+            InitPlatformList();
+        }
+        const Vec3 dv = {gained[1].x - gained[0].x, gained[1].y - gained[0].y, gained[1].z - gained[0].z};
+        if (c.axis == 1) {
+            // A turn about y leaves its riders to the platform carry.
+            EXPECT_NEAR(std::sqrt(dv.x * dv.x + dv.y * dv.y + dv.z * dv.z), 0.0f, 1e-5f);
+            continue;
+        }
+        Vec3 turn = {};
+        if (c.axis == 0) turn.x = c.w;
+        else turn.z = c.w;
+        const Vec3 foot = {c.at.x, 0.0f, c.at.z};
+        const Vec3 moved = Turned(foot, turn);
+        const Vec3 surface = {moved.x - foot.x, moved.y - foot.y, moved.z - foot.z};
+        const float len = std::sqrt(dv.x * dv.x + dv.y * dv.y + dv.z * dv.z);
+        const float speed = std::sqrt(surface.x * surface.x + surface.y * surface.y + surface.z * surface.z);
+        EXPECT_NEAR(len, std::fabs(c.w) * 50.0f, 0.05f) << c.axis << " " << c.w;
+        EXPECT_GT((dv.x * surface.x + dv.y * surface.y + dv.z * surface.z) / (len * speed), 0.99f) << c.axis << " " << c.w;
+    }
+}
+
+TEST_F(PlatformTouch, ASwingCarriesOnlyAtTheFirstTouch) {
+    Platform* p = FloorPlatform();
+    p->spin = NewPlatformSpin(p);
+    p->spin->axes[0] = 1;
+    p->spin->angularVelocity.x = 0.05f;
+    Actor* a = AddMover(gActBehTable[1], {0, 10, 50}, kActHitsWorld, 10.5f);
+    a->velocity = {3.0f, -1.0f, 0.0f};
+    UpdateActor(a);
+    ASSERT_EQ(a->col->touchedNow, p);
+    EXPECT_LT(a->velocity.y, -2.5f) << "the deck's surface moves down there at 2.5 a tick";
+    a->velocity = {3.0f, -1.0f, 0.0f};
+    a->position = a->prevPosition = {0.0f, 10.0f, 50.0f};
+    UpdateActor(a);
+    EXPECT_EQ(a->col->touchedBefore, p);
+    EXPECT_GT(a->velocity.y, -1.5f) << "no second push once it rides the deck";
+}
+
+TEST_F(PlatformTouch, TheHandKeepsWhereItStandsSteadilyAsItsLastSafeGround) {
+    // The state, how long it has been in it, the platform's flags; the safe platform it leaves.
+    struct Case {
+        int16_t state, ticks;
+        uint32_t flags;
+        bool onPlatform, kept;
+    } cases[] = {{HS_WALK, 5, kPlatStatic, true, true},       {HS_IDLE, 3, kPlatStatic, true, true},
+                 {HS_WALK, 2, kPlatStatic, true, false},      {HS_HURT, 9, kPlatStatic, true, false},
+                 {HS_WALK, 5, kPlatStatic | 0x8, true, false}, {HS_SLIDE, 5, kPlatStatic, true, false},
+                 {HS_WALK, 5, kPlatStatic, false, true}};
+    const Vec3 unset = {-1.0f, -1.0f, -1.0f};
+    for (const Case& c : cases) {
+        Platform* p = nullptr;
+        if (c.onPlatform) {
+            p = FloorPlatform();
+            p->flags = c.flags;
+            p->actor.position = p->actor.prevPosition = {5.0f, 0.0f, -5.0f};
+        } else {
+            AddSolid(FloorSquare(0, 0, 0, 200));
+        }
+        Stand();
+        gHand.position = gHand.prevPosition = {20.0f, 13.0f, 30.0f};
+        State(c.state);
+        gPlayerBlock.ticksInState = c.ticks;
+        gPlayerBlock.safePlatform = nullptr;
+        gPlayerBlock.safePoint = unset;
+        UpdateActor(&gHand);
+        ASSERT_EQ(handCol.onGround, 1) << c.state;
+        if (c.kept) {
+            EXPECT_EQ(gPlayerBlock.safePlatform, p) << c.state << " " << c.ticks;
+            const Vec3 base = p ? p->actor.position : Vec3{0.0f, 0.0f, 0.0f};
+            EXPECT_FLOAT_EQ(gPlayerBlock.safePoint.x, gHand.position.x - base.x) << c.state;
+            EXPECT_FLOAT_EQ(gPlayerBlock.safePoint.z, gHand.position.z - base.z) << c.state;
+        } else {
+            EXPECT_EQ(gPlayerBlock.safePlatform, nullptr) << c.state << " " << c.ticks;
+            EXPECT_EQ(gPlayerBlock.safePoint.x, unset.x) << c.state << " " << c.ticks;
+        }
+        gPlayerBlock.safePlatform = nullptr;
+        InitPlatformList();
+        ResetActorLists();
+        solids.clear();
+    }
+}
+
+TEST_F(PlatformTouch, SteeringUpTheSlopeUnderTheHandIsHelpedUpIt) {
+    // A slope rising toward -x: its normal leans to +x. Steered up it (toward -x) the hand gains
+    // the normal's lean times gravity toward -x; steered across or down it, nothing.
+    const float k = 0.2f;
+    const std::vector<Tri> slope = {{{-200, 40, -200}, {200, -40, 200}, {200, -40, -200}},
+                                    {{-200, 40, -200}, {-200, 40, 200}, {200, -40, 200}}};
+    const float nx = k / std::sqrt(1.0f + k * k);
+    struct Case {
+        Vec3 wanted;
+        float push;
+    } cases[] = {{{-1.0f, 0.0f, 0.0f}, -nx * 1.2f}, {{1.0f, 0.0f, 0.0f}, 0.0f}, {{0.0f, 0.0f, 1.0f}, 0.0f}, {{0.0f, 0.0f, 0.0f}, 0.0f}};
+    AddSolid(slope);
+    float plain = 0.0f;
+    for (int run = 0; run < 2; run++) {
+        for (const Case& c : cases) {
+            Stand();
+            gHand.position = gHand.prevPosition = {0.0f, 12.8f, 0.0f};
+            State(HS_WALK);
+            gPlayerBlock.ticksInState = 5;
+            gPlayerBlock.wantedDir = run == 0 ? Vec3{0.0f, 0.0f, 0.0f} : c.wanted;
+            UpdateActor(&gHand);
+            ASSERT_EQ(handCol.onGround, 1);
+            if (run == 0) {
+                plain = gHand.velocity.x;
+                break;
+            }
+            EXPECT_NEAR(gHand.velocity.x - plain, c.push, 1e-4f) << c.wanted.x << " " << c.wanted.z;
+        }
+    }
+    gPlayerBlock.wantedDir = {0.0f, 0.0f, 0.0f};
+}
+
+TEST_F(PlatformTouch, TheGripOnAMovingLedgeRidesAlong) {
+    struct Case {
+        int16_t state;
+        bool rides;
+    } cases[] = {{HS_LEDGE_GRAB, true}, {HS_LEDGE_HANG_BACK, true}, {HS_LEDGE_CLIMB, true}, {HS_WALK, false}};
+    for (const Case& c : cases) {
+        Platform* ledge = Make({0.0f, 40.0f, 0.0f});
+        ledge->actor.position = {3.0f, 42.0f, 0.0f};  // it moved (3, 2, 0) this tick
+        Stand();
+        State(c.state);
+        gPlayerBlock.ledgePlatform = ledge;
+        gPlayerBlock.ticksInState = 30;
+        gGripPoint = {10.0f, 50.0f, 0.0f};
+        UpdateHandState();
+        EXPECT_FLOAT_EQ(gGripPoint.x, c.rides ? 13.0f : 10.0f) << c.state;
+        EXPECT_FLOAT_EQ(gGripPoint.y, c.rides ? 52.0f : 50.0f) << c.state;
+        gPlayerBlock.ledgePlatform = nullptr;
         InitPlatformList();
     }
 }

@@ -103,6 +103,39 @@ TEST_F(Platforms, PathWaitsAndStops) {
     EXPECT_EQ(loop->actor.position.x, 0.0f);
 }
 
+TEST_F(Platforms, APathHeldForTheBallOrTheHandLeavesSevenTicksAfterItsRiderIsOff) {
+    // The hold code, who stands on the platform and for how many ticks; it leaves on the 7th
+    // tick after the one it waits for is off (the other one standing there does not hold it).
+    struct Case {
+        int16_t wait;
+        bool ball;
+        int standing;
+        int leaves;
+    } cases[] = {{-4, true, 0, 7}, {-4, true, 5, 12}, {-4, false, 5, 7}, {-10, false, 9, 16},
+                 {-10, true, 9, 7}, {-7, true, 3, 10}, {-13, false, 0, 4}};
+    ActCol ballCol{}, handCol{};
+    ActCol* const keptBall = gBall.col;
+    ActCol* const keptHand = gHand.col;
+    gBall.col = &ballCol;
+    gHand.col = &handCol;
+    for (const Case& c : cases) {
+        InitPlatformList();
+        Platform* p = Path({0.0f, 30.0f}, 1, 4.0f, 0.5f);
+        p->path->wait = c.wait;
+        int left = 0;
+        for (int t = 1; t <= 30 && !left; t++) {
+            ActCol& on = c.ball ? ballCol : handCol;
+            on.platformNow = t <= c.standing ? p : nullptr;
+            UpdatePlatforms();
+            if (p->actor.position.x > 0.0f) left = t;
+        }
+        EXPECT_EQ(left, c.leaves) << c.wait << (c.ball ? " ball " : " hand ") << c.standing;
+    }
+    ballCol.platformNow = handCol.platformNow = nullptr;
+    gBall.col = keptBall;
+    gHand.col = keptHand;
+}
+
 TEST_F(Platforms, APointOutsideThePathIsBroughtBackAndSaidOnce) {
     Platform* p = Path({0.0f, 30.0f}, 1, 4.0f, 0.5f);
     p->path->current = 7;
