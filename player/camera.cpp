@@ -89,6 +89,16 @@ bool DirectionXZ(Vec3 v, Vec3* out) {
     return true;
 }
 
+float Len3(const Vec3& v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// The direction of v; false for a zero vector.
+bool Direction(const Vec3& v, Vec3* out) {
+    const float len = Len3(v);
+    if (!(len > 0.0f)) return false;
+    *out = {v.x / len, v.y / len, v.z / len};
+    return true;
+}
+
 float AngleBetween(const Vec3& a, const Vec3& b) {
     const float dot = a.x * b.x + a.y * b.y + a.z * b.z;
     return acosf(fmaxf(-1.0f, fminf(1.0f, dot)));
@@ -485,15 +495,18 @@ void UpdateCameraSteer() {
     const int contacts = EyeContacts();
     Vec3 pushDir;
     if (contacts > 0 && DirectionXZ(push, &pushDir)) {
+        // The way out of what the eye touches, floors and slopes included: a push along a floor
+        // lifts the eye as it goes round.
         Vec3 m = kStill;
         for (int k = 0; k < kMaxContacts; k++)
             if (const CollisionTriangle* t = gEyeCol.contactTriangle[k]) {
                 m.x += t->normal.x;
+                m.y += t->normal.y;
                 m.z += t->normal.z;
             }
         Vec3 mDir;
-        if (DirectionXZ(m, &mDir)) {
-            const Vec3 n = {-mDir.x, 0.0f, -mDir.z};
+        if (Direction(m, &mDir)) {
+            const Vec3 n = {-mDir.x, -mDir.y, -mDir.z};
             const float angle = AngleBetween(n, pushDir);
             if (angle <= 1.0f) {
                 gCameraEye.velocity = kStill;
@@ -505,14 +518,16 @@ void UpdateCameraSteer() {
                         }
                 return;
             }
-            const float len = HorizLen(push);
+            const float len = Len3(push);
             push.x += 1.3f * len * mDir.x;
+            push.y += 1.3f * len * mDir.y;
             push.z += 1.3f * len * mDir.z;
-            const float now = HorizLen(push);
-            if (now > 0.0f) push = {push.x * len / now, 0.0f, push.z * len / now};
+            const float now = Len3(push);
+            if (now > 0.0f) push = {push.x * len / now, push.y * len / now, push.z * len / now};
         }
     }
     gCameraEye.velocity.x += push.x;
+    gCameraEye.velocity.y += push.y;
     gCameraEye.velocity.z += push.z;
     if (contacts > 0) {
         CollisionTriangle* floor = nullptr;

@@ -1,6 +1,7 @@
 // The follow camera's rules on small fixtures: zoom steps and the lock, the zoom factors of a
 // field of view, a fly-to and its return, the swing behind a runner and the floor clearance, and
-// the look-at point leading a hand that faces across the view unless a script holds it.
+// the look-at point leading a hand that faces across the view unless a script holds it, and the
+// eye kept off the walls and floors it touches.
 #include <cmath>
 
 #include "core/maths.h"
@@ -198,6 +199,104 @@ TEST_F(CameraRules, TheLookAtLeadsAHandFacingAcrossTheViewUnlessAScriptHoldsItOn
         if (c.minLead > 0.0f) leads[c.handYaw > 0.0f ? 0 : 1] = lead;
     }
     EXPECT_LT(leads[0] * leads[1], 0.0f) << "the lead is to the side the hand faces";
+}
+
+}  // namespace
+
+namespace {
+
+// The eye's contacts as its collision notes them: a triangle's normal and the eye's distance from it.
+struct CameraWalls : CameraRules {
+    CollisionTriangle walls[kMaxContacts]{};
+    void Touch(int k, Vec3 normal, float distance) {
+        walls[k].normal = normal;
+        gCameraEye.col->contactTriangle[k] = &walls[k];
+        gCameraEye.col->contactDist[k] = distance;
+    }
+};
+
+TEST_F(CameraWalls, TheEyeIsPushedOffWhatItTouchesOrStopsWhenStuckAgainstIt) {
+    // A wall at the eye's +x side, facing -x; the eye's velocity and where the look-at point lies.
+    struct Case {
+        const char* what;
+        Vec3 velocity;
+        float lookAtX, distance;
+        uint32_t stuck;
+        float pushX;  // added to the eye's velocity in x
+    } cases[] = {
+        {"into the wall, looking through it", {4, 0, 0}, 200.0f, 10.0f, 0, -1.5f * 6.0f},
+        {"along the wall, a little into it", {1, 0, 4}, -200.0f, 10.0f, 0, -1.5f * 6.0f},
+        {"away from the wall", {-4, 0, 0}, -200.0f, 10.0f, 0, -1.5f},
+        {"into the wall, held back, close", {4, 0, 0}, -200.0f, 9.0f, 1, -4.0f},
+        {"into the wall, held back, not close", {4, 0, 0}, -200.0f, 15.0f, 0, 0.0f},
+        {"standing still, looking through it", {0, 0, 0}, 200.0f, 0.0f, 0, -2.0f * 6.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InitCamera();
+        Place({0.0f, 60.0f, 0.0f}, {c.lookAtX, 60.0f, 0.0f});
+        gCameraEye.velocity = c.velocity;
+        Touch(0, {-1.0f, 0.0f, 0.0f}, c.distance);
+        EXPECT_EQ(CameraAvoid(), c.stuck);
+        if (c.stuck) {
+            EXPECT_EQ(gCameraEye.velocity.x, 0.0f);
+            EXPECT_EQ(gCameraEye.velocity.z, 0.0f);
+        } else {
+            EXPECT_NEAR(gCameraEye.velocity.x, c.velocity.x + c.pushX, 1e-4f);
+            EXPECT_NEAR(gCameraEye.velocity.z, c.velocity.z, 1e-4f);
+        }
+    }
+    InitCamera();
+    EXPECT_EQ(CameraAvoid(), 0u) << "nothing touched";
+    EXPECT_EQ(gCameraEye.velocity.x, 0.0f);
+}
+
+TEST_F(CameraWalls, TurningTheCameraIntoAWallStopsItAndHoldsTheButtonForTwentyTicks) {
+    // Yaw 0: C-right pushes the eye toward -x. The contacts' normals and what the push does.
+    struct Case {
+        const char* what;
+        Vec3 normal;
+        bool stops, holds;
+    } cases[] = {
+        {"a wall a little askew", {0.9553365f, 0.0f, 0.2955202f}, true, true},
+        {"a wall square on", {1.0f, 0.0f, 0.0f}, true, false},
+        {"a wall it runs along", {0.0f, 0.0f, 1.0f}, false, false},
+        {"the floor", {0.0f, 1.0f, 0.0f}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InitCamera();
+        Place({0.0f, 60.0f, -120.0f}, {0.0f, 60.0f, 0.0f});
+        gCameraYaw = 0.0f;
+        gPads[0] = Pad{};
+        gPads[0].held[kButCRight] = 1;
+        Touch(0, c.normal, 20.0f);
+        gCameraEye.position.y = 1000.0f;  // no floor below to lift it
+        UpdateCameraSteer();
+        const Vec3 v = gCameraEye.velocity;
+        const float speed = sqrtf(v.x * v.x + v.y * v.y + v.z * v.z);
+        if (c.stops) {
+            EXPECT_EQ(speed, 0.0f);
+        } else {
+            // It slides off what it touches, at the push's own speed.
+            EXPECT_NEAR(speed, 16.0f, 1e-3f);
+            EXPECT_GT(v.x * c.normal.x + v.y * c.normal.y + v.z * c.normal.z, 1.0f);
+        }
+        EXPECT_EQ(gCamera.wallHold[1], c.holds ? 20 : 0);
+        EXPECT_EQ(gPads[0].latch[kButCRight], c.holds ? 1 : 0);
+        if (!c.holds) continue;
+        // The latch is held while the count runs down, whatever else happens to the pad.
+        for (int tick = 1; tick <= 20; tick++) {
+            gPads[0].latch[kButCRight] = 0;
+            gCameraEye.col->contactTriangle[0] = nullptr;
+            UpdateCameraSteer();
+            EXPECT_EQ(gPads[0].latch[kButCRight], 1) << tick;
+        }
+        EXPECT_EQ(gCamera.wallHold[1], 0);
+        gPads[0].latch[kButCRight] = 0;
+        UpdateCameraSteer();
+        EXPECT_EQ(gPads[0].latch[kButCRight], 0);
+    }
 }
 
 }  // namespace
