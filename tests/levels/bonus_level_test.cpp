@@ -1,5 +1,6 @@
-// The demo's scripted levels through the real tick: the ball run's clock and ball focus, the
-// river, the gallery and the wayroom's trophies.
+// The demo's scripted levels through the real tick: the ball run's clock and ball focus and its
+// rocking slab, the river, the gallery and the wayroom's trophies.
+#include <cmath>
 #include <cstring>
 
 #include "core/levels.h"
@@ -10,6 +11,8 @@
 #include "player/camera.h"
 #include "player/hand.h"
 #include "core/maths.h"
+#include "core/matrix.h"
+#include "core/model.h"
 #include "core/progress.h"
 #include "render/bitmaps.h"
 #include "world/platforms.h"
@@ -54,6 +57,53 @@ TEST_F(DemoBonusLevel, TheBallRunShowsItsMinuteAndTheBallIsSteered) {
     EXPECT_TRUE(gTransitionFlags & kTransitionPending);
     EXPECT_TRUE(gTransitionFlags & kTransitionCompleted);
     EXPECT_EQ(gPendingTransition, TR_LIFE_LOST);
+}
+
+// Set down on the slab that rocks about its cross axis halfway down the run, the ball (which the
+// level keeps bouncing) rides it through the real tick: each time it comes down it meets the
+// slab's top at the same point of the slab, wherever the rocking has taken that point, and it
+// never sinks into it.
+TEST_F(DemoBonusLevel, TheBallRidesTheRockingSlabHalfwayDownTheRun) {
+    FakeClock clock;
+    stnewlevel(kLevelPrehistBonus);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    ASSERT_EQ(RunLockstep(&clock, 2), 2);
+    Platform* deck = FindPlatform(1);
+    ASSERT_TRUE(deck && deck->spin && deck->actor.model);
+    const Mesh* mesh = deck->actor.model->root->mesh;
+    float top = -1e9f;
+    for (int32_t i = 0; i < mesh->vertCount; i++) top = std::fmax(top, mesh->positions[i].y * deck->actor.scale.y);
+    const float r = gBall.col->spheres[0].radius;
+    gBall.position = gBall.prevPosition = {0.0f, top + r + 1.0f, 2080.0f};
+    gBall.velocity = {0.0f, 0.0f, 0.0f};
+    int touches = 0;
+    float lowest = 1e9f, highest = -1e9f, mostUp = 0.0f, mostDown = 0.0f;
+    for (int t = 0; t < 100; t++) {
+        ASSERT_EQ(RunLockstep(&clock, 1), 1);
+        // The ball in the slab's own frame, turned back by the slab's rotation.
+        const Quat q = deck->actor.rotation, back = {-q.x, -q.y, -q.z, q.w};
+        Matrix m;
+        QuatToMatrix(&back, &m);
+        const Vec3 off = {gBall.position.x - deck->actor.position.x, gBall.position.y - deck->actor.position.y,
+                          gBall.position.z - deck->actor.position.z};
+        Vec3 local;
+        TransformPoint(&m, off.x, off.y, off.z, &local.x, &local.y, &local.z);
+        EXPECT_GE(local.y - top, r - 0.5f) << "tick " << t;
+        EXPECT_NEAR(local.z, 80.0f, 10.0f) << "tick " << t;
+        EXPECT_NEAR(local.x, 0.0f, 1.0f) << "tick " << t;
+        const float pitch = (float)AngleDiff(deck->spin->angles.x, 0.0);
+        mostUp = std::fmax(mostUp, pitch);
+        mostDown = std::fmin(mostDown, pitch);
+        if (gBall.col->touchedNow != deck) continue;
+        touches++;
+        EXPECT_NEAR(local.y - top, r, 0.5f) << "tick " << t;
+        lowest = std::fmin(lowest, gBall.position.y);
+        highest = std::fmax(highest, gBall.position.y);
+    }
+    EXPECT_GE(touches, 5);
+    EXPECT_GT(mostUp, 0.04f);
+    EXPECT_LT(mostDown, -0.04f);
+    EXPECT_GT(highest - lowest, 1.0f) << "the slab's top met the ball higher and lower as it rocked";
 }
 
 TEST_F(DemoBonusLevel, TheRiversLogsDriftDownstreamAndItsBlocksUpstream) {
