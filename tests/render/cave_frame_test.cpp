@@ -127,6 +127,9 @@ TEST_F(SwCave, TheCaveInTheSoftwareModeWithItsTexturesShadowAndPrints) {
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->width, 64u) << "the shadow and the print are drawn in the software modes";
     }
+    const TextureNode* ball = TextureNodeOfHandle(gStageSnapshot.scene.ballTexture);
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->width, 64u) << "the ball is drawn in its kind's picture";
     ASSERT_NE(gSwPalettePicture, nullptr);
     EXPECT_EQ(gSwPalettePicture->width, 640u);
     EXPECT_FALSE(log.Contains("Whoops, texture")) << log.Text();
