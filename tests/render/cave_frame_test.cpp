@@ -137,4 +137,25 @@ TEST_F(SwCave, TheCaveInTheSoftwareModeWithItsTexturesShadowAndPrints) {
     ExpectPicture("sw_level8_snow_prints");
 }
 
+// Both levels whose pieces carry pictures load and run in the software mode with every piece drawable
+// and nothing missing.
+TEST_F(SwCave, TheCaveAndTheWayroomPiecesAreAllDrawable) {
+    const struct {
+        uint8_t level;
+        const char* pieces[3];
+    } cases[] = {{kLevelCave, {"cvfloor.ndo", "cvblock.ndo", "cvpost.ndo"}},
+                 {kLevelWayroom, {"wyfloor.ndo", "wyblock.ndo", "wypost.ndo"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.level));
+        log.Clear();
+        stnewlevel(c.level);
+        ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+        ASSERT_EQ(RunLockstep(&clock, 10), 10);
+        for (const char* file : c.pieces) ExpectSoftwareTextured(file);
+        EXPECT_FALSE(log.Contains("Whoops, texture")) << log.Text();
+        EXPECT_FALSE(log.Contains("not drawn")) << log.Text();
+        FreeLevel();
+    }
+}
+
 }  // namespace
