@@ -270,7 +270,7 @@ def bank_system():
 
 def bank_generic():
     glove = (0.97, 0.97, 0.95)
-    ms = [game_hand("lopalvo.ndo", glove, "glove.bmp", shine=("GShinL", "GShinR")), game_hand("lopalvosw.ndo", glove, shine=("swGShin",)),
+    ms = [game_hand("lopalvo.ndo", glove, "glove.bmp", shine=("GShinL", "GShinR")), game_hand("lopalvosw.ndo", glove, "glove.bmp", shine=("swGShin",)),
           game_hand("lowest.ndo", glove, "glove.bmp", detail=False, shine=("loGShin",)), robot(),
           single("hoop.ndo", cylinder(1.5, 0.2, (0.9, 0.7, 0.2), seg=12)),
           # Drawn at the hand's scale (0.05) the ball is as big as its collision sphere of 9.

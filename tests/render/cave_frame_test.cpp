@@ -158,4 +158,17 @@ TEST_F(SwCave, TheCaveAndTheWayroomPiecesAreAllDrawable) {
     }
 }
 
+// The third software mode draws the hand's low model: it too wears the glove's picture.
+struct SwCaveLowHand : SwCave {
+    SwCaveLowHand() { renderMode = 3; }
+};
+
+TEST_F(SwCaveLowHand, TheLowHandIsDrawable) {
+    stnewlevel(kLevelCave);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    ASSERT_EQ(RunLockstep(&clock, 2), 2);
+    ExpectSoftwareTextured("lopalvosw.ndo");
+    EXPECT_FALSE(log.Contains("Whoops, texture")) << log.Text();
+}
+
 }  // namespace
