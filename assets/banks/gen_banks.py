@@ -270,7 +270,7 @@ def bank_system():
 
 def bank_generic():
     glove = (0.97, 0.97, 0.95)
-    ms = [game_hand("lopalvo.ndo", glove, "glove.bmp", shine=("GShinL", "GShinR")), game_hand("lopalvosw.ndo", glove, shine=("swGShin",)),
+    ms = [game_hand("lopalvo.ndo", glove, "glove.bmp", shine=("GShinL", "GShinR")), game_hand("lopalvosw.ndo", glove, "glove.bmp", shine=("swGShin",)),
           game_hand("lowest.ndo", glove, "glove.bmp", detail=False, shine=("loGShin",)), robot(),
           single("hoop.ndo", cylinder(1.5, 0.2, (0.9, 0.7, 0.2), seg=12)),
           # Drawn at the hand's scale (0.05) the ball is as big as its collision sphere of 9.
@@ -721,6 +721,15 @@ def flythrough_carrier():
 # The pirates' bonus lake: a thin translucent sheet on its water, for the shadows that fall on it.
 STANDIN_POOLS = {"PIRATES_BONUS": lambda: [single("pcxwater.ndo", box(2, 0.1, 2, (0.35, 0.55, 0.75)), flags=SMOOTH | TRANSPARENT | RIPPLES, alpha=150)]}
 
+# The cave's and the wayroom's pieces carry pictures, so that the software modes (which draw only
+# textured meshes) show them; the cave has a patch of snow where the hand walks from its start.
+TEXTURED_STANDINS = {"CAVE": ("hbfloor.bmp", "hbblock.bmp", "hbpost.bmp"), "WAYROOM": ("hbfloor.bmp", "hbblock.bmp", "hbpost.bmp")}
+STANDIN_PATCHES = {"CAVE": lambda: [single("cvsnow.ndo", box(4, 0.25, 4, (0.95, 0.97, 1.0)), tex="hbsnow.bmp")]}
+
+def textured(models, pictures):
+    for m, tex in zip(models, pictures): m["root"]["tex"] = tex
+    return models
+
 def bank_standin(prefix, look):
     floor, block, post = WORLD_LOOKS[look]
     return [single(f"{prefix}floor.ndo", box(4, 1, 4, floor)), single(f"{prefix}block.ndo", box(2, 2, 2, block)),
@@ -822,4 +831,6 @@ if __name__ == "__main__":
         if name in CUTSCENES: extra = CUTSCENES[name]()
         if name == "HUB8": extra = flythrough_carrier()
         if name in STANDIN_POOLS: extra = STANDIN_POOLS[name]()
-        write_bank(name, bank_id, bank_standin(prefix, look) + extra)
+        pieces = bank_standin(prefix, look)
+        if name in TEXTURED_STANDINS: pieces = textured(pieces, TEXTURED_STANDINS[name]) + STANDIN_PATCHES.get(name, lambda: [])()
+        write_bank(name, bank_id, pieces + extra)

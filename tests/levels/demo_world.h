@@ -18,6 +18,7 @@
 #include "frontend/states.h"
 #include "platform/plat_keys.h"
 #include "platform/plat_window.h"
+#include "tools/lib/cfgwrite.h"
 
 struct DemoLevelWorld : RenderWorld {
     std::vector<uint8_t> pool = std::vector<uint8_t>(16u << 20);
@@ -30,6 +31,8 @@ struct DemoLevelWorld : RenderWorld {
         snprintf(gInstallDir, sizeof gInstallDir, "%s/", BRISKO_DEMO_DIR);
         PlatFlushPathCache();
         if (display) {
+            // Pictures are made with the demo install's display options.
+            gTexture1555 = (uint8_t)DefaultConfigValues().options[2];
             TUVO_Init();
             InitBankServices();
             ASSERT_EQ(InitDisplay(2), nullptr);
@@ -45,6 +48,7 @@ struct DemoLevelWorld : RenderWorld {
         // The banks' blocks live in this run's pool: none may outlive it into the next run.
         FreeTextureBanks();
         if (display) ReleaseDisplay();
+        gTexture1555 = 0;
         gRenderMode = 0;
         gScreenBpp = 16;
         ResetWorld();

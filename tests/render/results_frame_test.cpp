@@ -66,6 +66,17 @@ TEST_F(ResultScreens, TheEndOfALevel) {
     Golden("result_end_of_level");
 }
 
+// In the software mode the screen is laid over its world's full-screen backdrop.
+struct SwResultScreens : ResultScreens {
+    SwResultScreens() { renderMode = 1; }
+};
+
+TEST_F(SwResultScreens, TheEndOfALevelOverItsBackdrop) {
+    LevelDone(4, 6);
+    ASSERT_EQ(RunLockstep(&clock, 80), 80);
+    Golden("sw_result_end_of_level");
+}
+
 TEST_F(ResultScreens, TheGemsCountIntoTheScoreAndTheNextLevelFollows) {
     const struct {
         int32_t gems;

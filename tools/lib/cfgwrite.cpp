@@ -20,6 +20,7 @@ void Bind(KeyBinding* b, const char* name, uint8_t key) {
 ConfigValues DefaultConfigValues() {
     ConfigValues v{};
     v.options[0] = 1;  // alpha textures
+    v.options[2] = 1;  // textures in their own 16-bit formats, so alpha textures keep their alpha
     Bind(&v.bindings[kBindStickLeft], "LEFT", VK_LEFT);
     Bind(&v.bindings[kBindStickRight], "RIGHT", VK_RIGHT);
     Bind(&v.bindings[kBindStickUp], "UP", VK_UP);

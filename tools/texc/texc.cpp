@@ -2,12 +2,16 @@
 // their software-mode form with palette picture and tables) and its full-screen pictures.
 //
 // Manifest lines ('#' starts a comment):
-//   bank <file> [packed] [sw]             following textures go into data\textures\<file>
-//   tex <name> <source> <format> [cycle <first> <last> <speed>]
+//   bank <file> [packed] [sw] [panorama <source>]   following textures go into data\textures\<file>
+//   tex <name> <source> <format> [cycle <first> <last> <speed>] [sw <source>]
 //   picture <file> <source> [bits] [sw]    a BMP of 4, 8 or 24 bits (4 by default)
 // A source is png:<path relative to the manifest> or gen:<pattern>:<w>x<h>:<rrggbb>:<rrggbb>
-// with the patterns solid, check, stripes, rings, disc (alpha falls off), noise, gradient, frame.
+// with the patterns solid, check, stripes, rings, disc (alpha falls off), noise, gradient, frame,
+// horizon (sky over hills).
 // Formats: pal4, pal8 (palette textures), rgba (5-5-5-1), ia (intensity-alpha).
+// The software modes' bank takes each texture's picture, or the one after "sw" (the meshes' 64-wide
+// textures, the front end's 640 x 480 backdrops); a bank's panorama is the 640 x 480 picture its
+// palette picture shows behind the software modes' levels (a grid of its colours without one).
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
@@ -69,6 +73,14 @@ bool Generate(const std::string& pattern, Picture* p, std::string* error) {
             else if (pat == "frame") t = (x < p->w / 16 || y < p->h / 16 || x >= p->w - p->w / 16 || y >= p->h - p->h / 16 ||
                                           (std::fabs(cx) < 0.2f && std::fabs(cy) < 0.12f)) ? 1 : float(y) / float(p->h) * 0.3f;
             else if (pat == "disc") t = r, alpha = uint8_t(r >= 1 ? 0 : 255 * (1 - r));
+            // A sky of colour a over hills of colour b, the sky's lower band a step toward the hills,
+            // for the software modes' panoramas.
+            else if (pat == "horizon") {
+                const float hill = 0.62f + 0.06f * std::sin(6.2832f * 3.0f * float(x) / float(p->w)) +
+                                   0.03f * std::sin(6.2832f * 7.0f * float(x) / float(p->w));
+                const float fy = float(y) / float(p->h);
+                t = fy >= hill ? 1.0f : fy >= 0.45f ? 0.25f : 0.0f;
+            }
             else if (pat == "noise") seed = seed * 1103515245u + 12345u, t = float((seed >> 16) & 3) / 3.0f;
             else {
                 *error = "unknown pattern " + pat;
@@ -106,6 +118,7 @@ struct Bank {
     std::string file;
     bool packed = false, sw = false;
     std::vector<TexSource> textures, software;
+    Picture panorama;  // empty: the grid of the palette's colours
 };
 
 bool WriteBank(const Bank& b, const std::string& out, std::string* error) {
@@ -122,7 +135,11 @@ bool WriteBank(const Bank& b, const std::string& out, std::string* error) {
     // showing its 256 colours as a 16 x 16 grid.
     std::vector<uint8_t> pal = SoftwarePalette(), pixels(640 * 480);
     for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 640; x++) pixels[size_t(y) * 640 + x] = uint8_t((y / 30) * 16 + x / 40);
+        for (int x = 0; x < 640; x++) {
+            const size_t i = size_t(y) * 640 + x;
+            const uint8_t* c = b.panorama.rgba.empty() ? nullptr : &b.panorama.rgba[4 * i];
+            pixels[i] = c ? NearestColour(pal, c[0], c[1], c[2]) : uint8_t((y / 30) * 16 + x / 40);
+        }
     if (!WriteFile(path + ".sw.bmp", WriteBmp(640, 480, 8, pixels, pal)) ||
         !WriteFile(path + ".sw.bmp.tab", SoftwareTables(pal)))
         return *error = "cannot write the palette of " + path, false;
@@ -195,10 +212,13 @@ int main(int argc, char** argv) {
             for (size_t i = 2; i < w.size(); i++) {
                 if (w[i] == "packed") b.packed = true;
                 else if (w[i] == "sw") b.sw = true;
-                else return fail("unknown bank option " + w[i]);
+                else if (w[i] == "panorama" && i + 1 < w.size()) {
+                    if (!Source(w[++i], dir, &b.panorama, &error)) return fail(error);
+                    if (b.panorama.w != 640 || b.panorama.h != 480) return fail("a panorama is 640x480");
+                } else return fail("unknown bank option " + w[i]);
             }
             banks.push_back(b);
-        } else if (w[0] == "tex" && (w.size() == 4 || w.size() == 8)) {
+        } else if (w[0] == "tex" && w.size() >= 4) {
             if (banks.empty()) return fail("texture before any bank");
             TexFormat format;
             if (!ParseTexFormat(w[3], &format)) return fail("unknown format " + w[3]);
@@ -206,14 +226,22 @@ int main(int argc, char** argv) {
             if (!Source(w[2], dir, &p, &error)) return fail(error);
             TexSource t;
             if (!MakeTexture(w[1], p.w, p.h, p.rgba, format, &t, &error)) return fail(error);
-            if (w.size() == 8) {
-                if (w[4] != "cycle" || format == kTexRgba5551 || format == kTexIntensityAlpha) return fail("bad cycle");
+            size_t at = 4;
+            if (w.size() >= 8 && w[4] == "cycle") {
+                if (format == kTexRgba5551 || format == kTexIntensityAlpha) return fail("bad cycle");
                 t.cycleFirst = uint8_t(std::stoi(w[5])), t.cycleLast = uint8_t(std::stoi(w[6]));
                 t.cycleSpeed = int16_t(std::stoi(w[7]));
                 t.flags |= 0x4;
+                at = 8;
             }
+            Picture soft = p;
+            if (at + 2 == w.size() && w[at] == "sw") {
+                if (!Source(w[at + 1], dir, &soft, &error)) return fail(error);
+                at += 2;
+            }
+            if (at != w.size()) return fail("cannot read the line");
             banks.back().textures.push_back(t);
-            banks.back().software.push_back(MakeSoftwareTexture(w[1], p.w, p.h, p.rgba, swPalette));
+            banks.back().software.push_back(MakeSoftwareTexture(w[1], soft.w, soft.h, soft.rgba, swPalette));
         } else if (w[0] == "picture" && w.size() >= 3) {
             Picture p;
             if (!Source(w[2], dir, &p, &error)) return fail(error);
