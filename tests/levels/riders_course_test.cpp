@@ -204,4 +204,45 @@ TEST_F(Riders, TheCatapultHoldsTheHandOnItsArmUntilItThrows) {
     EXPECT_GT(farthest, 100.0f);
 }
 
+// The bounce pad stands on the run's floor, its foot on the floor's top. The ball dropped on it
+// from a height comes back off it higher than off the floor beside it from the same height, and
+// it is the pad the ball met.
+TEST_F(Riders, TheBouncePadOnTheFloorThrowsTheBallBackHigherThanTheFloor) {
+    Platform* pad = FindPlatform(5);
+    ASSERT_TRUE(pad && pad->bounceBoost > 1.0f);
+    const float top = TopOf(pad);
+    EXPECT_NEAR(pad->actor.position.y - top, 5.0f, 1e-4f) << "its foot on the floor's top";
+    const struct {
+        const char* what;
+        float x, z, surface;
+        const Platform* met;
+    } cases[] = {
+        // Off the pad's middle, where its top's two triangles meet along their edge.
+        {"the pad", pad->actor.position.x + 15.0f, pad->actor.position.z - 6.0f, pad->actor.position.y + top, pad},
+        {"the floor beside it", 40.0f, -260.0f, 5.0f, nullptr},
+    };
+    float rebound[2] = {};
+    for (int i = 0; i < 2; i++) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        Place(&gBall, {c.x, c.surface + 9.0f + 60.0f, c.z});
+        bool struck = false;
+        const Platform* met = nullptr;
+        for (int t = 0; t < 80; t++) {
+            const float falling = gBall.velocity.y;
+            Tick();
+            if (!struck && falling < 0.0f && gBall.velocity.y > 0.0f) {
+                struck = true;
+                met = gBall.col->touchedNow;
+            }
+            if (struck) rebound[i] = std::max(rebound[i], gBall.position.y - 9.0f - c.surface);
+            if (struck && gBall.velocity.y <= 0.0f) break;
+        }
+        ASSERT_TRUE(struck) << "the ball never came back up";
+        EXPECT_EQ(met, c.met);
+    }
+    EXPECT_GT(rebound[1], 5.0f) << "the floor throws it back too";
+    EXPECT_GT(rebound[0], rebound[1] * 1.3f) << rebound[0] << " off the pad, " << rebound[1] << " off the floor";
+}
+
 }  // namespace
