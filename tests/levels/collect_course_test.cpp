@@ -25,6 +25,7 @@ struct CollectCourse : DemoLevelWorld {
 
 TEST_F(CollectCourse, TheCourseOpensGathersGemsAndPausesForItsGreeting) {
     gPlayerStats = PlayerStats{};
+    gGemTotal = 0;  // the front end clears it before a level; started straight, the test does
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
     EXPECT_EQ(gGemGroupList.count, 6);
