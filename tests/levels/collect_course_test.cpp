@@ -25,10 +25,11 @@ struct CollectCourse : DemoLevelWorld {
 
 TEST_F(CollectCourse, TheCourseOpensGathersGemsAndPausesForItsGreeting) {
     gPlayerStats = PlayerStats{};
+    gGemTotal = 0;  // the front end clears it before a level; started straight, the test does
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
-    EXPECT_EQ(gGemGroupList.count, 5);
-    EXPECT_EQ(gGemTotal, 13u) << "the life marble does not count; the hopper in the yard carries one";
+    EXPECT_EQ(gGemGroupList.count, 6);
+    EXPECT_EQ(gGemTotal, 14u) << "the life marble does not count; the hopper in the yard carries one, the cracked slab hides one";
     EXPECT_EQ(gPowerUpList.count, 4);
     EXPECT_EQ(gTipList.count, 2u);
     Platform* post = RestartPlatform();

@@ -28,7 +28,7 @@ TEST_F(CoursePuzzle, SteppingOntoThePlateSinksTheGateRunsTheSequenceAndSwitchesT
     Platform* gate = FindPlatform(11);
     Buzzer* beam = FindBuzzer(nullptr, 5);
     ASSERT_TRUE(plate && gate && gate->path && beam);
-    ASSERT_EQ(gPuzzleList.count, 2);
+    ASSERT_EQ(gPuzzleList.count, 3);
     ASSERT_EQ(gCameoList.count, 1);
     const float closed = gate->actor.position.y;
 

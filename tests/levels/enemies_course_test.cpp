@@ -32,7 +32,7 @@ TEST_F(EnemiesCourse, TheCreaturesStandOnTheirYardAndRunTheirScripts) {
     stnewlevel(9);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
     ASSERT_EQ(gNmeCount, 10);
-    EXPECT_EQ(gGemTotal, 13u);  // the course's twelve and the hopper's
+    EXPECT_EQ(gGemTotal, 14u);  // the course's thirteen and the hopper's
     WithoutGreeting();
     const std::string text = log.Text();  // the restart that opens the course sets them up again
     FakeClock clock;

@@ -292,8 +292,8 @@ TEST_F(LevelTest, TheDemoLevelCutAtEveryLength) {
     // Every piece of the course, its platforms (the catapult and the bounce pad too), its rope's five
     // planks, its exit, its spike, the pool, the plate, the gate, the beam's posts, the two restart
     // posts, the four power-ups, the swinging blade, the creatures' yard with its ten creatures,
-    // the belt and the two teleport pads.
-    EXPECT_EQ(gActorList.count, 58);
+    // the belt, the two teleport pads and the cracked slab.
+    EXPECT_EQ(gActorList.count, 59);
 }
 
 }  // namespace

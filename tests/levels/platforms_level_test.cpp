@@ -113,7 +113,7 @@ TEST_F(CoursePlatforms, TheHandBringingTheBallToTheExitPostCelebrates) {
 
 TEST_F(CoursePlatforms, FreeingTheLevelFreesItsPlatforms) {
     Start();
-    EXPECT_EQ(gPlatformList.count, 20);  // with the spike, the catapult, the bounce pad, the plate, the gate, the blade, the two restart posts, the belt and the two teleport pads
+    EXPECT_EQ(gPlatformList.count, 21);  // with the spike, the catapult, the bounce pad, the plate, the gate, the blade, the two restart posts, the belt, the two teleport pads and the cracked slab
     FreeLevel();
     EXPECT_EQ(gPlatformList.count, 0);
 }

@@ -1,9 +1,10 @@
 // The assault course's riders through the real tick: the ball and the hand stay on the lift up
 // and down, the turntable turns what stands on it, the belt carries the ball and lets it go with
 // its push, the teleport pads send the ball and the hand across the run, and the catapult's arm
-// holds the hand until it throws.
+// holds the hand until it throws; the bounce pad throws the ball and the hand back higher.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/components.h"
 #include "core/maths.h"
@@ -202,6 +203,90 @@ TEST_F(Riders, TheCatapultHoldsTheHandOnItsArmUntilItThrows) {
     EXPECT_EQ(waited, cat->catapult->fireDelay);
     EXPECT_GT(highest, cup.y + 50.0f);
     EXPECT_GT(farthest, 100.0f);
+}
+
+// The bounce pad stands on the run's floor, its foot on the floor's top. The ball dropped on it
+// from a height comes back off it higher than off the floor beside it from the same height, and
+// it is the pad the ball met.
+TEST_F(Riders, TheBouncePadOnTheFloorThrowsTheBallBackHigherThanTheFloor) {
+    Platform* pad = FindPlatform(5);
+    ASSERT_TRUE(pad && pad->bounceBoost > 1.0f);
+    const float top = TopOf(pad);
+    EXPECT_NEAR(pad->actor.position.y - top, 5.0f, 1e-4f) << "its foot on the floor's top";
+    const struct {
+        const char* what;
+        float x, z, surface;
+        const Platform* met;
+    } cases[] = {
+        // Off the pad's middle, where its top's two triangles meet along their edge.
+        {"the pad", pad->actor.position.x + 15.0f, pad->actor.position.z - 6.0f, pad->actor.position.y + top, pad},
+        {"the floor beside it", 40.0f, -260.0f, 5.0f, nullptr},
+    };
+    float rebound[2] = {};
+    for (int i = 0; i < 2; i++) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        Place(&gBall, {c.x, c.surface + 9.0f + 60.0f, c.z});
+        bool struck = false;
+        const Platform* met = nullptr;
+        for (int t = 0; t < 80; t++) {
+            const float falling = gBall.velocity.y;
+            Tick();
+            if (!struck && falling < 0.0f && gBall.velocity.y > 0.0f) {
+                struck = true;
+                met = gBall.col->touchedNow;
+            }
+            if (struck) rebound[i] = std::max(rebound[i], gBall.position.y - 9.0f - c.surface);
+            if (struck && gBall.velocity.y <= 0.0f) break;
+        }
+        ASSERT_TRUE(struck) << "the ball never came back up";
+        EXPECT_EQ(met, c.met);
+    }
+    EXPECT_GT(rebound[1], 5.0f) << "the floor throws it back too";
+    EXPECT_GT(rebound[0], rebound[1] * 1.3f) << rebound[0] << " off the pad, " << rebound[1] << " off the floor";
+}
+
+// The hand jumping on the bounce pad springs off it into a jump again each time it comes down,
+// higher each time; jumping on the floor beside it, it lands and stays.
+TEST_F(Riders, TheHandJumpingOnTheBouncePadSpringsOffHigherEachTime) {
+    Platform* pad = FindPlatform(5);
+    ASSERT_TRUE(pad && pad->bounceBoost > 1.0f);
+    const float top = pad->actor.position.y + TopOf(pad);
+    Place(&gBall, {0.0f, 20.0f, -100.0f});  // out of the way
+    const struct {
+        const char* what;
+        float x, z, surface;
+        bool springs;
+    } cases[] = {
+        {"the pad", pad->actor.position.x + 15.0f, pad->actor.position.z - 6.0f, top, true},
+        {"the floor beside it", 40.0f, -260.0f, 5.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Place(&gHand, {c.x, c.surface + gHand.radius, c.z});
+        Tick(5);
+        // Each jump off the surface starts where the hand turns from coming down to going up;
+        // its peak is the highest it then gets above the surface.
+        std::vector<float> peaks;
+        float rising = gHand.velocity.y;
+        auto note = [&] {
+            if (gHand.velocity.y > 0.0f && rising <= 0.0f) peaks.push_back(0.0f);
+            if (!peaks.empty()) peaks.back() = std::max(peaks.back(), gHand.position.y - gHand.radius - c.surface);
+            rising = gHand.velocity.y;
+        };
+        PressFor(&clock, kBindA, 3, note);
+        for (int t = 0; t < 150; t++) {
+            Tick();
+            note();
+        }
+        if (!c.springs) {
+            EXPECT_EQ(peaks.size(), 1u) << "the jump it was given, and no more";
+            EXPECT_NEAR(gHand.position.y - c.surface, gHand.radius, 1.5f) << "it stands on the floor";
+            continue;
+        }
+        ASSERT_GE(peaks.size(), 2u) << "it springs off the pad again and again";
+        EXPECT_GT(peaks[1], peaks[0]) << peaks[0] << " then " << peaks[1];
+    }
 }
 
 }  // namespace
