@@ -13,6 +13,7 @@
 #include "enemies/rival.h"
 #include "frontend/states.h"
 #include "levels/demo_world.h"
+#include "player/hand.h"
 #include "player/playerblock.h"
 #include "render/raster_fixture.h"
 #include "world/actors.h"
@@ -163,6 +164,41 @@ TEST_F(RivalScene, PopsOutOfTheCarnivalBoxOnTheSpringAndPutsItsSpellOnTheBoss) {
     EXPECT_EQ(gRival.box, nullptr);
     EXPECT_FLOAT_EQ(gCarnivalSpring.position.y, -5000.0f);
     EXPECT_FALSE(log.Contains("has no model"));
+}
+
+// The ride between the space bosses plays back its record: the hand walks to the cannon and is
+// seated, fires twice at the rival, which dodges both and leaps off on its jets, and the
+// record's end takes the game on into the cockpit.
+TEST_F(RivalScene, TheRideBetweenTheSpaceBossesEndsWithTheRivalsGetawayAndGoesOnToTheCockpit) {
+    Start(kLevelSpaceBetween);
+    EXPECT_EQ(gDemoMode, 2);
+    ASSERT_GE(gNmeCount, 2);
+    NmeRecord& rival = gNmeArray[1];
+    ASSERT_EQ(rival.actor.type, 42);
+    const Vec3 start = rival.actor.position;
+    bool seated = false, jets = false;
+    int shots = 0, prev = 0;
+    float widest = 0.0f;
+    for (int i = 0; i < 600 && gLevel == kLevelSpaceBetween; i++) {
+        Tick();
+        if (gLevel != kLevelSpaceBetween) break;
+        seated |= gHand.stats && gHand.stats->handState == 41;
+        int now = 0;
+        for (Projectile* p = gProjectileList.next; p && p != &gProjectileList; p = p->next) now++;
+        if (now > prev) shots += now - prev;
+        prev = now;
+        widest = fmaxf(widest, fabsf(rival.actor.position.x - start.x));
+        jets |= rival.index == 5 && rival.actor.anim && rival.actor.anim->current == 4;
+    }
+    EXPECT_TRUE(seated);
+    EXPECT_EQ(shots, 2);
+    EXPECT_GT(widest, 40.0f);  // it dodged
+    EXPECT_TRUE(jets);
+    // The next level loads in the same run, with nothing left of the ride's banks in reach.
+    for (int i = 0; i < 5 && gGameState != GS_PLAY; i++) Tick();
+    EXPECT_EQ(gLevel, kLevelSpaceBoss2);
+    EXPECT_EQ(gGameState, GS_PLAY);
+    EXPECT_EQ(gDemoMode, 0);
 }
 
 }  // namespace
