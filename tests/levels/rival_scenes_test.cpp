@@ -166,8 +166,8 @@ TEST_F(RivalScene, PopsOutOfTheCarnivalBoxOnTheSpringAndPutsItsSpellOnTheBoss) {
     EXPECT_FALSE(log.Contains("has no model"));
 }
 
-// The ride between the space bosses plays back its record: the hand walks to the cannon and is
-// seated, fires twice at the rival, which dodges both and leaps off on its jets, and the
+// The ride between the space bosses plays back its record: the hand at the cannon is seated,
+// fires twice at the rival, which dodges both and leaps off on its jets, and the
 // record's end takes the game on into the cockpit.
 TEST_F(RivalScene, TheRideBetweenTheSpaceBossesEndsWithTheRivalsGetawayAndGoesOnToTheCockpit) {
     Start(kLevelSpaceBetween);
