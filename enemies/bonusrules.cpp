@@ -363,6 +363,8 @@ void BetweenBossesScript() {
             }
         }
         if (gBetweenBossesTicks == 70) {
+            // The rider's script goes on to its getaway.
+            if (gNmeCount > 1) NMESetInstruction(&gNmeArray[1], 4, 1);
             if (Actor* rider = NmeActor(1)) {
                 gCameraFollowPoint = &rider->position;
                 gCamera.followVelocity = &rider->velocity;

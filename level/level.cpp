@@ -360,6 +360,10 @@ static void freelevel2() {
     gCamColSpheres = nullptr;  // its block goes with the pool
     gCamColSphereCount = 0;
     FreeObjectBanks();
+    // Until the next level finds its models again, nothing the snapshot reads points into the
+    // banks just freed.
+    for (ObjectModel*& m : gStandardModels) m = nullptr;
+    gHand.model = gBall.model = nullptr;
     JallocBlockList();
     gTransitionFlags &= (uint8_t)~1u;
     ResetWorld();

@@ -636,10 +636,14 @@ BOSS_CASTS = {"CARNIVAL_BOSS": bank_carnival_boss_props, "ATLANTIS_BOSS": bank_a
               "OOTW_BOSS1": lambda: bank_space_boss_props(), "PIRATES_BOSS": lambda: bank_pirates_boss_props()}
 
 def rival_model():
-    # The rival, a dark glove at the size its type's scale (0.07) shows: its frog-spell shot (0)
-    # and its vanishing act (6) span the frames they cue on.
+    # The rival, a dark glove at the size its type's scale (0.07) shows. Its acts span the frames
+    # they cue on: the lightning and the frog-spell shot (0), the fire spray (2), long enough to
+    # melt its block flat, the jet flight whose sound fades after frame 150 (4), and the
+    # vanishing act (6).
     anims = sixteen()
     anims[0] = (60, 100, 1.0)
+    anims[2] = (110, 180, 1.0)
+    anims[4] = (100, 200, 1.0)
     anims[6] = (200, 230, 1.0)
     purple = (0.25, 0.1, 0.3)
     return M("evilbrisko.ndo", N("evilbrisko", box(180, 240, 120, purple), kids=[N("evilthumb", box(70, 120, 70, purple), t=(120, -40, 0))]), anims)
@@ -693,6 +697,20 @@ def bank_pirates_boss_props():
     young = N("babyspk2", sphere(300, body), kids=[N("SpJTorso", sphere(150, belly), t=(0, 0, 180)),
                                                    N("SpJBall", None, t=(0, 120, 320), flags=0)])
     return [M("spank.ndo", boss, boss_anims), M("babyspk2.ndo", young, young_anims), rival_model()]
+
+# ---- the rival's scenes: the boss levels it turns up in carry its model ----
+
+def rival_box():
+    # The carnival arena's box the rival pops out of on its spring: its lid swings open over the
+    # first ninety frames, as the pop comes.
+    lid = [(0, [0.0, 0.0, 0.0, 1.0]), (70, [0.0, 0.0, 0.0, 1.0]), (90, [-0.819, 0.0, 0.0, 0.574])]
+    wood, trim = (0.55, 0.2, 0.5), (0.95, 0.8, 0.25)
+    body = N("rivalbox", box(40, 30, 40, wood), kids=[N("rivalboxlid", box(42, 4, 42, trim), t=(0, 17, 0), keys={"rotation": lid})])
+    return M("rivalbox.ndo", body, [(0, 90, 1.0)])
+
+RIVAL_SCENES = {"ATLANTIS_BOSS": lambda: [rival_model()], "ATLANTIS_BONUS": lambda: [rival_model()],
+                "CARNIVAL_BOSS": lambda: [rival_model(), rival_box()], "PREHIST_BOSS": lambda: [rival_model()],
+                "FORTRESS_BOSS": lambda: [rival_model()], "TWEEN": lambda: [rival_model()]}
 
 def cutscene(file, prefix, frames, points):
     # A cut-scene's main actor: a turntable whose one long animation times the scene, a lantern at
@@ -831,6 +849,7 @@ if __name__ == "__main__":
         if name in CUTSCENES: extra = CUTSCENES[name]()
         if name == "HUB8": extra = flythrough_carrier()
         if name in STANDIN_POOLS: extra = STANDIN_POOLS[name]()
+        if name in RIVAL_SCENES: extra = extra + RIVAL_SCENES[name]()
         pieces = bank_standin(prefix, look)
         if name in TEXTURED_STANDINS: pieces = textured(pieces, TEXTURED_STANDINS[name]) + STANDIN_PATCHES.get(name, lambda: [])()
         write_bank(name, bank_id, pieces + extra)

@@ -3,7 +3,7 @@
 of its own bank's pieces, a block and a post on it, the hand, ball and camera starts and its world's
 sky and light. Levels with a source of their own (TREVAIN, CAVE, PREHIST_BONUS, WAYROOM, ATLANTIS_BONUS,
 CARNIVAL_BONUS, PIRATES_BONUS and the boss arenas ATLANTIS_BOSS, CARNIVAL_BOSS, PIRATES_BOSS, PREHIST_BOSS, FORTRESS_BOSS, OOTW_BOSS1,
-OOTW_BOSS3, the fly-throughs FLYTHRU and FLYTHRU2, and the cut-scenes INTRO and OUTRO) are not in the list and never rewritten.
+OOTW_BOSS3, the fly-throughs FLYTHRU and FLYTHRU2, the cut-scenes INTRO and OUTRO, and the between-bosses level TWEEN) are not in the list and never rewritten.
 Run it again after changing the list: python3 assets/levels/gen_levels.py"""
 import os
 
@@ -26,7 +26,7 @@ LEVELS = [(f"HUB{i}", "hub", f"h{i}") for i in range(1, 9)] + [
     ("FORTRESS_LEVEL1A", "fortress", "ff1"), ("FORTRESS_ZINTARO", "fortress", "ff2"), ("FORTRESS_LEVEL3B", "fortress", "ff3"),
     ("FORTRESS_BONUS", "fortress", "ffx"),
     ("OOTW_ZINTARO", "space", "ow1"), ("OOTW_LEVEL2B", "space", "ow2"), ("OOTW_LEVEL3", "space", "ow3"),
-    ("TWEEN", "space", "tw"), ("OOTW_BONUS", "space", "owx"),
+    ("OOTW_BONUS", "space", "owx"),
     ("PRESENT", "show", "ps"),
 ]
 

@@ -41,7 +41,7 @@ struct BossArena : DemoLevelWorld {
 
 TEST_F(BossArena, TheThreePartBossIsHitThreeTimesThenItsCrabAndItsSpitterFall) {
     Start(kLevelAtlantisBoss);
-    ASSERT_EQ(gNmeCount, 3);
+    ASSERT_EQ(gNmeCount, 4);  // the three, and the rival after them
     ASSERT_EQ(ThreePartRoles(), 7u);
     EXPECT_FALSE(log.Contains("three-part boss:"));
     NmeRecord& big = gNmeArray[0];
@@ -107,7 +107,7 @@ TEST_F(BossArena, TheThreePartBossIsHitThreeTimesThenItsCrabAndItsSpitterFall) {
 
 TEST_F(BossArena, ThePrehistoricBossLobsFireballsAndFallsToThreeSnowBalls) {
     Start(kLevelPrehistBoss);
-    ASSERT_EQ(gNmeCount, 1);
+    ASSERT_EQ(gNmeCount, 2);  // the boss, and the rival after it
     NmeRecord& boss = gNmeArray[0];
     ASSERT_EQ(boss.actor.type, 34);
     ASSERT_EQ(Strength(boss), 3);
@@ -147,7 +147,7 @@ struct DrawnBossArena : BossArena {
 
 TEST_F(DrawnBossArena, TheFearBossIsStruckByASlamsArcAndFallsWhenTheFuseIsLit) {
     Start(kLevelFearBoss);
-    ASSERT_EQ(gNmeCount, 1);
+    ASSERT_EQ(gNmeCount, 2);  // the boss, and the rival after it
     NmeRecord& boss = gNmeArray[0];
     ASSERT_EQ(boss.actor.type, 32);
     Tick(30);

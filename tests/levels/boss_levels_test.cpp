@@ -1,6 +1,7 @@
 // The bosses through the real tick in the demo's arenas: the walking robot walks, carries
 // its feet and is beaten at its socket; the flying robot loses its arms and its face and falls;
-// the pirates' boss grows, is knocked down and beaten by slams.
+// the cockpit seats the hand where its view sees the flying robot; the pirates' boss grows, is
+// knocked down and beaten by slams.
 #include <cmath>
 
 #include "core/maths.h"
@@ -18,6 +19,8 @@
 #include "player/hand.h"
 #include "world/actors.h"
 #include "world/platforms.h"
+#include "core/view.h"
+#include "level/restart.h"
 
 namespace {
 
@@ -141,6 +144,33 @@ TEST_F(BossLevel, TheFlyingRobotLosesItsArmsThenItsFaceAndFalls) {
         dead = robot.actor.lifeState != 1;
     }
     EXPECT_TRUE(dead) << robot.actor.position.y << " " << robot.actor.radius << " " << robot.actor.velocity.y << " " << robot.actor.flags;
+}
+
+TEST_F(BossLevel, TheCockpitSeatsTheHandAtItsRestartPointAndItsViewSeesTheRobot) {
+    Start(kLevelSpaceBoss2);
+    Platform* seat = RestartPlatform();
+    ASSERT_TRUE(seat);
+    // The hand starts at the seat, so the cockpit never moves it from where the level put it.
+    EXPECT_EQ(gHand.position.x, seat->actor.position.x);
+    EXPECT_EQ(gHand.position.y, seat->actor.position.y);
+    EXPECT_EQ(gHand.position.z, seat->actor.position.z);
+    const Vec3 start = gHand.position;
+    NmeRecord& robot = gNmeArray[0];
+    ASSERT_EQ(robot.actor.type, 39);
+    // From its start through its bob the robot stays inside the turret's straight-ahead view,
+    // whose half-height is about 0.35 of a radian: under 0.3 off the eye's level.
+    float steepest = 0.0f;
+    for (int i = 0; i < 400; i++) {
+        TickUnhurt();
+        EXPECT_EQ(gHand.position.z, start.z);
+        if (i < 20) continue;
+        const Vec3& eye = gCameraEye.position;
+        const Vec3& r = robot.actor.position;
+        steepest = fmaxf(steepest, fabsf(atan2f(r.y - eye.y, r.z - eye.z)));
+    }
+    EXPECT_LT(steepest, 0.3f);
+    // And when it comes down from a lift, to the height it sinks back to.
+    EXPECT_LT(fabsf(atan2f(350.0f - gCameraEye.position.y, robot.actor.position.z - gCameraEye.position.z)), 0.3f);
 }
 
 TEST_F(BossLevel, ThePiratesBossGrowsIsKnockedDownAndSlamsBeatIt) {

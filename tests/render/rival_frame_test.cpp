@@ -1,0 +1,41 @@
+// The rival's lightning in the Atlantis boss arena through the real tick and the real frame: the
+// bolts from its two hands to the arena's middle, before their flashes darken the view.
+#include "core/gamestate.h"
+#include "core/progress.h"
+#include "enemies/enemies.h"
+#include "frontend/states.h"
+#include "levels/demo_world.h"
+#include "render/raster_fixture.h"
+#include "world/anim.h"
+#include "world/bolts.h"
+
+namespace {
+
+struct RivalFrame : DemoLevelWorld {
+    RivalFrame() { display = true; }
+    FakeClock clock;
+};
+
+TEST_F(RivalFrame, TheRivalsLightningStrikesTheArenasMiddle) {
+    stnewlevel(kLevelAtlantisBoss);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    WithoutGreeting();
+    ASSERT_GE(gNmeCount, 4);
+    const Actor& rival = gNmeArray[3].actor;
+    ASSERT_EQ(rival.type, 42);
+    int live = 0;
+    for (int i = 0; i < 200 && live < 2; i++) {
+        gPlayerStats.blinkTicks = 20;
+        ASSERT_EQ(RunLockstep(&clock, 1), 1);
+        live = 0;
+        for (const Bolt& b : gBolts) live += b.life != 0;
+        // Before the first flash darkens the view.
+        if (!(rival.anim && rival.anim->current == 0) || gFadeLevel != 0) live = 0;
+    }
+    ASSERT_GE(live, 2);
+    PresentedFrame frame;
+    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
+    ExpectGolden("rival_lightning", frame.width, frame.height, frame.rgb);
+}
+
+}  // namespace
