@@ -683,7 +683,6 @@ inline int FirstCentre(float edge, int lo, int hi) {
 // A draw's rows are dealt out in strips of kBandRows: strip k belongs to band k % bands, so
 // every pixel has one owner and the picture is the same for any number of bands.
 constexpr int kBandRows = 16;
-constexpr int kMaxBands = 16;
 
 // With fast null the reference spans draw the triangle. Only the rows of the band are drawn.
 void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, const D3DTLVERTEX* v0,
@@ -763,7 +762,7 @@ struct BandJob {
     const uint16_t* indices;
     uint32_t indexCount;
     int bands;
-    uint64_t pixels[kMaxBands];
+    uint64_t pixels[kD3DMaxBandThreads];
     uint32_t refused;  // counted by band 0
 };
 
@@ -1059,7 +1058,7 @@ HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t 
     FastSetup fast;
     MakeFastSetup(s, cache, &fast);
     BandJob job{&s, gD3DReferenceSpans ? nullptr : &fast, cull, vertices, indices, indexCount, 1, {}, 0};
-    int bands = std::clamp(gD3DBandThreads, 1, kMaxBands);
+    int bands = std::clamp(gD3DBandThreads, 1, kD3DMaxBandThreads);
     if (bands > 1 && BoxedPixels(vertices, indices, indexCount) >= kBandWorkMin) {
         job.bands = bands;
         gBandPool.Run(&job);
