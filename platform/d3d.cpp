@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/plat_log.h"
@@ -523,22 +524,31 @@ void ToneSpan(const FastSetup& f, uint8_t blend, int y, int x0, int x1, const fl
         return k565 ? uint16_t(red[p >> 11] | green[(p >> 5) & 63] | blue[p & 31])
                     : uint16_t(red[(p >> 10) & 31] | green[(p >> 5) & 31] | blue[p & 31]);
     };
+    // Without a blend every entry of a table is the same: the span is one colour, the target unread.
+    const bool solid = blend == kBlendNone;
+    const uint16_t colour = tone(0);
     if (!zTest && !zWrite) {  // the fades: every pixel of the span
-        for (int x = x0; x < x1; x++) row[x] = tone(row[x]);
+        if (solid) std::fill(row + x0, row + x1, colour);
+        else for (int x = x0; x < x1; x++) row[x] = tone(row[x]);
         tBandPixels += uint32_t(x1 - x0);
         return;
     }
     float z = at[kZ];
     const float dz = dx[kZ];
     uint32_t drawn = 0;
-    for (int x = x0; x < x1; x++, z += dz) {
-        float zf = z * 65535.0f;
-        uint32_t zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
-        if (zTest && !Compare(zFunc, zq, zrow[x])) continue;
-        row[x] = tone(row[x]);
-        if (zWrite) zrow[x] = uint16_t(zq);
-        drawn++;
-    }
+    // The game's depth test (GREATER) without the switch of the others.
+    auto run = [&](auto greater) {
+        for (int x = x0; x < x1; x++, z += dz) {
+            float zf = z * 65535.0f;
+            uint32_t zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
+            if (greater ? !(zq > zrow[x]) : zTest && !Compare(zFunc, zq, zrow[x])) continue;
+            row[x] = solid ? colour : tone(row[x]);
+            if (zWrite) zrow[x] = uint16_t(zq);
+            drawn++;
+        }
+    };
+    if (f.depth == kDepthGreater) run(std::true_type{});
+    else run(std::false_type{});
     tBandPixels += drawn;
 }
 
