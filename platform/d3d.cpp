@@ -393,6 +393,7 @@ void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, cons
     float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
     uint32_t drawn = 0;
     const bool depth = kDepth != kDepthNone || zWrite;
+    const bool needAlpha = kTex || kBlend != kBlendNone || alphaTest;
     // Only the attributes this span reads are stepped (adding 0 is no step: it turns -0 to +0).
     auto step = [&] {
         if constexpr (kPersp) q += dq;
@@ -410,7 +411,10 @@ void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, cons
         }
         uint32_t ca, cr, cg, cb, fog;
         if (kShade) {
-            cr = ToByte(fr), cg = ToByte(fg), cb = ToByte(fb), ca = ToByte(fa), fog = ToByte(ff);
+            // Alpha and fog are converted only where the span reads them.
+            cr = ToByte(fr), cg = ToByte(fg), cb = ToByte(fb);
+            ca = needAlpha ? ToByte(fa) : 255u;
+            fog = fogOn ? ToByte(ff) : 255u;
         } else {
             ca = spanColour[0], cr = spanColour[1], cg = spanColour[2], cb = spanColour[3], fog = spanColour[4];
         }
