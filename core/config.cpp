@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "core/install.h"
+#include "platform/d3d.h"
 #include "platform/plat_path.h"
 
 int16_t gLanguage = 0;
@@ -23,6 +24,7 @@ bool ParseConfig(const uint8_t* b, size_t size, ConfigValues* out) {
         return false;
     }
     ConfigValues v;
+    v.bandThreads = GetLE32(b);
     for (int i = 0; i < 4; i++) v.options[i] = GetLE32(b + 4 + 4 * i);
     v.renderMode = GetLE32(b + 20);
     v.language = (int16_t)(b[24] | b[25] << 8);
@@ -74,6 +76,11 @@ bool LoadConfig() {
     gTexture1555 = (uint8_t)v.options[2];
     gTextureBlitUpload = (uint8_t)v.options[3];
     gTextureStaging = 1;
+    // A count the device cannot use keeps the machine's own, not the whole file refused.
+    if (v.bandThreads > (uint32_t)kD3DMaxBandThreads)
+        DebugPrintf("config file asks for %u drawing threads! using %d\n", (unsigned)v.bandThreads, gD3DBandThreads);
+    else if (v.bandThreads)
+        gD3DBandThreads = (int)v.bandThreads;
     if (gBindingsReadHook) gBindingsReadHook();
     return true;
 }

@@ -1,5 +1,6 @@
 // "Brisko.cfg": four display options, the render mode, the language and the twelve key
-// bindings; 242 bytes, little-endian, read once before the display comes up.
+// bindings; 242 bytes, little-endian, read once before the display comes up. Its first word, which
+// the game leaves unused, holds our device's drawing threads.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@ extern uint8_t gTextureBlitUpload;
 extern uint8_t gTextureStaging;  // set once the file has been read
 
 struct ConfigValues {
+    uint32_t bandThreads;  // 0: the machine's hardware threads, at most 4
     uint32_t options[4];
     uint32_t renderMode;
     int16_t language;

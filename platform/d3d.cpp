@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/plat_log.h"
@@ -392,6 +393,7 @@ void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, cons
     float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
     uint32_t drawn = 0;
     const bool depth = kDepth != kDepthNone || zWrite;
+    const bool needAlpha = kTex || kBlend != kBlendNone || alphaTest;
     // Only the attributes this span reads are stepped (adding 0 is no step: it turns -0 to +0).
     auto step = [&] {
         if constexpr (kPersp) q += dq;
@@ -409,7 +411,10 @@ void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, cons
         }
         uint32_t ca, cr, cg, cb, fog;
         if (kShade) {
-            cr = ToByte(fr), cg = ToByte(fg), cb = ToByte(fb), ca = ToByte(fa), fog = ToByte(ff);
+            // Alpha and fog are converted only where the span reads them.
+            cr = ToByte(fr), cg = ToByte(fg), cb = ToByte(fb);
+            ca = needAlpha ? ToByte(fa) : 255u;
+            fog = fogOn ? ToByte(ff) : 255u;
         } else {
             ca = spanColour[0], cr = spanColour[1], cg = spanColour[2], cb = spanColour[3], fog = spanColour[4];
         }
@@ -523,22 +528,31 @@ void ToneSpan(const FastSetup& f, uint8_t blend, int y, int x0, int x1, const fl
         return k565 ? uint16_t(red[p >> 11] | green[(p >> 5) & 63] | blue[p & 31])
                     : uint16_t(red[(p >> 10) & 31] | green[(p >> 5) & 31] | blue[p & 31]);
     };
+    // Without a blend every entry of a table is the same: the span is one colour, the target unread.
+    const bool solid = blend == kBlendNone;
+    const uint16_t colour = tone(0);
     if (!zTest && !zWrite) {  // the fades: every pixel of the span
-        for (int x = x0; x < x1; x++) row[x] = tone(row[x]);
+        if (solid) std::fill(row + x0, row + x1, colour);
+        else for (int x = x0; x < x1; x++) row[x] = tone(row[x]);
         tBandPixels += uint32_t(x1 - x0);
         return;
     }
     float z = at[kZ];
     const float dz = dx[kZ];
     uint32_t drawn = 0;
-    for (int x = x0; x < x1; x++, z += dz) {
-        float zf = z * 65535.0f;
-        uint32_t zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
-        if (zTest && !Compare(zFunc, zq, zrow[x])) continue;
-        row[x] = tone(row[x]);
-        if (zWrite) zrow[x] = uint16_t(zq);
-        drawn++;
-    }
+    // The game's depth test (GREATER) without the switch of the others.
+    auto run = [&](auto greater) {
+        for (int x = x0; x < x1; x++, z += dz) {
+            float zf = z * 65535.0f;
+            uint32_t zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
+            if (greater ? !(zq > zrow[x]) : zTest && !Compare(zFunc, zq, zrow[x])) continue;
+            row[x] = solid ? colour : tone(row[x]);
+            if (zWrite) zrow[x] = uint16_t(zq);
+            drawn++;
+        }
+    };
+    if (f.depth == kDepthGreater) run(std::true_type{});
+    else run(std::false_type{});
     tBandPixels += drawn;
 }
 
@@ -683,7 +697,6 @@ inline int FirstCentre(float edge, int lo, int hi) {
 // A draw's rows are dealt out in strips of kBandRows: strip k belongs to band k % bands, so
 // every pixel has one owner and the picture is the same for any number of bands.
 constexpr int kBandRows = 16;
-constexpr int kMaxBands = 16;
 
 // With fast null the reference spans draw the triangle. Only the rows of the band are drawn.
 void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, const D3DTLVERTEX* v0,
@@ -763,7 +776,7 @@ struct BandJob {
     const uint16_t* indices;
     uint32_t indexCount;
     int bands;
-    uint64_t pixels[kMaxBands];
+    uint64_t pixels[kD3DMaxBandThreads];
     uint32_t refused;  // counted by band 0
 };
 
@@ -1059,7 +1072,7 @@ HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t 
     FastSetup fast;
     MakeFastSetup(s, cache, &fast);
     BandJob job{&s, gD3DReferenceSpans ? nullptr : &fast, cull, vertices, indices, indexCount, 1, {}, 0};
-    int bands = std::clamp(gD3DBandThreads, 1, kMaxBands);
+    int bands = std::clamp(gD3DBandThreads, 1, kD3DMaxBandThreads);
     if (bands > 1 && BoxedPixels(vertices, indices, indexCount) >= kBandWorkMin) {
         job.bands = bands;
         gBandPool.Run(&job);

@@ -144,6 +144,27 @@ bool ValidRect(const DDSurface* s, const DDRect* r) {
 
 uint8_t* Row(DDSurface* s, int y) { return s->pixels.data() + size_t(y) * size_t(s->pitch); }
 
+// A fill is the frame end's largest cost: a value whose two bytes match (black, the cleared depth)
+// is one memset per row, or one for the whole surface; any other value is laid down once, in
+// little-endian bytes, and its row copied to the others.
+void FillRect(DDSurface* dest, const DDRect& d, int bpp, uint32_t fillValue) {
+    const size_t rowBytes = size_t(d.right - d.left) * size_t(bpp);
+    if (rowBytes == 0 || d.bottom <= d.top) return;
+    const uint8_t lo = uint8_t(fillValue), hi = uint8_t(fillValue >> 8);
+    const bool whole = d.left == 0 && size_t(dest->pitch) == rowBytes;
+    if (bpp == 1 || lo == hi) {
+        if (whole) {
+            memset(Row(dest, d.top), lo, rowBytes * size_t(d.bottom - d.top));
+            return;
+        }
+        for (int y = d.top; y < d.bottom; y++) memset(Row(dest, y) + d.left * bpp, lo, rowBytes);
+        return;
+    }
+    uint8_t* first = Row(dest, d.top) + d.left * bpp;
+    for (size_t i = 0; i < rowBytes; i += 2) first[i] = lo, first[i + 1] = hi;
+    for (int y = d.top + 1; y < d.bottom; y++) memcpy(Row(dest, y) + d.left * bpp, first, rowBytes);
+}
+
 // The published picture: the flip copies under the lock, the main thread converts it.
 std::mutex gFrameMutex;
 struct RawFrame {
@@ -418,15 +439,7 @@ HRESULT DDBlt(DDSurface* dest, const DDRect* destRect, DDSurface* src, const DDR
     if (flags & (DDBLT_COLORFILL | DDBLT_DEPTHFILL)) {
         if ((flags & DDBLT_DEPTHFILL) != 0 && dest->format != kFmtZ16) return DDERR_INVALIDSURFACETYPE;
         if ((flags & DDBLT_COLORFILL) != 0 && dest->format == kFmtZ16) return DDERR_INVALIDSURFACETYPE;
-        for (int y = d.top; y < d.bottom; y++) {
-            uint8_t* p = Row(dest, y) + d.left * bpp;
-            if (bpp == 1) {
-                memset(p, int(fillValue & 0xFF), size_t(d.right - d.left));
-            } else {
-                uint16_t v = uint16_t(fillValue);
-                for (int x = d.left; x < d.right; x++, p += 2) p[0] = uint8_t(v), p[1] = uint8_t(v >> 8);
-            }
-        }
+        FillRect(dest, d, bpp, fillValue);
         return DD_OK;
     }
     if (!src) return DDERR_INVALIDPARAMS;

@@ -54,7 +54,10 @@ Vec3 LookEye(float pitch, float yaw) {
 }
 
 void TryPause() {
-    if (gDemoMode == 2 || gPauseMenuOpen.load() || gFadeLevel.load() != 0 || gPauseBlocked) return;
+    // A fade runs from the tick it is asked for, while its level is still 0: a pause opened then
+    // would stay open over the next level's start, whose drawing waits for it to close.
+    if (gDemoMode == 2 || gPauseMenuOpen.load() || gFadeLevel.load() != 0 || gFadeTarget.load() != 0 || gPauseBlocked)
+        return;
     const Pad& p = ActivePad();
     if (!Pressed(p, kButStart) && !gKeyEscapePressed) return;
     if (gPauseRefusedHook && gPauseRefusedHook()) return;

@@ -5,6 +5,7 @@
 
 #include "core/config.h"
 #include "loop/startup.h"
+#include "platform/d3d.h"
 #include "core/keyboard.h"
 #include "core/timers.h"
 #include "core_support.h"
@@ -30,7 +31,9 @@ class Config : public testing::Test {
         gDisplayScaleSetting = 0.4875;
         gClipLeft = 0, gClipRight = 640, gClipTop = 0, gClipBottom = 480;
         memset(gKeyBindings, 0, sizeof gKeyBindings);
+        gD3DBandThreads = kMachineBands;
     }
+    static inline const int kMachineBands = gD3DBandThreads;
     void WriteCfg(const std::vector<uint8_t>& bytes) { install.Write("Brisko.cfg", bytes); }
     // Settings still at their values at load?
     void ExpectDefaults() {
@@ -93,6 +96,29 @@ TEST_F(Config, RenderModes) {
         EXPECT_EQ(gClipBottom, c.clipRight == 640 ? 480.0f : 478.0f) << c.mode;
         EXPECT_EQ(gMenuPage == 0, c.menuPage0) << c.mode;
     }
+}
+
+// The file's first word names the device's drawing threads; 0 or a count it cannot use keeps the
+// machine's own, and the rest of the file is still read.
+TEST_F(Config, BandThreadsFromTheFirstWord) {
+    struct Case {
+        uint32_t word;
+        int threads;
+        bool logged;
+    } cases[] = {{0, kMachineBands, false}, {1, 1, false}, {3, 3, false}, {16, 16, false},
+                 {17, kMachineBands, true}, {0xFFFFFFFFu, kMachineBands, true}};
+    for (const Case& c : cases) {
+        Reset();
+        ConfigValues v = DefaultConfigValues();
+        v.bandThreads = c.word;
+        v.language = 2;
+        WriteCfg(EncodeConfig(v));
+        ReadConfiguration();
+        EXPECT_EQ(gD3DBandThreads, c.threads) << c.word;
+        EXPECT_EQ(gLanguage, 2) << c.word;
+        EXPECT_EQ(install.Logged("drawing threads! using"), c.logged) << c.word;
+    }
+    Reset();
 }
 
 TEST_F(Config, MissingFileKeepsDefaults) {

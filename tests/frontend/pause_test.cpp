@@ -307,16 +307,34 @@ TEST_F(PauseMenu, ButtonsWaitForTheMenuAndEscapeContinues) {
     EXPECT_EQ(gScreenBitmaps.count, 0u);
 }
 
+// Start pressed on the tick a level's exit is asked for: the fade to black has begun (its level
+// is still 0), so no pause comes up that would stay open over the next level's start, whose
+// drawing waits for the menu to close while the screen stays black.
+TEST_F(PauseMenu, NoPauseOnTheTickALevelsExitIsAsked) {
+    RequestState(TR_LIFE_LOST, 1, 0);
+    ASSERT_TRUE(gTransitionFlags & kTransitionPending);
+    ASSERT_EQ(gFadeLevel, 0);
+    gPlayerControlLock = 1;
+    gPads[0].pressed[kButStart] = 1;
+    PlayerCameraControl();
+    EXPECT_FALSE(gPauseMenuOpen);
+    gPads[0].pressed[kButStart] = 0;
+    gPlayerControlLock = 0;
+}
+
 // The hand's control step opens the menu; it comes up over the HUD's texts and the sparkles,
 // which it hides.
 TEST_F(PauseMenu, OpensOnlyWhenNothingForbidsIt) {
     const struct {
         int32_t demo;
-        int16_t fade;
+        int16_t fade, fadeTarget;
         uint32_t gameOver;
         uint8_t flyThrough;
         bool opens;
-    } cases[] = {{0, 0, 0, 0, true}, {2, 0, 0, 0, false}, {0, 40, 0, 0, false}, {0, 0, 3, 0, false}, {0, 0, 0, 1, false}};
+    } cases[] = {{0, 0, 0, 0, 0, true},  {2, 0, 0, 0, 0, false}, {0, 40, 0, 0, 0, false}, {0, 0, 0, 3, 0, false},
+                 {0, 0, 0, 0, 1, false},
+                 // the fade to black just asked for (a level's exit): its level is still 0
+                 {0, 0, kFadeOut, 0, 0, false}};
     gPlayerControlLock = 1;  // the steering after the pause request stays out of it
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
@@ -329,6 +347,7 @@ TEST_F(PauseMenu, OpensOnlyWhenNothingForbidsIt) {
         gPauseMenuOpen = 0;
         gDemoMode = c.demo;
         gFadeLevel = c.fade;
+        gFadeTarget = c.fadeTarget;
         gGameOverFrame = c.gameOver;
         gFlyThrough = c.flyThrough;
         gPads[0].pressed[kButStart] = 1;
@@ -340,6 +359,7 @@ TEST_F(PauseMenu, OpensOnlyWhenNothingForbidsIt) {
     gPlayerControlLock = 0;
     gDemoMode = 0;
     gFadeLevel = 0;
+    gFadeTarget = 0;
     gGameOverFrame = 0;
     gFlyThrough = 0;
 }

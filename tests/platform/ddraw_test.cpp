@@ -50,6 +50,39 @@ TEST(DirectDraw, FillsAndKeyedStretchBlits) {
     EXPECT_EQ(At(z, 3, 3), 0xFFFF);
 }
 
+// Fills of every kind the frame end and the menus use: two-byte values laid down little-endian,
+// values whose bytes match, 8-bit surfaces, whole surfaces and parts; nothing outside the rectangle.
+TEST(DirectDraw, FillsTouchOnlyTheirRectangle) {
+    struct Case {
+        DDFormat format;
+        DDRect rect;
+        bool whole;
+        uint32_t value;
+    } cases[] = {
+        {kFmt565, {0, 0, 7, 5}, true, 0x1234},  {kFmt565, {0, 0, 7, 5}, true, 0x0000},
+        {kFmt565, {2, 1, 6, 4}, false, 0xABCD}, {kFmt565, {0, 2, 7, 3}, false, 0x5555},
+        {kFmtZ16, {0, 0, 7, 5}, true, 0xFFFF},  {kFmtZ16, {1, 1, 2, 5}, false, 0x00FF},
+        {kFmtPal8, {0, 0, 7, 5}, true, 0x1FE},  {kFmtPal8, {3, 0, 7, 2}, false, 0x77},
+    };
+    for (const Case& c : cases) {
+        Surfaces k;
+        DDSurface* s = k.Make(7, 5, c.format);
+        for (size_t i = 0; i < s->pixels.size(); i++) s->pixels[i] = uint8_t(0x40 + i);
+        const std::vector<uint8_t> before = s->pixels;
+        const uint32_t flags = c.format == kFmtZ16 ? DDBLT_DEPTHFILL : DDBLT_COLORFILL;
+        ASSERT_EQ(DDBlt(s, c.whole ? nullptr : &c.rect, nullptr, nullptr, flags, c.value), DD_OK);
+        const int bpp = c.format == kFmtPal8 ? 1 : 2;
+        for (int y = 0; y < 5; y++)
+            for (int x = 0; x < 7 * bpp; x++) {
+                const size_t i = size_t(y) * size_t(s->pitch) + size_t(x);
+                const bool inside = y >= c.rect.top && y < c.rect.bottom && x >= c.rect.left * bpp &&
+                                    x < c.rect.right * bpp;
+                const uint8_t want = !inside ? before[i] : uint8_t(c.value >> (8 * (x % bpp)));
+                EXPECT_EQ(s->pixels[i], want) << "value " << c.value << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(DirectDraw, Refusals) {
     Surfaces k;
     DDSurface* a = k.Make(4, 4, kFmt565);

@@ -38,6 +38,7 @@ ConfigValues DefaultConfigValues() {
 
 std::vector<uint8_t> EncodeConfig(const ConfigValues& v) {
     std::vector<uint8_t> out(kConfigBytes, 0);
+    SetLE32(&out[0], v.bandThreads);
     for (int i = 0; i < 4; i++) SetLE32(&out[4 + 4 * i], v.options[i]);
     SetLE32(&out[20], v.renderMode);
     out[24] = (uint8_t)v.language;
