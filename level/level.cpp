@@ -360,6 +360,10 @@ static void freelevel2() {
     gCamColSpheres = nullptr;  // its block goes with the pool
     gCamColSphereCount = 0;
     FreeObjectBanks();
+    // The standard models and the ball's model lived in those banks: the frames published before
+    // the next level loads (its start state) must not reach into them.
+    for (ObjectModel*& m : gStandardModels) m = nullptr;
+    gBall.model = nullptr;
     JallocBlockList();
     gTransitionFlags &= (uint8_t)~1u;
     ResetWorld();
