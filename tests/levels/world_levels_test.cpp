@@ -9,6 +9,7 @@
 #include "core/transitions.h"
 #include "enemies/enemies.h"
 #include "frontend/states.h"
+#include "level/gems.h"
 #include "levels/demo_world.h"
 #include "player/ball.h"
 #include "player/hand.h"
@@ -63,6 +64,25 @@ struct WorldLevels : DemoLevelWorld {
     }
 };
 
+// The hand (and the ball, which the player steers in the fear bonus level) goes to every gem the
+// level placed, one after another, and picks it up.
+template <typename Run>
+void CollectEveryGem(Run* run) {
+    std::vector<Gem*> gems;
+    for (GemGroup* g = gGemGroupList.head.next; g && g != &gGemGroupList.head; g = g->next)
+        for (Gem* e = g->members.next; e && e != reinterpret_cast<Gem*>(&g->members); e = e->next)
+            if (e->kind != kGemLife) gems.push_back(e);
+    for (Gem* e : gems) {
+        for (int i = 0; i < 3 && e->state != kGemAbsent; i++) {
+            gHand.position = {e->sprite.position[0], e->sprite.position[1], e->sprite.position[2]};
+            gHand.velocity = {0.0f, 0.0f, 0.0f};
+            gBall.position = gHand.position;
+            gBall.velocity = gHand.velocity;
+            run->Tick();
+        }
+    }
+}
+
 Platform* ExitPost() {
     for (Platform* p = NextPlatform(nullptr); p; p = NextPlatform(p))
         if (p->exitCode != 0) return p;
@@ -91,6 +111,11 @@ TEST_F(WorldLevels, EachHoldsItsGemsAndCreaturesAndItsExitLeadsOnByTheGameFlow) 
         // The hand and the ball stand on the floor by the start.
         EXPECT_GT(gBall.position.y, 0.0f);
         EXPECT_GT(gHand.position.y, 0.0f);
+        // Every gem placed can be picked up; with those the creatures carry, they make the total.
+        int32_t carried = 0;
+        for (int32_t t : c.types) carried += t == 15;
+        CollectEveryGem(this);
+        EXPECT_EQ(gPlayerStats.gems, (int32_t)c.gems - carried);
         Platform* exit = ExitPost();
         if (c.exitCode == 0) {
             EXPECT_EQ(exit, nullptr);
