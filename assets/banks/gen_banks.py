@@ -753,6 +753,89 @@ def bank_standin(prefix, look):
     return [single(f"{prefix}floor.ndo", box(4, 1, 4, floor)), single(f"{prefix}block.ndo", box(2, 2, 2, block)),
             single(f"{prefix}post.ndo", cylinder(0.5, 3, post))]
 
+# ---- the world levels' own pieces: steps and a prop in their world's shapes, and their creatures ----
+
+# Each world's step (the platforms a level climbs by) and prop (what stands about its floors).
+def world_level_pieces(prefix, look):
+    floor, block, post = WORLD_LOOKS[look]
+    shapes = {
+        "atlantis": (cylinder(2, 0.5, block, seg=10), sphere(1.2, post)),               # coral pads, pearls
+        "carnival": (box(4, 0.5, 2, block), star(2, floor)),                           # striped boards, stars
+        "pirates": (box(4, 0.4, 2, block), cylinder(0.9, 2.2, block)),                 # planks, barrels
+        "prehist": (cylinder(2, 0.6, post, seg=7), wedge(2.5, 2, 2.5, block)),         # stone discs, rocks
+        "fortress": (box(3, 0.6, 3, block), box(1.2, 5, 1.2, post)),                   # slabs, towers
+        "space": (cylinder(1.8, 0.4, post, seg=6), sphere(1.0, block, seg=6, rings=4)),  # pads, moons
+        "show": (box(3, 0.5, 3, block), star(2, floor)),
+    }
+    step, prop = shapes[look]
+    # Lit pieces show their texture, not their vertex colours: each world's surfaces are pictures of
+    # its own texture bank.
+    tex = WORLD_TEXTURES[look]
+    return [single(f"{prefix}floor.ndo", box(4, 1, 4, floor), tex=f"{tex}floor.bmp"),
+            single(f"{prefix}step.ndo", step, tex=f"{tex}step.bmp"), single(f"{prefix}prop.ndo", prop, tex=f"{tex}prop.bmp")]
+
+# The prefix of each world's surface pictures in its texture bank.
+WORLD_TEXTURES = {"atlantis": "at", "carnival": "ca", "pirates": "pc", "prehist": "pr", "fortress": "ff", "space": "ow",
+                  "show": "ps"}
+
+# The worlds' creatures, modelled at the size their types scale them down from, with sixteen
+# animations sixty frames long, so the frames their cues fire on are all there.
+def beast(file, scale, body, kids):
+    k = 1.0 / scale
+    parts = [N(n, shape(k), t=tuple(c * k for c in at)) for n, shape, at in kids]
+    return M(file, N(file.split(".")[0], body(k), kids=parts), sixteen(step=60))
+
+def world_creatures():
+    eye = lambda k: sphere(3 * k, (0.95, 0.95, 0.9), seg=6, rings=4)
+    cannon = [m for m in course_creatures() if m["file"] == "cannon.ndo"]
+    return {m["file"]: m for m in cannon + [carnival_boss()] + [
+        # A walking bomb with its fuse.
+        beast("duskotex.ndo", 0.065, lambda k: sphere(14 * k, (0.2, 0.2, 0.25)),
+              [("duskfuse", lambda k: cylinder(2 * k, 8 * k, (0.9, 0.6, 0.2)), (0, 12, 0)), ("duskeye", eye, (0, 4, 13))]),
+        # A floating robe.
+        beast("robes.ndo", 0.05, lambda k: wedge(26 * k, 34 * k, 20 * k, (0.45, 0.2, 0.55)),
+              [("robehood", lambda k: sphere(8 * k, (0.3, 0.1, 0.4)), (0, 34, -6))]),
+        # A juggler round the ball it keeps at its heart.
+        beast("fumble.ndo", 0.05, lambda k: box(22 * k, 28 * k, 18 * k, (0.95, 0.6, 0.2)),
+              [("ballheart", lambda k: sphere(6 * k, (0.9, 0.2, 0.2)), (0, 16, 8)), ("fumbeye", eye, (0, 22, 9))]),
+        # A floating fire-breather.
+        beast("opec.ndo", 0.075, lambda k: sphere(14 * k, (0.7, 0.35, 0.15)),
+              [("opecjaw", lambda k: wedge(12 * k, 8 * k, 12 * k, (0.9, 0.5, 0.2)), (0, -4, 12)), ("opeceye", eye, (0, 6, 12))]),
+        # A crab-handed walker that the ball knocks over.
+        beast("cymon.ndo", 0.065, lambda k: box(24 * k, 30 * k, 18 * k, (0.2, 0.6, 0.6)),
+              [("CyHandR", lambda k: sphere(6 * k, (0.9, 0.4, 0.3)), (16, 14, 6)), ("cymeye", eye, (0, 24, 9))]),
+        # A gem carrier that hops about.
+        beast("reggie.ndo", 0.07, lambda k: sphere(12 * k, (0.4, 0.8, 0.3)),
+              [("regeye", eye, (0, 6, 11))]),
+        # A peeping shell.
+        beast("malcom.ndo", 0.065, lambda k: cylinder(12 * k, 14 * k, (0.7, 0.7, 0.8)),
+              [("malcap", lambda k: sphere(10 * k, (0.5, 0.3, 0.7)), (0, 14, 0))]),
+        # A leaper, a bat and a frog: the small creatures about the floors.
+        beast("chopstik.ndo", 0.08, lambda k: box(8 * k, 24 * k, 8 * k, (0.8, 0.7, 0.4)),
+              [("chopeye", eye, (0, 18, 4))]),
+        beast("bat.ndo", 0.05, lambda k: sphere(8 * k, (0.25, 0.2, 0.3)),
+              [("batwing", lambda k: box(36 * k, 2 * k, 10 * k, (0.35, 0.3, 0.4)), (0, 2, 0))]),
+        beast("frog.ndo", 0.1, lambda k: sphere(9 * k, (0.3, 0.7, 0.2)),
+              [("frogeye", eye, (0, 8, 6))]),
+    ]}
+
+# The world levels' banks carry the creatures their levels place (the level generator's table).
+def world_level_creatures():
+    import importlib.util
+    spec = importlib.util.spec_from_file_location("gen_levels", os.path.join(HERE, "..", "levels", "gen_levels.py"))
+    levels = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(levels)
+    placed = {}
+    for name, _, prefix, _, _, _, types in levels.WORLD_LEVELS:
+        if prefix: placed[name] = list(dict.fromkeys(levels.CREATURE_MODELS[t] for t in types))
+    return placed
+
+WORLD_LEVEL_CREATURES = world_level_creatures()
+
+def world_level_bank(name, prefix, look):
+    made = world_creatures()
+    return world_level_pieces(prefix, look) + [made[f] for f in WORLD_LEVEL_CREATURES[name]]
+
 # ---- the glTF writer ----
 
 class Gltf:
@@ -852,4 +935,5 @@ if __name__ == "__main__":
         if name in RIVAL_SCENES: extra = extra + RIVAL_SCENES[name]()
         pieces = bank_standin(prefix, look)
         if name in TEXTURED_STANDINS: pieces = textured(pieces, TEXTURED_STANDINS[name]) + STANDIN_PATCHES.get(name, lambda: [])()
+        if name in WORLD_LEVEL_CREATURES: pieces, extra = [], world_level_bank(name, prefix, look) + extra
         write_bank(name, bank_id, pieces + extra)
