@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the stand-in level sources of the demo world: for every level still to be built a floor
 of its own bank's pieces, a block and a post on it, the hand, ball and camera starts and its world's
-sky and light. Levels with a source of their own (TREVAIN, CAVE, PREHIST_BONUS, WAYROOM, ATLANTIS_BONUS,
+sky and light. Levels with a source of their own (the hub's eight parts HUB1 to HUB8, ATLANTIS_LEVEL1, TREVAIN, CAVE, PREHIST_BONUS, WAYROOM, ATLANTIS_BONUS,
 CARNIVAL_BONUS, PIRATES_BONUS and the boss arenas ATLANTIS_BOSS, CARNIVAL_BOSS, PIRATES_BOSS, PREHIST_BOSS, FORTRESS_BOSS, OOTW_BOSS1,
 OOTW_BOSS3, the fly-throughs FLYTHRU and FLYTHRU2, and the cut-scenes INTRO and OUTRO) are not in the list and never rewritten.
 Run it again after changing the list: python3 assets/levels/gen_levels.py"""
@@ -18,8 +18,8 @@ SKIES = {
 }
 
 # (level file, world look, model prefix of the bank whose pieces it is built from)
-LEVELS = [(f"HUB{i}", "hub", f"h{i}") for i in range(1, 9)] + [
-    ("ATLANTIS_LEVEL1", "atlantis", "at1"), ("ATLANTIS_LEVEL2", "atlantis", "at2"), ("ATLANTIS_LEVEL3A", "atlantis", "at3"),
+LEVELS = [
+    ("ATLANTIS_LEVEL2", "atlantis", "at2"), ("ATLANTIS_LEVEL3A", "atlantis", "at3"),
     ("CARNIVAL_LEVEL1", "carnival", "ca1"), ("CARNIVAL_ZINTARO", "carnival", None), ("CARNIVAL_LEVEL3A", "carnival", "ca3"),
     ("PIRATES_LEVEL1", "pirates", "pc1"), ("PIRATES_ZINTARO", "pirates", "pc2"), ("PIRATES_LEVEL3B", "pirates", "pc3"),
     ("PREHIST_LEVEL1A", "prehist", "pr1"), ("PREHIST_ZINTARO", "prehist", "pr2"), ("PREHIST_LEVEL3B", "prehist", "pr3"),
@@ -35,16 +35,9 @@ OWN_PIECES = {
     "CARNIVAL_ZINTARO": ("czcrate1.ndo", "czbarrel2.ndo", "czpost3.ndo", (200, 10, 200), (30, 30, 30)),
 }
 
-# What a stand-in level holds beyond its floor: the first hub part's singing creature, which
-# stands beside the hand's start and sings a cheat code when B is pressed near it.
-EXTRAS = {
-    "HUB1": """
-# The singing creature beside the start.
-ENEMY type=31 param=1 pos=60,20,-110 value=3.14159274
-NORMAL kind=4 duration=0 operand=0 value=1 min=0 max=0 flags=0 cond=20
-START_SCRIPT
-""",
-}
+# What a stand-in level holds beyond its floor (the first hub part's singing creature moved into
+# HUB1's own source).
+EXTRAS = {}
 
 def source(name, look, prefix):
     (fr, fg, fb), (ar, ag, ab) = SKIES[look]
