@@ -2,14 +2,9 @@
 // title through the name and the castle's story into the hub, through the cave to the next part,
 // into Atlantis and back, and out through the title's quit, with a picture at each stop.
 #include "frontend/menu_fixture.h"
-#include "frontend/pause.h"
 #include "frontend/states.h"
-#include "level/gems.h"
 #include "player/ball.h"
-#include "player/camera.h"
 #include "player/hand.h"
-#include "player/playerblock.h"
-#include "core/maths.h"
 #include "render/fonts.h"
 #include "render/raster_fixture.h"
 
@@ -41,7 +36,7 @@ struct PlayThrough : Menus {
         ASSERT_EQ(gLevel, level) << "state " << int(gGameState) << " " << gErrorText;
         ASSERT_EQ(gFadeLevel, 0) << "level " << int(level) << " never faded in";
     }
-    // Holds a key down until the level changes (a door taken), for at most the given ticks.
+    // Holds a key down until a door asks for the next level, for at most the given ticks.
     void WalkThroughDoor(int vk, int ticks = 400) {
         const uint8_t from = gLevel;
         PlatSetKey(vk, true);
