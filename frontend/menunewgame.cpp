@@ -30,8 +30,8 @@ int32_t gBonusNoteAlpha = 0;
 namespace {
 constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890";
 constexpr int kNameKeys = 36;
-// A new game begins on the assault course, the training ground whose exit leads to the hub.
-constexpr uint8_t kFirstLevel = kLevelAssaultCourse;
+// A new game begins with the castle's story, which hands over to the first part of the hub.
+constexpr uint8_t kFirstLevel = kLevelIntro;
 
 const char* const kEnterName[7] = {"ENTER YOUR NAME", "ECRIS TON NOM", "DEIN NAME?", "INSERISCI IL TUO NOME",
                                    "VOER UW NAAM IN", "INTRODUCE TU NOMBRE", "SKRIV DITT NAMN"};

@@ -649,7 +649,8 @@ void CarryBall(SaveSlot* slot) {
     gBallAway = 2;
     gBallLeftPos = gBall.position;
     gCaveLit++;
-    LockPlayerControl(1);
+    // The carry's long lock ends here: set, not raised, so the player walks on at once.
+    gPlayerControlLock = 1;
 }
 
 }  // namespace

@@ -167,7 +167,11 @@ void loadlevel(uint8_t level) {
     char picture[320];
     snprintf(picture, sizeof picture, "%sdata\\textures\\loadscr.bmp", gInstallDir);
     ShowScreenPicture(picture, sizeof picture, 1);
+    // The level's gems are counted afresh: a lost life or a world entered from the hub would
+    // otherwise add this level's gems to those of the one before, and its every-gem bonus could
+    // never be reached.
     gPlayerStats.gems = 0;
+    gGemTotal = 0;
     gCheatMask &= ~(1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 20);
     gLevel = level;
     SetHubChickenWorld(LevelWorld(level));

@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
 """Writes the generated level sources of the demo world from one table, WORLD_LEVELS: each world
 level gets a floor, a climb of steps to a landing with its exit post, raised platforms and props in
-its world's shapes, its world's sky and light, its creatures, and gems to its stated total. The
-stand-ins still to be built by hand (BARE_LEVELS) are a floor with a block and a post on it.
-Levels with a source of their own (TREVAIN, CAVE, PREHIST_BONUS, WAYROOM, ATLANTIS_BONUS,
+its world's shapes, its world's sky and light, its creatures, and gems to its stated total.
+Levels with a source of their own (the hub's eight parts HUB1 to HUB8, ATLANTIS_LEVEL1, TREVAIN, CAVE, PREHIST_BONUS, WAYROOM, ATLANTIS_BONUS,
 CARNIVAL_BONUS, PIRATES_BONUS and the boss arenas ATLANTIS_BOSS, CARNIVAL_BOSS, PIRATES_BOSS, PREHIST_BOSS, FORTRESS_BOSS, OOTW_BOSS1,
 OOTW_BOSS3, the fly-throughs FLYTHRU and FLYTHRU2, the cut-scenes INTRO and OUTRO, and the between-bosses level TWEEN) are not in the
-lists and never rewritten.
+table and never rewritten.
 Run it again after changing a table: python3 assets/levels/gen_levels.py
 (assets/banks/gen_banks.py reads WORLD_LEVELS and CREATURE_MODELS for the creatures each level's bank carries.)"""
 import os, random
@@ -19,24 +18,6 @@ SKIES = {
     "carnival": ((60, 30, 90), (100, 80, 80)), "pirates": ((30, 40, 80), (90, 80, 70)),
     "prehist": ((200, 170, 120), (100, 90, 70)), "fortress": ((40, 30, 50), (70, 60, 80)),
     "space": ((10, 10, 30), (60, 60, 90)), "show": ((120, 90, 40), (100, 90, 80)),
-}
-
-# ---- the stand-ins still to be built by hand ----
-
-# (level file, world look, model prefix of the bank whose pieces it is built from)
-BARE_LEVELS = [(f"HUB{i}", "hub", f"h{i}") for i in range(1, 9)] + [
-    ("ATLANTIS_LEVEL1", "atlantis", "at1"),
-]
-
-# What a stand-in level holds beyond its floor: the first hub part's singing creature, which
-# stands beside the hand's start and sings a cheat code when B is pressed near it.
-EXTRAS = {
-    "HUB1": """
-# The singing creature beside the start.
-ENEMY type=31 param=1 pos=60,20,-110 value=3.14159274
-NORMAL kind=4 duration=0 operand=0 value=1 min=0 max=0 flags=0 cond=20
-START_SCRIPT
-""",
 }
 
 def v(t):
@@ -52,18 +33,6 @@ GRAVITY gravity=1.2
 FOG enable=1 r={fr} g={fg} b={fb} start=600 distance=3000
 AMBIENT r={ar} g={ag} b={ab}
 LIGHT r=200 g=190 b=170 yaw=0.6 pitch=0.8
-"""
-
-def bare_source(name, look, prefix):
-    return f"""# {name}: a stand-in floor with a block and a post on it, in the {look} world's colours.
-{header(name, look)}
-LANDSCAPE_ACTOR model={prefix}floor.ndo pos=0,0,0
-ACTOR_SCALE scale=100,10,100
-LANDSCAPE_ACTOR model={prefix}block.ndo pos=-120,5,120
-ACTOR_SCALE scale=30,30,30
-LANDSCAPE_ACTOR model={prefix}post.ndo pos=120,5,120
-ACTOR_SCALE scale=30,30,30
-{EXTRAS.get(name, "")}END
 """
 
 # ---- the world levels ----
@@ -251,10 +220,7 @@ def world_source(name, look, prefix, gems, exit_code, seed, creatures):
 """
 
 if __name__ == "__main__":
-    for name, look, prefix in BARE_LEVELS:
-        with open(os.path.join(HERE, name + ".txt"), "w") as f:
-            f.write(bare_source(name, look, prefix))
     for row in WORLD_LEVELS:
         with open(os.path.join(HERE, row[0] + ".txt"), "w") as f:
             f.write(world_source(*row))
-    print(f"{len(BARE_LEVELS) + len(WORLD_LEVELS)} level sources")
+    print(f"{len(WORLD_LEVELS)} level sources")

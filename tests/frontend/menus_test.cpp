@@ -48,15 +48,15 @@ TEST_F(Menus, ANewPlayerGoesFromTheTitleToTheFirstLevel) {
     EXPECT_EQ(gMenuPages[kPageDifficulty].current, 1) << "NORMAL";
     Press(VK_SPACE);
     for (int i = 0; i < 100 && gGameState == GS_MENU; i++) Run(1);
-    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    ASSERT_EQ(gGameState, GS_PLAY_SKIPPABLE) << gErrorText;
     EXPECT_TRUE(log.Contains("Playing smack file")) << "the intro plays before the first level";
-    EXPECT_EQ(gLevel, kLevelAssaultCourse);
+    EXPECT_EQ(gLevel, kLevelIntro) << "the castle's story comes first";
     EXPECT_EQ(gCurrentSlot, slot);
     EXPECT_EQ(memcmp(gSaveSlots[slot].initials, "AB ", 3), 0) << "a short name is kept padded";
     EXPECT_EQ(gSaveSlots[slot].difficulty, kNormal);
     EXPECT_EQ(gFGObjCount, 0);
     Run(5);
-    EXPECT_EQ(gGameState, GS_PLAY);
+    EXPECT_EQ(gGameState, GS_PLAY_SKIPPABLE);
 }
 
 TEST_F(Menus, EscapeAsksOnceAndQuitsTheSecondTime) {

@@ -26,7 +26,7 @@ struct Cave : DemoLevelWorld {
 TEST_F(Cave, TheBallIsCarriedToTheNextPillarOnlyWhileTheHubLags) {
     const struct {
         uint8_t hubLevel, hubProgress, hubLevelAfter;
-    } cases[] = {{1, 2, 2}, {2, 2, 2}};
+    } cases[] = {{0, 1, 1}, {1, 2, 2}, {2, 2, 2}};
     for (const auto& c : cases) {
         SaveSlot* slot = CurrentSlot();
         slot->hubLevel = c.hubLevel;
@@ -38,6 +38,7 @@ TEST_F(Cave, TheBallIsCarriedToTheNextPillarOnlyWhileTheHubLags) {
         ASSERT_EQ(RunLockstep(&clock, 400), 400);
         EXPECT_EQ(slot->hubLevel, c.hubLevelAfter);
         EXPECT_EQ(gBallAway != 0, c.hubLevel != c.hubProgress);
+        EXPECT_EQ(gPlayerControlLock, 0u) << "the carry's lock ends with it " << int(c.hubLevel);
         // The pillars of the parts reached glow.
         EXPECT_GE(FindPlatform(1)->actor.alpha, 80);
         FreeLevel();

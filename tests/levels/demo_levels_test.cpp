@@ -55,4 +55,23 @@ TEST_F(DemoLevels, EveryLevelStartsRunsAndFreesInTurn) {
     }
 }
 
+// Each level counts only its own gems, whatever was played before it: the hub's, or its own
+// before a lost life starts it again; and once freed, it leaves no model of its banks behind. The hub parts and the first Atlantis level hold the gems
+// their sources place.
+TEST_F(DemoLevels, EachLevelCountsOnlyItsOwnGems) {
+    const struct {
+        uint8_t level;
+        uint32_t gems;
+    } runs[] = {{kLevelHub1, 5}, {kLevelAtlantis1, 10}, {kLevelAtlantis1, 10}, {kLevelHub2, 5}, {kLevelHub8, 5}};
+    for (const auto& r : runs) {
+        stnewlevel(r.level);
+        ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+        EXPECT_EQ(gGemTotal, r.gems) << gLevelTable[r.level].name;
+        FreeLevel();
+        // Between this level and the next, nothing points into the freed banks.
+        for (const ObjectModel* model : gStandardModels) EXPECT_EQ(model, nullptr);
+        EXPECT_EQ(gBall.model, nullptr);
+    }
+}
+
 }  // namespace
