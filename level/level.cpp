@@ -360,6 +360,10 @@ static void freelevel2() {
     gCamColSpheres = nullptr;  // its block goes with the pool
     gCamColSphereCount = 0;
     FreeObjectBanks();
+    // These were the banks' records: the ticks until the next level finds them again (the
+    // snapshot's ball look among them) must not reach into the freed banks.
+    for (ObjectModel*& model : gStandardModels) model = nullptr;
+    gHand.model = gBall.model = nullptr;
     JallocBlockList();
     gTransitionFlags &= (uint8_t)~1u;
     ResetWorld();
