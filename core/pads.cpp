@@ -195,6 +195,10 @@ void UpdatePad(int pad) {
         }
         if (gDemoNextChange == kDemoEnd && gDemoEndCountdown == 0) gDemoEndCountdown = 20;
         if (gLevel == kLevelAtlantis1 && gFrameCount == 676 && gDemoEndCountdown == 0) gDemoEndCountdown = 20;
+    } else if (playing && gLevel == kLevelSpaceBetween && gDemoEndCountdown == 0) {
+        // Only its record's end ends the ride, and nothing skips it: without one the ride
+        // goes on at once, as an ended one does, rather than holding the player for ever.
+        gDemoEndCountdown = 20;
     }
     if (playing && gDemoEndCountdown > 0 && --gDemoEndCountdown == 0) {
         if (gRequestStateHook) gRequestStateHook(gLevel == kLevelSpaceBetween ? TR_NEXT_LEVEL : TR_TO_MENU, 1, 0);

@@ -898,6 +898,20 @@ class Gltf:
         self.j["buffers"] = [{"byteLength": len(self.bin), "uri": "data:application/octet-stream;base64," + base64.b64encode(bytes(self.bin)).decode()}]
         return self.j
 
+# The carnival gallery's toys: its cannon fires the carnival's creatures now and then (the bugle,
+# the springy one and the thief), shown at the hand's scale as the shots that carry them.
+def gallery_toys():
+    k = 1.0 / 0.05
+    bugle = N("bugle", cylinder(6 * k, 20 * k, (0.95, 0.75, 0.2)),
+              kids=[N("buglebell", cylinder(12 * k, 6 * k, (0.95, 0.85, 0.4)), t=(0, 20 * k, 0))])
+    dennis = N("dennis", box(36 * k, 16 * k, 36 * k, (0.3, 0.5, 0.9)),
+               kids=[N("dentop", cylinder(14 * k, 4 * k, (0.95, 0.85, 0.3)), t=(0, 8 * k, 0))])
+    chuck = N("chuck", box(20 * k, 26 * k, 16 * k, (0.6, 0.2, 0.7)),
+              kids=[N("chuckhead", sphere(9 * k, (0.8, 0.6, 0.5)), t=(0, 20 * k, 0))])
+    return [M("bugle.ndo", bugle, sixteen()), M("dennis.ndo", dennis, sixteen()), M("chuck.ndo", chuck, sixteen())]
+
+LEVEL_EXTRAS = {"CARNIVAL_BONUS": gallery_toys}
+
 def write_bank(name, bank_id, models):
     g = Gltf()
     side = {"bank": name, "id": bank_id, "gltf": name + ".gltf", "models": []}
@@ -932,6 +946,7 @@ if __name__ == "__main__":
         if name in CUTSCENES: extra = CUTSCENES[name]()
         if name == "HUB8": extra = flythrough_carrier()
         if name in STANDIN_POOLS: extra = STANDIN_POOLS[name]()
+        if name in LEVEL_EXTRAS: extra = extra + LEVEL_EXTRAS[name]()
         if name in RIVAL_SCENES: extra = extra + RIVAL_SCENES[name]()
         pieces = bank_standin(prefix, look)
         if name in TEXTURED_STANDINS: pieces = textured(pieces, TEXTURED_STANDINS[name]) + STANDIN_PATCHES.get(name, lambda: [])()

@@ -164,6 +164,22 @@ TEST_F(Demo, TheFrontEndTakesTheRequests) {
     EXPECT_EQ(gFadeTarget.load(), kFadeOut);
 }
 
+// Nothing skips the ride and only its record's end ends it: a ride without one goes on to the
+// next level as an ended one does, where any other level's show without one just plays on.
+TEST_F(Demo, TheRideWithoutItsRecordStillEndsOnTheNextLevel) {
+    for (uint8_t level : {39, 20}) {
+        gRequests.clear();
+        gLevel = level;
+        gDemoBuffer = LoadRecording("none");
+        EXPECT_EQ(gDemoBuffer, nullptr);
+        gDemoMode = 2;
+        Play(0, 40);
+        EXPECT_EQ(gRequests, level == 39 ? std::vector<int>{TR_NEXT_LEVEL} : std::vector<int>{}) << (int)level;
+        EXPECT_EQ(gDemoMode, level == 39 ? 0 : 2) << (int)level;
+        StopDemo();
+    }
+}
+
 TEST_F(Demo, RecordWithOnlyTheEndStillEnds) {
     ASSERT_TRUE(Start("empty", Moo({0xFFFF})));
     Play(0, 40);

@@ -12,34 +12,14 @@
 
 namespace {
 
-int gLoadingLevel = -1;
-
-struct DemoLevels : DemoLevelWorld {
-    LogCapture log;
-    DemoLevels() { display = true; }  // textures are made only with a display
-    void SetUp() override {
-        DemoLevelWorld::SetUp();
-        // A fatal exit names the level it came from before the test process goes.
-        gExitHook = [](int code) {
-            fprintf(stderr, "level %d left the game with exit %d\n", gLoadingLevel, code);
-            std::_Exit(code);
-        };
-        gBallLeftLevel = -1;
-        LoadTextureBank(18);  // the system textures, as at start-up
-    }
-    void TearDown() override {
-        gExitHook = nullptr;
-        gDemoMode = 0;
-        DemoLevelWorld::TearDown();
-    }
-};
+struct DemoLevels : InstallRun {};
 
 TEST_F(DemoLevels, EveryLevelStartsRunsAndFreesInTurn) {
     const char* const kFaults[] = {"Unable to load", "couldn't open", "MISSING", "Naht A", "WARNING!!", "Whoops, texture"};
     FakeClock clock;
     for (int level = 0; level < kLevelCount; level++) {
         SCOPED_TRACE(gLevelTable[level].name);
-        gLoadingLevel = level;
+        gRunningLevel = level;
         log.Clear();
         gGameState = 0;  // one level's error screen is not the next one's
         stnewlevel((uint8_t)level);

@@ -19,6 +19,10 @@
 #include "platform/plat_keys.h"
 #include "platform/plat_window.h"
 #include "tools/lib/cfgwrite.h"
+#include "core/exit.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 struct DemoLevelWorld : RenderWorld {
     std::vector<uint8_t> pool = std::vector<uint8_t>(16u << 20);
@@ -107,4 +111,26 @@ struct CourseRun : DemoLevelWorld {
         WithoutGreeting();
     }
     void Tick(int n = 1) { ASSERT_EQ(RunLockstep(&clock, n), n); }
+};
+
+// Every level of the demo install in turn, with a display (textures are only made with one) and
+// the system textures loaded as at start-up; a fatal exit names its level before the process goes.
+inline int gRunningLevel = -1;
+struct InstallRun : DemoLevelWorld {
+    LogCapture log;
+    InstallRun() { display = true; }
+    void SetUp() override {
+        DemoLevelWorld::SetUp();
+        gExitHook = [](int code) {
+            fprintf(stderr, "level %d left the game with exit %d\n", gRunningLevel, code);
+            std::_Exit(code);
+        };
+        gBallLeftLevel = -1;
+        LoadTextureBank(18);
+    }
+    void TearDown() override {
+        gExitHook = nullptr;
+        gDemoMode = 0;
+        DemoLevelWorld::TearDown();
+    }
 };
