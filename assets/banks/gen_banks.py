@@ -748,6 +748,35 @@ def textured(models, pictures):
     for m, tex in zip(models, pictures): m["root"]["tex"] = tex
     return models
 
+# ---- software pictures for the assault course and the arenas ----
+# The software modes draw only meshes with a 64-wide picture, so the course's pieces, the boss and
+# bonus arenas' floor, block and post and their props carry one: pale in the Direct3D mode (the
+# vertex colours still tint them), in the pieces' colours in the software banks (demo.tex).
+ARENAS = ["ATLANTIS_BOSS", "ATLANTIS_BONUS", "CARNIVAL_BOSS", "CARNIVAL_BONUS", "PIRATES_BOSS", "PIRATES_BONUS",
+          "PREHIST_BOSS", "FORTRESS_BOSS", "OOTW_BOSS1"]
+WORLD_PICTURES = {"atlantis": "at", "carnival": "ca", "pirates": "pc", "prehist": "pr", "fortress": "ff", "space": "ow"}
+TEXTURED_STANDINS.update({name: tuple(f"{WORLD_PICTURES[look]}{piece}.bmp" for piece in ("ground", "block", "post"))
+                          for name, _, _, look in STANDIN_BANKS if name in ARENAS})
+# Props the arenas place, by node: the rival's box, the robot's feet and socket, the pirates' lake,
+# the bonus lava, and the exit and restart posts every level may place.
+NODE_PICTURES = {"rivalbox": "rivalbox.bmp", "rivalboxlid": "cablock.bmp", "owbfoot": "owsteel.bmp", "owbsocket": "owsteel.bmp",
+                 "pcxwater": "pcwater.bmp", "exitpost": "goldpost.bmp", "restpost": "goldpost.bmp",
+                 **{f"lava{i:02d}": "lava.bmp" for i in range(13)}}
+
+def course_picture(node):
+    # A course piece wears the picture of its colour (the shapes' first corner has the plain colour).
+    c = node["shape"][3][0]
+    return "tvpaint%d.bmp" % min(range(len(PALETTE)), key=lambda i: sum((a - b) ** 2 for a, b in zip(PALETTE[i], c)))
+
+def painted(bank, models):
+    def paint(n, course):
+        if n["shape"] and not n["tex"]:
+            n["tex"] = course_picture(n) if course else NODE_PICTURES.get(n["name"])
+        for k in n["kids"]: paint(k, False)
+    for m in models:
+        paint(m["root"], bank == "TREVAIN" and m["file"].startswith("tv"))
+    return models
+
 def bank_standin(prefix, look):
     floor, block, post = WORLD_LOOKS[look]
     return [single(f"{prefix}floor.ndo", box(4, 1, 4, floor)), single(f"{prefix}block.ndo", box(2, 2, 2, block)),
@@ -913,6 +942,7 @@ def gallery_toys():
 LEVEL_EXTRAS = {"CARNIVAL_BONUS": gallery_toys}
 
 def write_bank(name, bank_id, models):
+    models = painted(name, models)
     g = Gltf()
     side = {"bank": name, "id": bank_id, "gltf": name + ".gltf", "models": []}
     for m in models:

@@ -1,6 +1,7 @@
 // The cave's patch of snow through the real tick and the real frame: the hand walks onto it and
 // leaves grey prints beside its translucent shadow, in the Direct3D mode and in a software mode,
-// whose meshes, shadow, prints and panorama all come from the software banks.
+// whose meshes, shadow, prints and panorama all come from the software banks; and the pieces of the
+// cave, the wayroom, the assault course and the arenas are all drawable in the software modes.
 #include "core/namehash.h"
 #include "core/snapshot.h"
 #include "level/level.h"
@@ -14,6 +15,8 @@
 #include "swrender/swframe.h"
 #include "world/banks.h"
 #include "world/collisiontri.h"
+
+#include <vector>
 
 namespace {
 
@@ -152,6 +155,64 @@ TEST_F(SwCave, TheCaveAndTheWayroomPiecesAreAllDrawable) {
         ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
         ASSERT_EQ(RunLockstep(&clock, 10), 10);
         for (const char* file : c.pieces) ExpectSoftwareTextured(file);
+        EXPECT_FALSE(log.Contains("Whoops, texture")) << log.Text();
+        EXPECT_FALSE(log.Contains("not drawn")) << log.Text();
+        FreeLevel();
+    }
+}
+
+// Every node of the model with triangles names, on each of them, a texture the software modes draw.
+void ExpectEveryNodeSoftwareTextured(const ModelNode* node) {
+    for (; node; node = node->sibling) {
+        SCOPED_TRACE(node->name);
+        for (int t = 0; t < node->mesh->triCount; t++) {
+            const TextureNode* tex = TextureNodeOfHandle(node->mesh->textures ? node->mesh->textures[t] : 0);
+            ASSERT_NE(tex, nullptr) << "triangle " << t;
+            EXPECT_EQ(tex->width, 64u) << "triangle " << t;
+        }
+        ExpectEveryNodeSoftwareTextured(node->child);
+    }
+}
+
+// The assault course and the boss and bonus arenas load and run in the software mode with every
+// piece they place drawable, their props' parts too, and no texture missing.
+TEST_F(SwCave, TheCourseAndTheArenasPiecesAreAllDrawable) {
+    const struct {
+        uint8_t level;
+        std::vector<const char*> pieces;
+    } cases[] = {
+        {kLevelAssaultCourse,
+         {"tvbeama.ndo", "tvblocka.ndo", "tvblockb.ndo", "tvblockc.ndo", "tvconea.ndo", "tvconeb.ndo", "tvcratea.ndo",
+          "tvcrateb.ndo", "tvgatea.ndo", "tvhoopa.ndo", "tvhoopb.ndo", "tvpada.ndo", "tvpadb.ndo", "tvpadc.ndo",
+          "tvpillara.ndo", "tvpillarb.ndo", "tvpillarc.ndo", "tvplanka.ndo", "tvplankb.ndo", "tvplankc.ndo",
+          "tvrampa.ndo", "tvstepa.ndo", "tvstepb.ndo", "tvwalla.ndo", "tvwallb.ndo", "tvwater.ndo", "exitpost.ndo",
+          "restpost.ndo"}},
+        {kLevelAtlantisBoss, {"atbfloor.ndo", "atbblock.ndo", "atbpost.ndo"}},
+        {kLevelAtlantisBonus, {"atxfloor.ndo", "atxblock.ndo", "atxpost.ndo"}},
+        {kLevelCarnivalBoss, {"cabfloor.ndo", "cabblock.ndo", "cabpost.ndo", "rivalbox.ndo"}},
+        {kLevelCarnivalBonus, {"caxfloor.ndo", "caxblock.ndo", "caxpost.ndo"}},
+        {kLevelPiratesBoss, {"pcbfloor.ndo", "pcbblock.ndo", "pcbpost.ndo"}},
+        {kLevelPiratesBonus, {"pcxfloor.ndo", "pcxblock.ndo", "pcxpost.ndo", "pcxwater.ndo"}},
+        {kLevelPrehistBoss, {"prbfloor.ndo", "prbblock.ndo", "prbpost.ndo", "exitpost.ndo"}},
+        {kLevelPrehistBonus,
+         {"tunnel00.ndo", "tunnel01.ndo", "lava00.ndo", "lava01.ndo", "lava02.ndo", "lava03.ndo", "lava04.ndo",
+          "lava05.ndo", "lava06.ndo", "lava07.ndo", "lava08.ndo", "lava09.ndo", "lava10.ndo"}},
+        {kLevelFearBoss, {"ffbfloor.ndo", "ffbblock.ndo", "ffbpost.ndo", "exitpost.ndo"}},
+        {kLevelSpaceBoss1, {"owbfloor.ndo", "owbblock.ndo", "owbpost.ndo", "owbfoot.ndo", "owbsocket.ndo"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.level));
+        log.Clear();
+        stnewlevel(c.level);
+        ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+        ASSERT_EQ(RunLockstep(&clock, 10), 10);
+        for (const char* file : c.pieces) {
+            SCOPED_TRACE(file);
+            ObjectModel* m = nullptr;
+            FindObject(&m, NameHash(file), file, 0);
+            ASSERT_NE(m, nullptr);
+            ExpectEveryNodeSoftwareTextured(m->root);
+        }
         EXPECT_FALSE(log.Contains("Whoops, texture")) << log.Text();
         EXPECT_FALSE(log.Contains("not drawn")) << log.Text();
         FreeLevel();
