@@ -2,6 +2,8 @@
 // chasing it, zoom steps, swings behind a runner, walls and floors kept clear, and fly-tos.
 #include "player/camera.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "audio/sound.h"
@@ -214,7 +216,8 @@ void SetCameraFlyTo(float x, float y, float z, const Vec3* point, const Vec3* ve
     gCameraLookAt.position = *point;
     gCameraFlyFrames = ticks;
     if (gLevel != kLevelNoFlyLock) {
-        LockPlayerControl((int32_t)ticks + 10);
+        // A fly's length comes from level data: the lock is held to what it can count.
+        LockPlayerControl((int16_t)std::min<int64_t>((int64_t)ticks + 10, INT16_MAX));
         gCameraFlyFlags = flags;
     }
 }

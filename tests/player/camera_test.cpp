@@ -104,6 +104,24 @@ TEST_F(CameraRules, AFlyToHoldsTheViewAndPutsTheCameraBackWhenItEnds) {
     EXPECT_FLOAT_EQ(gCameraLookAt.position.y, 25.0f);
 }
 
+TEST_F(CameraRules, AFlyToLocksTheControlsForItsLengthHeldToWhatTheLockCounts) {
+    const Vec3 sight = {300.0f, 40.0f, 300.0f};
+    struct Case {
+        uint32_t ticks, lock;
+    } cases[] = {{50, 60}, {32757, 32767}, {40000, 32767}, {0xFFFFFFFFu, 32767}};
+    const uint8_t state = gGameState;
+    for (const Case& c : cases) {
+        gGameState = GS_PLAY;
+        gPlayerControlLock = 0;
+        gCameraFlyFrames = 0;
+        SetCameraFlyTo(500.0f, 200.0f, 500.0f, &sight, nullptr, c.ticks, 0);
+        EXPECT_EQ(gPlayerControlLock, c.lock) << c.ticks;
+    }
+    gCameraFlyFrames = 0;
+    gPlayerControlLock = 0;
+    gGameState = state;
+}
+
 TEST_F(CameraRules, TheCameraSwingsBehindAHandRunningAcrossTheViewOnly) {
     // The eye looks down +z at the hand; the hand runs at 5 along its yaw.
     struct Case {
