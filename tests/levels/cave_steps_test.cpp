@@ -1,5 +1,5 @@
-// The hand's steps over the cave's patch of snow through the real tick: every step its walk passes
-// prints a foot in the snow and is heard, on the null sound output with the demo install's sounds.
+// The hand's steps over the cave's patch of snow through the real tick: every step its walk or run
+// passes prints a foot in the snow and is heard, on the null sound output with the demo's sounds.
 #include <cmath>
 #include <set>
 #include <vector>
@@ -63,28 +63,30 @@ std::vector<int32_t> HeardThisTick() {
     return heard;
 }
 
-TEST_F(CaveSteps, TheWalkingHandPrintsEachStepOnTheSnowAndIsHeardEveryStep) {
-    sJoyY = 32767;
-    PlatSetJoystickHook(FakeJoy);
-    ASSERT_EQ(InitJoystick(), 1);
-    gJoystickPresent = 1;
+struct Crossing {
+    std::vector<Step> prints;
+    int left = 0, right = 0;  // steps heard
+    int offSnowSteps = 0;     // of them, heard before the snow
+    int gaitTicks = 0;        // ticks in the gait wanted
+};
+
+// From the start over the snow with the stick held at y, counting the ticks in the gait wanted.
+void CrossTheSnow(FakeClock* clock, uint32_t y, int8_t gait, Crossing* out) {
     stnewlevel(kLevelCave);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
-    ASSERT_EQ(RunLockstep(&clock, 20), 20);
+    ASSERT_EQ(RunLockstep(clock, 20), 20);
     HeardThisTick();
     ASSERT_LT(gHand.position.z, kSnowNear) << "the hand starts before the snow";
-    sJoyY = 12000;  // a little over half way forward
-    std::vector<Step> prints;
-    int left = 0, right = 0, offSnowSteps = 0, walkTicks = 0;
+    sJoyY = y;
     for (int tick = 0; gHand.position.z < kSnowFar - 15.0f && tick < 120; tick++) {
         std::set<const Decal*> before;
         for (const Decal* d = gDecalList.head.next; d && d != &gDecalList.head; d = d->next) before.insert(d);
-        ASSERT_EQ(RunLockstep(&clock, 1), 1);
-        walkTicks += gPlayerBlock.gait == 1;
+        ASSERT_EQ(RunLockstep(clock, 1), 1);
+        out->gaitTicks += gPlayerBlock.gait == gait;
         for (int32_t sample : HeardThisTick()) {
-            left += sample == 148;
-            right += sample == 149;
-            offSnowSteps += (sample == 148 || sample == 149) && gHand.position.z < kSnowNear - 13.0f;
+            out->left += sample == 148;
+            out->right += sample == 149;
+            out->offSnowSteps += (sample == 148 || sample == 149) && gHand.position.z < kSnowNear - 13.0f;
         }
         for (const Decal* d = gDecalList.head.next; d && d != &gDecalList.head; d = d->next) {
             if (before.count(d)) continue;
@@ -93,22 +95,45 @@ TEST_F(CaveSteps, TheWalkingHandPrintsEachStepOnTheSnowAndIsHeardEveryStep) {
             // Sideways from the hand's centre line: negative x of its heading is its left.
             const float dx = d->position[0] - gHand.position.x, dz = d->position[2] - gHand.position.z;
             const float side = dx * cosf(gHand.angles.y) - dz * sinf(gHand.angles.y);
-            prints.push_back({tick, side < 0.0f, {d->position[0], d->position[1], d->position[2]}});
+            out->prints.push_back({tick, side < 0.0f, {d->position[0], d->position[1], d->position[2]}});
         }
     }
-    EXPECT_GT(walkTicks, 20) << "the hand walks, neither creeping nor running";
-    EXPECT_GE(left, 3) << "left steps heard";
-    EXPECT_GE(right, 2) << "right steps heard";
-    EXPECT_GE(offSnowSteps, 1) << "steps are heard on the bare floor too";
-    ASSERT_GE(prints.size(), 4u) << "the walk prints its steps in the snow";
-    for (size_t i = 0; i < prints.size(); i++) {
-        SCOPED_TRACE(i);
-        EXPECT_GE(prints[i].at.z, kSnowNear - 1.0f) << "only the snow takes a print";
-        EXPECT_LE(prints[i].at.z, kSnowFar + 1.0f);
-        if (i) {
-            EXPECT_NE(prints[i].left, prints[i - 1].left) << "the feet take turns";
-            EXPECT_GT(prints[i].at.z, prints[i - 1].at.z) << "each print ahead of the last";
-            EXPECT_GE(prints[i].tick - prints[i - 1].tick, 2) << "one print a step";
+    sJoyY = 32767;
+    FreeLevel();
+}
+
+TEST_F(CaveSteps, TheHandPrintsEachStepOnTheSnowAndIsHeardEveryStep) {
+    const struct {
+        const char* name;
+        uint32_t y;  // the stick: 32767 at rest, 0 full forward
+        int8_t gait;
+        int gaitTicks, prints, left, right, offSnowSteps;  // at least
+    } cases[] = {
+        {"walking, the stick a little over half way", 12000, 1, 20, 4, 3, 2, 1},
+        {"running, the stick full forward", 0, 2, 15, 3, 2, 1, 0},
+    };
+    sJoyY = 32767;
+    PlatSetJoystickHook(FakeJoy);
+    ASSERT_EQ(InitJoystick(), 1);
+    gJoystickPresent = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Crossing run;
+        CrossTheSnow(&clock, c.y, c.gait, &run);
+        EXPECT_GE(run.gaitTicks, c.gaitTicks) << "the hand keeps to its gait";
+        EXPECT_GE(run.left, c.left) << "left steps heard";
+        EXPECT_GE(run.right, c.right) << "right steps heard";
+        EXPECT_GE(run.offSnowSteps, c.offSnowSteps) << "steps are heard on the bare floor too";
+        ASSERT_GE((int)run.prints.size(), c.prints) << "the steps print in the snow";
+        for (size_t i = 0; i < run.prints.size(); i++) {
+            SCOPED_TRACE(i);
+            const Step& p = run.prints[i];
+            EXPECT_GE(p.at.z, kSnowNear - 1.0f) << "only the snow takes a print";
+            EXPECT_LE(p.at.z, kSnowFar + 1.0f);
+            if (!i) continue;
+            EXPECT_NE(p.left, run.prints[i - 1].left) << "the feet take turns";
+            EXPECT_GT(p.at.z, run.prints[i - 1].at.z) << "each print ahead of the last";
+            EXPECT_GE(p.tick - run.prints[i - 1].tick, 2) << "one print a step";
         }
     }
 }
