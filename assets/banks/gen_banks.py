@@ -148,13 +148,25 @@ def col(i): return PALETTE[i % len(PALETTE)]
 # 81 animations (ten frames each).
 HAND_ANIMS = 81
 
+# The creep (24), walk (12) and run (58) are longer and lie over the frames the hand's footsteps
+# listen for (creep 15, 27, 44, 58; walk 69, 76, 77; run 85, 86, 90, 91), with room after the last
+# step for the fastest speed; animations 1-9, whose slots those cover, lie past frame 1300, beyond
+# every frame the hand code listens for.
+HAND_GAITS = {24: (12, 63), 12: (64, 80), 58: (81, 93)}
+
+def hand_range(a):
+    if a in HAND_GAITS: return HAND_GAITS[a]
+    base = 1300 + a * 10 if 1 <= a <= 9 else a * 10
+    return (base, base + 9)
+
 def finger_keys(k):
     ks = []
     for a in range(HAND_ANIMS):
+        first, last = hand_range(a)
         bend = 0.15 + 0.5 * (((a * 7 + k * 3) % 11) / 10.0)
-        for f, amt in ((a * 10, 0.1), (a * 10 + 5, bend), (a * 10 + 9, 0.1)):
+        for f, amt in ((first, 0.1), ((first + last + 1) // 2, bend), (last, 0.1)):
             ks.append((f, [math.sin(amt / 2), 0.0, 0.0, math.cos(amt / 2)]))
-    return {"rotation": ks}
+    return {"rotation": sorted(ks)}
 
 # How the whole hand moves in each animation: (bob height, forward lean, side rock, spin about
 # its length, squash down), over the animation's ten frames. Gaits bob and rock, jumps stretch up
@@ -198,15 +210,17 @@ def palm_keys(size):
     rot, pos = [], []
     for a in range(HAND_ANIMS):
         bob, lean, rock, spin, squash = PALM_MOTION.get(a, (0.05, 0.0, 0.0, 0, 0))
-        for f in range(0, 10, 3 if spin == 0 else 1):
-            ph = f / 9.0
+        first, last = hand_range(a)
+        n = last - first
+        for f in range(0, n + 1, 3 if spin == 0 else 1):
+            ph = f / float(n)
             wave = math.sin(ph * 2 * math.pi)
             up = bob * abs(math.sin(ph * math.pi * (2 if a in (0, 1, 12, 24, 58) else 1))) - squash * math.sin(ph * math.pi)
-            rot.append((a * 10 + f, quat_xyz(lean * math.sin(ph * math.pi), rock * wave, 0.0) if spin == 0 else
+            rot.append((first + f, quat_xyz(lean * math.sin(ph * math.pi), rock * wave, 0.0) if spin == 0 else
                         quat_xyz(0.0, spin * 2 * math.pi * ph, 0.0)))
-            pos.append((a * 10 + f, (0.0, up * size, 0.0)))
-        rot.append((a * 10 + 9, quat_xyz(0.0, 0.0, 0.0) if spin else rot[-1][1]))
-        pos.append((a * 10 + 9, pos[-1][1]))
+            pos.append((first + f, (0.0, up * size, 0.0)))
+        rot.append((last, quat_xyz(0.0, 0.0, 0.0) if spin else rot[-1][1]))
+        pos.append((last, pos[-1][1]))
     # One key a frame at most: the last of equal frames holds.
     r = dict(rot)
     p = dict(pos)
@@ -224,7 +238,7 @@ def hand(file, glove, tex=None, detail=True, shine=()):
     shines = [N(nm, box(0.7, 0.9, 0.05, (1.0, 1.0, 1.0)), t=(0.5 * (1 - 2 * (i % 2)) if len(shine) > 1 else 0, 0.1, -0.42), tex="shine.bmp")
               for i, nm in enumerate(shine)]
     root = N("palm", box(2.0, 1.8, 0.8, glove), tex=tex, kids=[cuff] + shines + fingers)
-    return M(file, root, [(a * 10, a * 10 + 9, 1.3333 if a in (1, 2) else 0.6667) for a in range(HAND_ANIMS)])
+    return M(file, root, [hand_range(a) + (1.3333 if a in (1, 2) else 0.6667,) for a in range(HAND_ANIMS)])
 
 # Drawn at the hand's scale (0.05) the glove stands about as tall as its collision sphere of 13.
 HAND_SIZE = 160.0

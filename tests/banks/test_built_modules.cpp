@@ -191,7 +191,7 @@ TEST_F(BuiltModules, HoldEveryModelTheGameLooksUp) {
     ASSERT_NE(index, nullptr);
     ASSERT_EQ(index->rotKeyCount, 81 * 3);
     EXPECT_EQ(index->rotKeys[1].frame, 5);
-    EXPECT_EQ(index->rotKeys[242].frame, 809);
+    EXPECT_EQ(index->rotKeys[242].frame, 1399);
     ModelNode* foot = FindModelNode(robot->root, NameHash("bot_foot_R"));
     EXPECT_EQ(foot->posKeyCount, 8);  // it lifts in the walk
     EXPECT_FLOAT_EQ(foot->posKeys[0].x, 220.0f);
@@ -199,9 +199,19 @@ TEST_F(BuiltModules, HoldEveryModelTheGameLooksUp) {
     EXPECT_FLOAT_EQ(foot->posKeys[3].y, -360.0f);
     EXPECT_FLOAT_EQ(foot->scaleKeys[0].x, 1.0f);
     EXPECT_FLOAT_EQ(foot->rotKeys[0].w, 1.0f);
-    const AnimRange& walk = Find("lopalvo.ndo")->defaultAnim->ranges[1];
-    EXPECT_EQ(walk.first, 10);
-    EXPECT_EQ(walk.last, 19);
+    // The gaits lie over the frames the footsteps listen for, with room after the last step for
+    // the fastest speed; the animations whose slots they cover lie past every frame listened for.
+    const struct {
+        int anim, first, last;
+        float lastStep, topSpeed;
+    } ranges[] = {{24, 12, 63, 58.0f, 4.2f}, {12, 64, 80, 77.0f, 2.1f}, {58, 81, 93, 91.0f, 1.5f},
+                  {1, 1310, 1319, 0.0f, 0.0f},  {9, 1390, 1399, 0.0f, 0.0f},  {10, 100, 109, 0.0f, 0.0f}};
+    for (const auto& r : ranges) {
+        const AnimRange& range = Find("lopalvo.ndo")->defaultAnim->ranges[r.anim];
+        EXPECT_EQ(range.first, r.first) << r.anim;
+        EXPECT_EQ(range.last, r.last) << r.anim;
+        EXPECT_LE(r.lastStep + r.topSpeed, (float)range.last) << r.anim;
+    }
 
     // The sprite ball is a node of no geometry carrying one sprite.
     ObjectModel* sb = Find("spriteball.ndo");

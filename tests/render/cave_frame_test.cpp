@@ -38,8 +38,9 @@ void JumpAndLand(FakeClock* clock) {
 }
 
 // Walks the hand forward from its start onto the snow, where it jumps twice (a landing prints both
-// feet) and walks on; then a third jump, and at its height the camera is put down beside it with the
-// world held, so that the tick drawn shows the hand over its shadow with the prints behind it.
+// feet, a step one) and walks on; then a third jump, and at its height the camera is put down
+// beside it with the world held, so that the tick drawn shows the hand over its shadow with the
+// prints behind it.
 void WalkOntoTheSnow(FakeClock* clock) {
     stnewlevel(kLevelCave);
     ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
@@ -51,7 +52,7 @@ void WalkOntoTheSnow(FakeClock* clock) {
     JumpAndLand(clock);
     PressFor(clock, kBindStickUp, 8);
     ASSERT_LT(gHand.position.z, kSnowFar) << "still on the patch";
-    ASSERT_EQ(GreyPrints(), 4) << "each landing on the snow prints both feet";
+    ASSERT_EQ(GreyPrints(), 6) << "each landing on the snow prints both feet, and the steps between print one each";
     PressFor(clock, kBindA, 3);
     for (int ticks = 0; gHand.shad->drop < 20.0f && ticks < 30; ticks++) ASSERT_EQ(RunLockstep(clock, 1), 1);
     ASSERT_GE(gHand.shad->drop, 20.0f) << "off the snow, over its shadow";
