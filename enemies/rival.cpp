@@ -79,6 +79,10 @@ void LoadTick(NmeRecord* e) {
             if (!gFirstCameoStepHook || !gFirstCameoStepHook(9, &active, &done))
                 DebugPrintf("rival: the level's first camera sequence is short of ten steps, its acts are skipped\n");
             a->angles.x = a->targetAngles.x = kPiF / 2.0f;
+            // Its jets carry it here: the loop closes on itself and the held flight hangs where
+            // the camera sequence leaves it, so its type's fall is switched off for the level.
+            a->flags &= ~kActGravity;
+            e->flying = 1;
             StartLoopSfx(&e->loopA, 342, 40, &a->position, 80);
             break;
         }

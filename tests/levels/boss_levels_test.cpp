@@ -157,8 +157,16 @@ TEST_F(BossLevel, TheCockpitSeatsTheHandAtItsRestartPointAndItsViewSeesTheRobot)
     const Vec3 start = gHand.position;
     NmeRecord& robot = gNmeArray[0];
     ASSERT_EQ(robot.actor.type, 39);
-    // From its start through its bob the robot stays inside the turret's straight-ahead view,
-    // whose half-height is about 0.35 of a radian: under 0.3 off the eye's level.
+    // The opening's camera sequence has the camera on the rival; the turret's view is back once
+    // it is over, and the hand never left its seat meanwhile.
+    TickUnhurt();
+    for (int i = 0; i < 600 && gCameoRunning; i++) {
+        TickUnhurt();
+        EXPECT_EQ(gHand.position.z, start.z);
+    }
+    ASSERT_EQ(gCameoRunning, 0);
+    // Through its bob the robot stays inside the turret's straight-ahead view, whose half-height
+    // is about 0.35 of a radian: under 0.3 off the eye's level.
     float steepest = 0.0f;
     for (int i = 0; i < 400; i++) {
         TickUnhurt();

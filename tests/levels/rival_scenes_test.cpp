@@ -20,6 +20,9 @@
 #include "world/anim.h"
 #include "world/bolts.h"
 #include "world/platforms.h"
+#include "enemies/flyingrobot.h"
+#include "core/gamestate.h"
+#include "player/collision.h"
 
 namespace {
 
@@ -199,6 +202,89 @@ TEST_F(RivalScene, TheRideBetweenTheSpaceBossesEndsWithTheRivalsGetawayAndGoesOn
     EXPECT_EQ(gLevel, kLevelSpaceBoss2);
     EXPECT_EQ(gGameState, GS_PLAY);
     EXPECT_EQ(gDemoMode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The cockpit level through the real tick: its opening has the rival loop on its jets without
+// falling and shake the robot (its alarm, the bangs, the robot's loop after them), and the
+// robot's fall starts the ending, in which the rival comes down in flames past the wreck, is
+// brought to it and the level ends.
+TEST_F(RivalScene, TheCockpitOpensWithTheRivalsLoopAndShakingAndEndsWithItsFallPastTheWreck) {
+    Start(kLevelSpaceBoss2);
+    ASSERT_GE(gNmeCount, 2);
+    NmeRecord& robot = gNmeArray[0];
+    NmeRecord& rival = gNmeArray[1];
+    ASSERT_EQ(robot.actor.type, 39);
+    ASSERT_EQ(rival.actor.type, 42);
+    Tick();
+    EXPECT_EQ(gCameoRunning, 1);
+    const float start = rival.actor.position.y;
+    // The loop: up well above where it started and back down near it, never dropping away.
+    float top = start, bottomAfterTop = 1e9f;
+    int looping = 0, shakes = 0, jolts = 0, prevShake = 0;
+    Vec3 before = robot.actor.position;
+    bool robotLoop = false;
+    for (int i = 0; i < 500 && gCameoRunning; i++) {
+        Tick();
+        if (gRival.scene == 0) {
+            looping++;
+            top = fmaxf(top, rival.actor.position.y);
+            if (top > start + 400.0f) bottomAfterTop = fminf(bottomAfterTop, rival.actor.position.y);
+        }
+        shakes += gRival.shake == kRivalShakeTicks - 1;
+        // The robot is jolted only in the shaking's last fifty ticks.
+        const float moved = fabsf(robot.actor.position.x - before.x) + fabsf(robot.actor.position.z - before.z);
+        if (gRival.shake > 0 && prevShake <= 50) jolts += moved > 0.0f;
+        prevShake = gRival.shake;
+        before = robot.actor.position;
+        robotLoop |= robot.loopA.buffer != nullptr;
+    }
+    EXPECT_EQ(gCameoRunning, 0);
+    EXPECT_GT(looping, 100);
+    EXPECT_GT(top, start + 400.0f);
+    EXPECT_LT(bottomAfterTop, start + 150.0f);
+    EXPECT_GT(bottomAfterTop, start - 150.0f);
+    EXPECT_EQ(shakes, 1);
+    EXPECT_GT(jolts, 10);
+    EXPECT_TRUE(robotLoop);  // woken 25 ticks after the last bang
+    EXPECT_GT(rival.actor.position.y, 4000.0f);  // it waits out of sight
+    EXPECT_EQ(gPlayerControlLock, 0u);
+    // The fight, dealt by the test: each arm three times, then the face.
+    for (int16_t tag : {kRobotShoulderTags[0], kRobotGunTags[1]}) {
+        Platform* p = FindPlatform(tag);
+        ASSERT_TRUE(p && p->path);
+        for (int hit = 0; hit < 3; hit++) {
+            p->path->wait = 1;
+            for (int t = 0; t < 25; t++) Tick();
+        }
+    }
+    for (int hit = 0; hit < 3 && robot.actor.stats->health > 0; hit++) {
+        robot.actor.flags |= 0x4000000;
+        for (int t = 0; t < 25; t++) Tick();
+    }
+    ASSERT_EQ(robot.actor.stats->health, 0);
+    // The ending: once the wreck is down, the rival falls in flames, is brought to the wreck and
+    // the hand shows again; then the level ends.
+    bool ending = false, broughtIn = false, ended = false;
+    float lowest = 1e9f;
+    for (int i = 0; i < 900 && !ended; i++) {
+        Tick();
+        ending |= gCameoRunning && robot.actor.lifeState != 1;
+        lowest = fminf(lowest, rival.actor.position.y);
+        if (!broughtIn && lowest <= -5000.0f && rival.actor.position.y > -5000.0f) {
+            broughtIn = true;
+            EXPECT_NEAR(rival.actor.position.y, robot.actor.position.y + 100.0f, 30.0f);
+            EXPECT_EQ(gHand.alpha, 100);
+            EXPECT_TRUE(rival.actor.flags & kActQuatSpin);
+        }
+        ended = (gTransitionFlags & kTransitionPending) != 0;
+    }
+    EXPECT_TRUE(ending);
+    EXPECT_TRUE(broughtIn);
+    EXPECT_TRUE(ended);
 }
 
 }  // namespace

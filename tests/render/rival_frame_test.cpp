@@ -1,8 +1,10 @@
-// The rival's lightning in the Atlantis boss arena through the real tick and the real frame: the
-// bolts from its two hands to the arena's middle, before their flashes darken the view.
+// The rival's scenes through the real tick and the real frame: its lightning in the Atlantis boss
+// arena, the bolts from its two hands to the arena's middle, before their flashes darken the view;
+// and its shaking of the flying robot in the cockpit's opening, hovering over the robot's head.
 #include "core/gamestate.h"
 #include "core/progress.h"
 #include "enemies/enemies.h"
+#include "enemies/rival.h"
 #include "frontend/states.h"
 #include "levels/demo_world.h"
 #include "render/raster_fixture.h"
@@ -36,6 +38,23 @@ TEST_F(RivalFrame, TheRivalsLightningStrikesTheArenasMiddle) {
     PresentedFrame frame;
     ASSERT_TRUE(DDCopyPresentedFrame(&frame));
     ExpectGolden("rival_lightning", frame.width, frame.height, frame.rgb);
+}
+
+TEST_F(RivalFrame, TheRivalShakesTheFlyingRobotInTheCockpitsOpening) {
+    stnewlevel(kLevelSpaceBoss2);
+    ASSERT_EQ(gGameState, GS_PLAY) << gErrorText;
+    WithoutGreeting();
+    ASSERT_GE(gNmeCount, 2);
+    ASSERT_EQ(gNmeArray[1].actor.type, 42);
+    // The moment of the first bang, with the robot jolted and the camera on it.
+    for (int i = 0; i < 500 && gRival.shake != 50; i++) {
+        gPlayerStats.blinkTicks = 20;
+        ASSERT_EQ(RunLockstep(&clock, 1), 1);
+    }
+    ASSERT_EQ(gRival.shake, 50);
+    PresentedFrame frame;
+    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
+    ExpectGolden("rival_cockpit_shake", frame.width, frame.height, frame.rgb);
 }
 
 }  // namespace
