@@ -764,8 +764,8 @@ def textured(models, pictures):
 
 # ---- software pictures for the assault course and the arenas ----
 # The software modes draw only meshes with a 64-wide picture, so the course's pieces, the boss and
-# bonus arenas' floor, block and post and their props carry one: pale in the Direct3D mode (the
-# vertex colours still tint them), in the pieces' colours in the software banks (demo.tex).
+# bonus arenas' floor, block and post and their props carry one in their colours (they are lit, so
+# no vertex colours would show through a pale one), demo.tex.
 ARENAS = ["ATLANTIS_BOSS", "ATLANTIS_BONUS", "CARNIVAL_BOSS", "CARNIVAL_BONUS", "PIRATES_BOSS", "PIRATES_BONUS",
           "PREHIST_BOSS", "FORTRESS_BOSS", "OOTW_BOSS1"]
 WORLD_PICTURES = {"atlantis": "at", "carnival": "ca", "pirates": "pc", "prehist": "pr", "fortress": "ff", "space": "ow"}
@@ -790,6 +790,45 @@ def painted(bank, models):
     for m in models:
         paint(m["root"], bank == "TREVAIN" and m["file"].startswith("tv"))
     return models
+
+# ---- a picture of its colour for every other piece without one ----
+# Lit meshes show their texture and carry no corner colours, and the software modes draw only meshes
+# with a 64-wide picture: every piece still bare wears a picture of its colour (its shape's first
+# corner, to a sixteenth), from the generic bank that every level loads. A lit piece's picture is in
+# its colour in both modes; an unlit one keeps its corner colours in the Direct3D mode (a white
+# picture) and shows its colour in the software modes. The front end's and the fade's models stay
+# as they are. The pictures are written into the generic bank's block of demo.tex.
+PAINT_SKIP = {"SYSTEM", "TITLE"}
+PAINTS = {}  # picture name -> (colour as rrggbb, unlit)
+TEX_MANIFEST = os.path.join(HERE, "..", "textures", "demo.tex")
+PAINT_BEGIN, PAINT_END = "# -- the pieces' colours, written by gen_banks.py --\n", "# -- end of the pieces' colours --\n"
+
+def paint_picture(node):
+    q = [min(15, max(0, round(v * 15))) for v in node["shape"][3][0]]
+    unlit = bool(node["flags"] & UNLIT)
+    name = ("pu" if unlit else "pt") + "".join("%x" % v for v in q) + ".bmp"
+    PAINTS[name] = ("".join("%02x" % (v * 17) for v in q), unlit)
+    return name
+
+def colour_painted(bank, models):
+    def paint(n):
+        if n["shape"] and not n["tex"]: n["tex"] = paint_picture(n)
+        for k in n["kids"]: paint(k)
+    if bank not in PAINT_SKIP:
+        for m in models: paint(m["root"])
+    return models
+
+def write_paints():
+    def shade(c): return "".join("%02x" % int(int(c[i:i + 2], 16) * 0.85) for i in (0, 2, 4))
+    lines = []
+    for name in sorted(PAINTS):
+        c, unlit = PAINTS[name]
+        look = f"gen:check:64x64:{c}:{shade(c)}"
+        lines.append(f"tex {name:<13} " + (f"gen:solid:8x8:ffffff:ffffff pal4 sw {look}" if unlit else f"{look} pal4") + "\n")
+    with open(TEX_MANIFEST) as f: text = f.read()
+    head, rest = text.split(PAINT_BEGIN)
+    tail = rest.split(PAINT_END)[1]
+    with open(TEX_MANIFEST, "w") as f: f.write(head + PAINT_BEGIN + "".join(lines) + PAINT_END + tail)
 
 def bank_standin(prefix, look):
     floor, block, post = WORLD_LOOKS[look]
@@ -956,7 +995,7 @@ def gallery_toys():
 LEVEL_EXTRAS = {"CARNIVAL_BONUS": gallery_toys}
 
 def write_bank(name, bank_id, models):
-    models = painted(name, models)
+    models = colour_painted(name, painted(name, models))
     g = Gltf()
     side = {"bank": name, "id": bank_id, "gltf": name + ".gltf", "models": []}
     for m in models:
@@ -996,3 +1035,4 @@ if __name__ == "__main__":
         if name in TEXTURED_STANDINS: pieces = textured(pieces, TEXTURED_STANDINS[name]) + STANDIN_PATCHES.get(name, lambda: [])()
         if name in WORLD_LEVEL_CREATURES: pieces, extra = [], world_level_bank(name, prefix, look) + extra
         write_bank(name, bank_id, pieces + extra)
+    write_paints()

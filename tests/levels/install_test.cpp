@@ -21,8 +21,11 @@
 #include "core/drawsync.h"
 #include "platform/plat_clock.h"
 #include "player/ballfx.h"
+#include "render/display.h"
+#include "render/texbank.h"
 #include "support/log_capture.h"
 #include "world/actors.h"
+#include "world/banks.h"
 #include "world/effects.h"
 
 namespace {
@@ -97,6 +100,60 @@ TEST_F(WholeInstall, EveryLevelPlaysTwoHundredTicksAndFreesInTurn) {
         const std::string text = log.Text();
         for (const char* fault : kFaultLines)
             EXPECT_EQ(text.find(fault), std::string::npos) << fault << " in\n" << text;
+    }
+}
+
+// Every level in the first software mode, through the real level start: each model of the banks it
+// loads wears, on every triangle, a picture the software modes draw (64 texels wide), and a few
+// drawn ticks log no missing texture and no dropped triangle. The fade's own models are left out, and
+// the hand's, whose power-up shine has a picture for the Direct3D mode only.
+struct SwWholeInstall : WholeInstall {
+    SwWholeInstall() { renderMode = 1; }
+    // The clipping rectangle the configuration gives the software modes.
+    void SetUp() override {
+        WholeInstall::SetUp();
+        gClipLeft = 1, gClipRight = 638, gClipTop = 1, gClipBottom = 478;
+    }
+    void TearDown() override {
+        WholeInstall::TearDown();
+        gClipLeft = 0, gClipRight = 640, gClipTop = 0, gClipBottom = 480;
+    }
+};
+
+void ExpectSoftwareDrawable(const ModelNode* node, std::string* bare) {
+    for (; node; node = node->sibling) {
+        const Mesh* mesh = node->mesh;
+        for (int t = 0; mesh && t < mesh->triCount; t++) {
+            const TextureNode* tex = TextureNodeOfHandle(mesh->textures ? mesh->textures[t] : 0);
+            if (!tex || tex->width != 64) {
+                *bare += std::string(" ") + node->name;
+                break;
+            }
+        }
+        ExpectSoftwareDrawable(node->child, bare);
+    }
+}
+
+TEST_F(SwWholeInstall, EveryLevelDrawsEveryModelInTheSoftwareMode) {
+    std::set<uint32_t> skipped;
+    for (const char* file : {"fadeplane.ndo", "fadestar.ndo", "lopalvo.ndo", "lopalvosw.ndo", "lowest.ndo"})
+        skipped.insert(NameHash(file));
+    for (int level = 0; level < kLevelCount; level++) {
+        SCOPED_TRACE(gLevelTable[level].name);
+        log.Clear();
+        EXPECT_TRUE(Start(level)) << gErrorText;
+        WithoutGreeting();
+        EXPECT_EQ(RunLockstep(&clock, 3, TicksBetweenPictures), 3);
+        std::string bare;
+        for (const ObjectBankSlot& slot : gObjectBanks)
+            for (int32_t i = 0; slot.module && i < slot.objectCount; i++) {
+                const BankEntry& e = slot.table[i];
+                if (e.model && !skipped.count(e.hash)) ExpectSoftwareDrawable(e.model->root, &bare);
+            }
+        EXPECT_EQ(bare, "") << "nodes without a 64-wide picture";
+        Free();
+        for (const char* fault : {"Whoops, texture", "not drawn"})
+            EXPECT_FALSE(log.Contains(fault)) << fault << " in\n" << log.Text();
     }
 }
 
