@@ -640,6 +640,8 @@ TEST_F(PlatformTouch, TheHandKeepsWhereItStandsSteadilyAsItsLastSafeGround) {
         InitPlatformList();
         ResetActorLists();
         solids.clear();
+        // The hand's contacts were the cleared floor's triangles, as a freed level's are forgotten.
+        for (CollisionTriangle*& t : handCol.contactTriangle) t = nullptr;
     }
 }
 
