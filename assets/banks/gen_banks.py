@@ -150,23 +150,40 @@ HAND_ANIMS = 81
 
 # The creep (24), walk (12) and run (58) are longer and lie over the frames the hand's footsteps
 # listen for (creep 15, 27, 44, 58; walk 69, 76, 77; run 85, 86, 90, 91), with room after the last
-# step for the fastest speed; animations 1-9, whose slots those cover, lie past frame 1300, beyond
-# every frame the hand code listens for.
+# step for the fastest speed.
 HAND_GAITS = {24: (12, 63), 12: (64, 80), 58: (81, 93)}
 
-def hand_range(a):
-    if a in HAND_GAITS: return HAND_GAITS[a]
-    base = 1300 + a * 10 if 1 <= a <= 9 else a * 10
+# Every other animation the hand code listens to lies over its frames too, each with room after
+# its last cue for its fastest speed: the ball rolled underfoot (0: 934-954 at up to 1.75 a tick,
+# 1: 1079-1090), the exit celebration's toss (3: 1163, 1177, shrinking past 1275), the victory's
+# lift and steps (16: 1285, 1289, 1293), the crawl (35: moving only from 270 to 280, a knock at
+# 275), the idle fidget (26: 328), the victory's overhead lift (56: rising from 413), the
+# flashing spell (59: 561), the thought bubble (48: 776) and the ledge climb (34: 825).
+HAND_CUED = {0: (930, 959), 1: (1075, 1099), 3: (1160, 1279), 16: (1280, 1295), 35: (265, 284),
+             26: (320, 329), 56: (410, 419), 59: (560, 569), 48: (770, 779), 34: (820, 829)}
+
+HAND_PLACED = {**HAND_GAITS, **HAND_CUED}
+
+def hand_range(a, placed=HAND_PLACED):
+    """Animation a's frames: its placed range, else the ten at 10a, moved 1300 on (past every
+    frame the hand code listens for) when a placed range covers that slot."""
+    if a in placed: return placed[a]
+    base = a * 10
+    if any(first <= base + 9 and base <= last for first, last in placed.values()): base += 1300
     return (base, base + 9)
 
-def finger_keys(k):
+def from_zero(keys):
+    """A track starts at frame 0: the first pose holds from there when no animation lies at 0."""
+    return keys if keys[0][0] == 0 else [(0, keys[0][1])] + keys
+
+def finger_keys(k, placed=HAND_PLACED):
     ks = []
     for a in range(HAND_ANIMS):
-        first, last = hand_range(a)
+        first, last = hand_range(a, placed)
         bend = 0.15 + 0.5 * (((a * 7 + k * 3) % 11) / 10.0)
         for f, amt in ((first, 0.1), ((first + last + 1) // 2, bend), (last, 0.1)):
             ks.append((f, [math.sin(amt / 2), 0.0, 0.0, math.cos(amt / 2)]))
-    return {"rotation": sorted(ks)}
+    return {"rotation": from_zero(sorted(ks))}
 
 # How the whole hand moves in each animation: (bob height, forward lean, side rock, spin about
 # its length, squash down), over the animation's ten frames. Gaits bob and rock, jumps stretch up
@@ -224,21 +241,21 @@ def palm_keys(size):
     # One key a frame at most: the last of equal frames holds.
     r = dict(rot)
     p = dict(pos)
-    return {"rotation": sorted(r.items()), "translation": sorted(p.items())}
+    return {"rotation": from_zero(sorted(r.items())), "translation": from_zero(sorted(p.items()))}
 
-def hand(file, glove, tex=None, detail=True, shine=()):
+def hand(file, glove, tex=None, detail=True, shine=(), placed=HAND_PLACED):
     fingers = []
     names = ["thumb", "index", "middle", "ring", "pinky"]
     for k, nm in enumerate(names):
         x = -0.9 + 0.45 * k
-        tip = [N(nm + "_tip", box(0.3, 0.5, 0.3, glove), t=(0, 0.6, 0), tex=tex, keys=finger_keys(k + 5))] if detail else []
-        fingers.append(N(nm, box(0.34, 0.7, 0.34, glove), t=(x, 1.0 if k else 0.3, 0), tex=tex, kids=tip, keys=finger_keys(k)))
+        tip = [N(nm + "_tip", box(0.3, 0.5, 0.3, glove), t=(0, 0.6, 0), tex=tex, keys=finger_keys(k + 5, placed))] if detail else []
+        fingers.append(N(nm, box(0.34, 0.7, 0.34, glove), t=(x, 1.0 if k else 0.3, 0), tex=tex, kids=tip, keys=finger_keys(k, placed)))
     cuff = N("cuff", cylinder(0.9, 0.5, (0.95, 0.95, 0.95)), t=(0, -1.2, 0))
     # Shine patches on the back of the glove: the power-ups swap their texture.
     shines = [N(nm, box(0.7, 0.9, 0.05, (1.0, 1.0, 1.0)), t=(0.5 * (1 - 2 * (i % 2)) if len(shine) > 1 else 0, 0.1, -0.42), tex="shine.bmp")
               for i, nm in enumerate(shine)]
     root = N("palm", box(2.0, 1.8, 0.8, glove), tex=tex, kids=[cuff] + shines + fingers)
-    return M(file, root, [hand_range(a) + (1.3333 if a in (1, 2) else 0.6667,) for a in range(HAND_ANIMS)])
+    return M(file, root, [hand_range(a, placed) + (1.3333 if a in (1, 2) else 0.6667,) for a in range(HAND_ANIMS)])
 
 # Drawn at the hand's scale (0.05) the glove stands about as tall as its collision sphere of 13.
 HAND_SIZE = 160.0
@@ -345,7 +362,8 @@ def bank_title():
             single("titleboxbf.ndo", box(80.0, 34.0, 4.0, box_col), flags=UNLIT | SMOOTH | TRANSPARENT, alpha=128),
             M("newwave.ndo", N("newwave", plane(240.0, 36.0, [(0.2, 0.5, 1.0), (0.3, 0.8, 1.0), (0.9, 0.9, 1.0)]), flags=UNLIT | SMOOTH,
                                keys=spin_keys(159, 0.25, axis=0)), sixteen()),
-            grown(hand("newglove.ndo", (0.97, 0.97, 0.95), "glove.bmp"), 30.0)]
+            # The title's glove waves with quick gestures and is listened to at no frame.
+            grown(hand("newglove.ndo", (0.97, 0.97, 0.95), "glove.bmp", placed=HAND_GAITS), 30.0)]
 
 def singles(prefix, bases, variants, shape_of):
     ms = []

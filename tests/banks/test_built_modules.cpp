@@ -189,9 +189,9 @@ TEST_F(BuiltModules, HoldEveryModelTheGameLooksUp) {
     // Key frames and rest positions survive the trip through glTF.
     ModelNode* index = FindModelNode(Find("lopalvo.ndo")->root, NameHash("index"));
     ASSERT_NE(index, nullptr);
-    ASSERT_EQ(index->rotKeyCount, 81 * 3);
-    EXPECT_EQ(index->rotKeys[1].frame, 5);
-    EXPECT_EQ(index->rotKeys[242].frame, 1399);
+    ASSERT_EQ(index->rotKeyCount, 81 * 3 + 1);  // and the rest key at 0
+    EXPECT_EQ(index->rotKeys[2].frame, 38);  // the creep lies lowest
+    EXPECT_EQ(index->rotKeys[243].frame, 2079);
     ModelNode* foot = FindModelNode(robot->root, NameHash("bot_foot_R"));
     EXPECT_EQ(foot->posKeyCount, 8);  // it lifts in the walk
     EXPECT_FLOAT_EQ(foot->posKeys[0].x, 220.0f);
@@ -205,7 +205,8 @@ TEST_F(BuiltModules, HoldEveryModelTheGameLooksUp) {
         int anim, first, last;
         float lastStep, topSpeed;
     } ranges[] = {{24, 12, 63, 58.0f, 4.2f}, {12, 64, 80, 77.0f, 2.1f}, {58, 81, 93, 91.0f, 1.5f},
-                  {1, 1310, 1319, 0.0f, 0.0f},  {9, 1390, 1399, 0.0f, 0.0f},  {10, 100, 109, 0.0f, 0.0f}};
+                  {2, 1320, 1329, 0.0f, 0.0f},  {9, 1390, 1399, 0.0f, 0.0f},  {10, 100, 109, 0.0f, 0.0f},
+                  {27, 1570, 1579, 0.0f, 0.0f}, {77, 2070, 2079, 0.0f, 0.0f}};
     for (const auto& r : ranges) {
         const AnimRange& range = Find("lopalvo.ndo")->defaultAnim->ranges[r.anim];
         EXPECT_EQ(range.first, r.first) << r.anim;
