@@ -287,10 +287,12 @@ TEST_F(DemoBonusLevel, TheSpikedRunEndsAtItsExitOrWhenTheClockRunsOut) {
             for (Platform* p = NextPlatform(nullptr); p; p = NextPlatform(p))
                 if (p->exitCode == TR_RETURN_TO_HUB) exit = p;
             ASSERT_NE(exit, nullptr);
-            const Vec3 at = {exit->actor.position.x, exit->actor.position.y + 12.0f, exit->actor.position.z};
+            // The ball rolled under the post, on the run's floor, the hand bouncing on it.
+            const Vec3 at = {exit->actor.position.x, 5.0f + gBall.radius + 1.0f, exit->actor.position.z};
             for (int i = 0; i < 40 && !(gTransitionFlags & kTransitionPending); i++) {
                 gBall.position = gBall.prevPosition = at;
-                gBall.velocity = {0.0f, 0.0f, 0.0f};
+                gBall.velocity = gHand.velocity = {0.0f, 0.0f, 0.0f};
+                gHand.position = gHand.prevPosition = {at.x, at.y + 30.0f, at.z};
                 ASSERT_EQ(RunLockstep(&clock, 1), 1);
             }
             EXPECT_EQ(gPendingTransition, TR_RETURN_TO_HUB);

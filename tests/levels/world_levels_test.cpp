@@ -1,6 +1,6 @@
-// The demo's generated world levels through the real level start and tick: each holds its stated
-// Gems and its creatures, and the hand bringing the ball to its exit ends the level toward the
-// state and level the game flow gives that exit.
+// The demo's world levels (the generated ones, and the fear and space bonus levels) through the
+// real level start and tick: each holds its stated Gems and its creatures, and the hand bringing
+// the ball to its exit ends the level toward the state and level the game flow gives that exit.
 #include <vector>
 
 #include "core/gamestate.h"
