@@ -932,6 +932,10 @@ def world_level_creatures():
 
 WORLD_LEVEL_CREATURES = world_level_creatures()
 
+# The fear and space bonus levels are written by hand, out of the generator's table, on their
+# world's floor, step and prop pieces; they place no creatures.
+WORLD_LEVEL_CREATURES.update({"FORTRESS_BONUS": [], "OOTW_BONUS": []})
+
 def world_level_bank(name, prefix, look):
     made = world_creatures()
     return world_level_pieces(prefix, look) + [made[f] for f in WORLD_LEVEL_CREATURES[name]]

@@ -3,7 +3,7 @@
 level gets a floor, a climb of steps to a landing with its exit post, raised platforms and props in
 its world's shapes, its world's sky and light, its creatures, and gems to its stated total.
 Levels with a source of their own (the hub's eight parts HUB1 to HUB8, ATLANTIS_LEVEL1, TREVAIN, CAVE, PREHIST_BONUS, WAYROOM, ATLANTIS_BONUS,
-CARNIVAL_BONUS, PIRATES_BONUS and the boss arenas ATLANTIS_BOSS, CARNIVAL_BOSS, PIRATES_BOSS, PREHIST_BOSS, FORTRESS_BOSS, OOTW_BOSS1,
+CARNIVAL_BONUS, PIRATES_BONUS, FORTRESS_BONUS, OOTW_BONUS and the boss arenas ATLANTIS_BOSS, CARNIVAL_BOSS, PIRATES_BOSS, PREHIST_BOSS, FORTRESS_BOSS, OOTW_BOSS1,
 OOTW_BOSS3, the fly-throughs FLYTHRU and FLYTHRU2, the cut-scenes INTRO and OUTRO, and the between-bosses level TWEEN) are not in the
 table and never rewritten.
 Run it again after changing a table: python3 assets/levels/gen_levels.py
@@ -65,11 +65,9 @@ WORLD_LEVELS = [
     ("FORTRESS_LEVEL1A", "fortress", "ff1", 20, LEVEL_DONE, 30, [9, 18]),
     ("FORTRESS_ZINTARO", "fortress", "ff2", 20, LEVEL_DONE, 31, [18, 53]),
     ("FORTRESS_LEVEL3B", "fortress", "ff3", 25, LEVEL_DONE, 32, [9, 18]),
-    ("FORTRESS_BONUS", "fortress", "ffx", 15, RETURN_TO_HUB, 34, []),
     ("OOTW_ZINTARO", "space", "ow1", 20, LEVEL_DONE, 35, [45, 54]),
     ("OOTW_LEVEL2B", "space", "ow2", 20, LEVEL_DONE, 36, [45]),
     ("OOTW_LEVEL3", "space", "ow3", 25, LEVEL_DONE, 37, [50, 45]),
-    ("OOTW_BONUS", "space", "owx", 15, RETURN_TO_HUB, 41, []),
     ("PRESENT", "show", "ps", 0, NO_EXIT, 43, []),
 ]
 

@@ -1,6 +1,6 @@
-// The demo's generated world levels through the real level start and tick: each holds its stated
-// Gems and its creatures, and the hand bringing the ball to its exit ends the level toward the
-// state and level the game flow gives that exit.
+// The demo's world levels (the generated ones, and the fear and space bonus levels) through the
+// real level start and tick: each holds its stated Gems and its creatures, and the hand bringing
+// the ball to its exit ends the level toward the state and level the game flow gives that exit.
 #include <vector>
 
 #include "core/gamestate.h"
@@ -10,6 +10,7 @@
 #include "enemies/enemies.h"
 #include "frontend/states.h"
 #include "level/gems.h"
+#include "level/restart.h"
 #include "levels/demo_world.h"
 #include "player/ball.h"
 #include "player/hand.h"
@@ -104,7 +105,8 @@ TEST_F(WorldLevels, EachHoldsItsGemsAndCreaturesAndItsExitLeadsOnByTheGameFlow) 
             EXPECT_EQ(gNmeArray[i].actor.type, c.types[i]) << i;
             EXPECT_NE(gNmeArray[i].actor.model, nullptr) << c.types[i];
         }
-        for (int i = 0; i < 40; i++) Tick();
+        // A level that opens with the hand jumping out of its restart post waits that out.
+        for (int i = 0; i < 40 || (RestartCountdown() != 0 && i < 200); i++) Tick();
         // Every creature found the parts its type binds, and the level file read cleanly.
         for (const char* fault : {"has no part", "no load code", "WARNING!!", "no transition"})
             EXPECT_FALSE(log.Contains(fault)) << fault << " in\n" << log.Text();
