@@ -198,7 +198,8 @@ int8_t ReturnToHub(int8_t next) {
             gBallLeftLevel = kLevelWayroom;
         }
     }
-    gGemTotal = 0;
+    // The result is recorded with the left level's gem total (the recording clears it), so a
+    // bonus level left by its exit can still earn its every-gem bit.
     LeaveLevel();
     gLevel = HubLevel();
     ToHub();

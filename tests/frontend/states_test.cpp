@@ -1,5 +1,6 @@
 // Tests of the game states: each transition's state and level, time-trial records, which request
 // wins, the level clock, and the level exits.
+#include "frontend/results.h"
 #include "frontend/states.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,20 @@ TEST_F(States, EachTransitionLeadsToItsStateAndLevel) {
          [] {
              EXPECT_EQ(gPrevWorld, 3);
              EXPECT_EQ(gBallLeftLevel, 42);
+         }},
+        {"return to hub from a bonus level with every gem: its every-gem bit", TR_RETURN_TO_HUB,
+         [] {
+             gLevel = 14;
+             gWorld = 1;
+             gGemTotal = 5;
+             gPlayerStats.gems = 5;
+             gTransitionFlags |= kTransitionCompleted;
+         },
+         GS_NEXT_LEVEL, 3, 0,
+         [] {
+             EXPECT_NE(gSaveSlots[0].allGems & (1u << gLevelTable[14].progress), 0u);
+             EXPECT_EQ(gGemTotal, 0u);
+             EXPECT_EQ(gLastGemTotal, 5u);
          }},
         {"return to hub in practice: the menu", TR_RETURN_TO_HUB, [] { gPracticeMode = 1; }, GS_MENU, 3, 0, [] {}},
         {"end of the intro", TR_END_INTRO, [] { gLevel = 46; gWorld = 7; gGameState = GS_PLAY_SKIPPABLE; }, GS_NEXT_LEVEL, 0,
