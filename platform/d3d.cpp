@@ -479,6 +479,10 @@ struct ToneTables {
     bool valid;
     uint32_t key[6];
     uint16_t red[32], green[64], blue[32];
+    // The same blend as sums: result = Div255(sum + target x fd) a channel, sum the source's share
+    // plus the rounding; usable (every step in 16 bits) where fs + fd <= 255.
+    bool sums;
+    uint16_t sumR, sumG, sumB, fd;
 };
 thread_local ToneTables tTone;
 
@@ -494,6 +498,9 @@ void MakeToneTables(const DrawSetup& s, uint8_t blend, uint32_t ca, uint32_t cr,
     uint32_t fs = 255, fd = 0;
     if (blend != kBlendNone) fs = BlendFactor(s.srcBlend, ca), fd = BlendFactor(s.destBlend, ca);
     auto mix = [&](uint32_t c, uint32_t t) { return blend == kBlendNone ? c : std::min<uint32_t>(Div255(c * fs + t * fd), 255); };
+    t->sums = blend != kBlendNone && fs + fd <= 255;
+    t->sumR = uint16_t(cr * fs + 128), t->sumG = uint16_t(cg * fs + 128), t->sumB = uint16_t(cb * fs + 128);
+    t->fd = uint16_t(fd);
     for (uint32_t i = 0; i < 32; i++) {
         uint32_t e = i << 3 | i >> 2;
         t->red[i] = k565 ? uint16_t((mix(cr, e) >> 3) << 11) : uint16_t((mix(cr, e) >> 3) << 10);
@@ -505,18 +512,45 @@ void MakeToneTables(const DrawSetup& s, uint8_t blend, uint32_t ca, uint32_t cr,
     }
 }
 
+// A blend of one colour over a row, each pixel read, mixed and written in 16-bit arithmetic (the
+// tables' results exactly), in blocks of fixed length so the compiler's cheapest vector model
+// takes the loop.
 template <bool k565>
-void ToneSpan(const FastSetup& f, uint8_t blend, int y, int x0, int x1, const float* at, const float* dx,
-              const uint32_t* spanColour) {
+void BlendRowBySums(const ToneTables& t, uint16_t* __restrict row, int n) {
+    const uint16_t sr = t.sumR, sg = t.sumG, sb = t.sumB, fd = t.fd;
+    auto pixel = [=](uint16_t p) -> uint16_t {
+        uint16_t r5 = k565 ? uint16_t(p >> 11) : uint16_t((p >> 10) & 31), b5 = p & 31;
+        uint16_t gi = k565 ? uint16_t((p >> 5) & 63) : uint16_t((p >> 5) & 31);
+        uint16_t re = uint16_t(r5 << 3 | r5 >> 2), be = uint16_t(b5 << 3 | b5 >> 2);
+        uint16_t ge = k565 ? uint16_t(gi << 2 | gi >> 4) : uint16_t(gi << 3 | gi >> 2);
+        uint16_t xr = uint16_t(sr + re * fd), xg = uint16_t(sg + ge * fd), xb = uint16_t(sb + be * fd);
+        // Held in 16 bits on purpose: no sum reaches 65536, and the vectors stay 16-bit wide.
+        xr = uint16_t(xr + (xr >> 8)), xg = uint16_t(xg + (xg >> 8)), xb = uint16_t(xb + (xb >> 8));
+        uint16_t r = uint16_t(xr >> 8), g = uint16_t(xg >> 8), b = uint16_t(xb >> 8);
+        return k565 ? uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
+                    : uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+    };
+    constexpr int kBlock = 16;
+    int x = 0;
+    for (; x + kBlock <= n; x += kBlock)
+        for (int i = 0; i < kBlock; i++) row[x + i] = pixel(row[x + i]);
+    for (; x < n; x++) row[x] = pixel(row[x]);
+}
+
+// False (nothing drawn) where the tables are not this span's and build is off.
+template <bool k565>
+bool ToneSpan(const FastSetup& f, uint8_t blend, bool build, int y, int x0, int x1, const float* at,
+              const float* dx, const uint32_t* spanColour) {
     const DrawSetup& s = *f.s;
     uint16_t* row = reinterpret_cast<uint16_t*>(s.target->pixels.data() + size_t(y) * s.target->pitch);
     uint16_t* zrow = s.zbuf ? reinterpret_cast<uint16_t*>(s.zbuf->pixels.data() + size_t(y) * s.zbuf->pitch)
                             : nullptr;
     uint32_t ca = spanColour[0], cr = spanColour[1], cg = spanColour[2], cb = spanColour[3], fog = spanColour[4];
-    if (s.alphaTest && !Compare(s.alphaFunc, ca * 257, s.alphaRef)) return;
+    if (s.alphaTest && !Compare(s.alphaFunc, ca * 257, s.alphaRef)) return true;
     ToneTables& t = tTone;
     const uint32_t key[6] = {ca, cr, cg, cb, fog, uint32_t(blend) | (k565 ? 0x100u : 0u)};
     if (!t.valid || memcmp(t.key, key, sizeof key) != 0) {
+        if (!build) return false;
         memcpy(t.key, key, sizeof key);
         t.valid = true;
         MakeToneTables<k565>(s, blend, ca, cr, cg, cb, fog, &t);
@@ -533,9 +567,10 @@ void ToneSpan(const FastSetup& f, uint8_t blend, int y, int x0, int x1, const fl
     const uint16_t colour = tone(0);
     if (!zTest && !zWrite) {  // the fades: every pixel of the span
         if (solid) std::fill(row + x0, row + x1, colour);
+        else if (t.sums) BlendRowBySums<k565>(t, row + x0, x1 - x0);
         else for (int x = x0; x < x1; x++) row[x] = tone(row[x]);
         tBandPixels += uint32_t(x1 - x0);
-        return;
+        return true;
     }
     float z = at[kZ];
     const float dz = dx[kZ];
@@ -554,6 +589,7 @@ void ToneSpan(const FastSetup& f, uint8_t blend, int y, int x0, int x1, const fl
     if (f.depth == kDepthGreater) run(std::true_type{});
     else run(std::false_type{});
     tBandPixels += drawn;
+    return true;
 }
 
 using FastSpanFn = void (*)(const FastSetup&, int, int, int, const float*, const float*, const uint32_t*);
@@ -660,9 +696,12 @@ void RunFastSpan(const FastSetup& f, const SpanChoice& c, int y, int x0, int x1,
     else if (!c.shade)
         colour[0] = ToByte(at[kA]), colour[1] = ToByte(at[kR]), colour[2] = ToByte(at[kG]),
         colour[3] = ToByte(at[kB]), colour[4] = ToByte(at[kFog]);
-    if (!c.tone || x1 - x0 < kToneSpanMin) c.span(f, y, x0, x1, at, dx, colour);
-    else if (f.is565) ToneSpan<true>(f, c.blend, y, x0, x1, at, dx, colour);
-    else ToneSpan<false>(f, c.blend, y, x0, x1, at, dx, colour);
+    // Short spans take the tables only where they are already this colour's (the rest of a quad's rows).
+    const bool build = x1 - x0 >= kToneSpanMin;
+    if (c.tone && (f.is565 ? ToneSpan<true>(f, c.blend, build, y, x0, x1, at, dx, colour)
+                           : ToneSpan<false>(f, c.blend, build, y, x0, x1, at, dx, colour)))
+        return;
+    c.span(f, y, x0, x1, at, dx, colour);
 }
 
 bool GoodVertex(const D3DTLVERTEX& v) {

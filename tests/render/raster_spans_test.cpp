@@ -163,6 +163,47 @@ TEST(RasterSpans, EveryTexelValueOfEveryFormatComesThroughAlike) {
         }
 }
 
+TEST(RasterSpans, AFadeBlendsEveryTargetValueAlike) {
+    // Every 16-bit target value once, under full-screen quads of one colour (the fades), blended
+    // by alpha or by factors, fogged or not, on both display formats.
+    struct Case {
+        DDFormat format;
+        uint32_t colour, specular, src, dest;
+        bool fog;
+    };
+    const Case cases[] = {
+        {kFmt565, 0x80203040u, 0xFF000000u, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false},
+        {kFmt565, 0x00FFFFFFu, 0xFF000000u, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false},
+        {kFmt565, 0xFFFF00FFu, 0x40000000u, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true},
+        {kFmt555, 0x7F0180FEu, 0xFF000000u, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false},
+        {kFmt555, 0x33CCDD11u, 0x90000000u, D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA, true},
+        {kFmt565, 0x40FFFFFFu, 0xFF000000u, D3DBLEND_ZERO, D3DBLEND_SRCALPHA, false},
+        {kFmt565, 0x40808080u, 0xFF000000u, D3DBLEND_ONE, D3DBLEND_ONE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.colour << " " << c.src << " " << c.dest);
+        TwinDevices d(256, 256, c.format);
+        for (size_t i = 0; i < 65536; i++) {
+            d.plain.target->pixels[2 * i] = uint8_t(i), d.plain.target->pixels[2 * i + 1] = uint8_t(i >> 8);
+        }
+        d.fast.target->pixels = d.plain.target->pixels;
+        d.State(D3DRENDERSTATE_TEXTUREHANDLE, 0);
+        d.State(D3DRENDERSTATE_ZENABLE, 0);
+        d.State(D3DRENDERSTATE_BLENDENABLE, 1);
+        d.State(D3DRENDERSTATE_SRCBLEND, c.src);
+        d.State(D3DRENDERSTATE_DESTBLEND, c.dest);
+        d.State(D3DRENDERSTATE_FOGENABLE, c.fog);
+        d.State(D3DRENDERSTATE_FOGCOLOR, 0x00A05010u);
+        std::vector<D3DTLVERTEX> quad = Quad(0, 0, 256, 256, 0.5f, 1, c.colour);
+        for (D3DTLVERTEX& v : quad) v.specular = c.specular;
+        uint64_t plainDrawn = 0, fastDrawn = 0;
+        d.Draw(quad, kQuadIndices, &plainDrawn, &fastDrawn);
+        EXPECT_EQ(fastDrawn, 65536u);
+        EXPECT_EQ(plainDrawn, fastDrawn);
+        EXPECT_TRUE(d.plain.target->pixels == d.fast.target->pixels);
+    }
+}
+
 TEST(RasterSpans, ATextureRewrittenAfterItsHandleIsDrawnAnew) {
     // Palette cycling and the blur pass rewrite texels of a texture already in use.
     RasterFixture f(8, 8);
