@@ -77,6 +77,8 @@ struct LoopSfx {
     Vec3* position;
     float range;  // taken off the distance; 0 none
 };
+// A loop that plays, or is still fading out.
+inline bool LoopPlaying(const LoopSfx* l) { return l->buffer || l->baseVolume > 0; }
 
 // One row of a level's sound cues; a table ends with a row whose startA is negative.
 struct LevelCue {

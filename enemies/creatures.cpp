@@ -83,9 +83,7 @@ void NmeType19Think(NmeRecord* e) {
             gBall.velocity.y = 9.0f;
             PushActorAlongYawOf(a, &gBall, 5.0f, 30.0f);
         }
-        e->list = e->normal;
-        e->inConditional = 0;
-        NMESetInstruction(e, 3, 1);
+        NmeJumpToInstruction(IndexOf(e), 3);
     }
     if (a->position.y < -100.0f) NmeKill(e);
 }
@@ -131,13 +129,13 @@ void NmeType26Think(NmeRecord* e) {
     if (!Doing(e, kNmeFollowPlayer)) a->targetAngles.z = 0.0f;
     if (anim == 15 || anim == 13 || anim == 9) {
         const int16_t pitch = anim == 9 ? 150 : 120;
-        if (!Sounding(&e->loopA)) {
+        if (!LoopPlaying(&e->loopA)) {
             StartLoopSfx(&e->loopA, 89, 100, &a->position, pitch);
             StartLoopSfx(&e->loopB, 90, 100, &a->position, pitch);
         }
     } else {
-        if (Sounding(&e->loopA)) StopLoopSfx(&e->loopA);
-        if (Sounding(&e->loopB)) StopLoopSfx(&e->loopB);
+        if (LoopPlaying(&e->loopA)) StopLoopSfx(&e->loopA);
+        if (LoopPlaying(&e->loopB)) StopLoopSfx(&e->loopB);
     }
     if (Doing(e, kNmeFollowPlayer) && FirstTick(e)) PlayAnim(a, 9, 1, 0, 0.0f);
     if (Doing(e, kNmeFacePoint) && FirstTick(e) && fabs(AngleDiff(a->targetAngles.y, a->angles.y) - kPiF / 2.0) < 0.4)
@@ -903,11 +901,11 @@ float behave::AnimDefaultSpeed(const Actor* a, int32_t n) {
 }
 
 void behave::LoopKeep(NmeRecord* e, LoopSfx* l, int16_t sample, int16_t volume, int16_t pitch) {
-    if (!Sounding(l)) StartLoopSfx(l, sample, volume, &e->actor.position, pitch);
+    if (!LoopPlaying(l)) StartLoopSfx(l, sample, volume, &e->actor.position, pitch);
 }
 
 void behave::LoopFade(LoopSfx* l, int32_t step) {
-    if (!Sounding(l)) return;
+    if (!LoopPlaying(l)) return;
     l->baseVolume -= step;
     if (l->baseVolume < 1) StopLoopSfx(l);
 }

@@ -38,8 +38,6 @@ inline const AnimRange* AnimRangeOf(const NmeRecord* e, int32_t n) { return Anim
 float AnimDefaultSpeed(const Actor* a, int32_t n);
 inline float AnimDefaultSpeed(const NmeRecord* e, int32_t n) { return AnimDefaultSpeed(&e->actor, n); }
 
-// A loop sounds while it has a volume, even out of hearing.
-inline bool Sounding(const LoopSfx* l) { return l->baseVolume > 0 || l->buffer; }
 // Starts the loop when it is silent.
 void LoopKeep(NmeRecord* e, LoopSfx* l, int16_t sample, int16_t volume, int16_t pitch);
 // Takes step off the loop's volume; stopped once nothing is left.

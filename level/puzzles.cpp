@@ -48,8 +48,6 @@ Puzzle* gCurrentPuzzle = nullptr;
 constexpr uint8_t kHandSlamLand = 19;
 
 // A started loop counts as playing while it is out of hearing too.
-bool LoopPlaying(const LoopSfx* loop) { return loop->buffer || loop->baseVolume > 0; }
-
 bool VarIndex(int32_t i) { return i >= 0 && i < kPuzzleVars; }
 
 // The integer part of an operand, held to the 32-bit range; NaN counts as 0.

@@ -22,9 +22,10 @@ float& Ax(Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float Len(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-// The speed cap along the velocity's own direction.
+// Whether the actor stands on the platform this tick.
 bool StandsOn(const Actor* a, const Platform* p) { return a->col && a->col->platformNow == p; }
 
+// The speed cap along the velocity's own direction.
 void CapSpeed(Actor* a, float cap) {
     a->speed = Len(a->velocity);
     if (a->speed > cap && a->speed > 0.0f) {

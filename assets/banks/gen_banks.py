@@ -2,7 +2,7 @@
 """Writes the stand-in models of the demo install's object banks: for each bank a glTF 2.0 file
 (<NAME>.gltf, buffers embedded) and its side file (<NAME>.bank.json) with what glTF lacks.
 Run it again after changing a model: python3 assets/banks/gen_banks.py"""
-import base64, json, math, os, struct
+import base64, json, math, os, struct, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FPS = 30.0  # glTF key times are frame / 30 seconds
@@ -786,8 +786,10 @@ def textured(models, pictures):
 # no vertex colours would show through a pale one), demo.tex.
 ARENAS = ["ATLANTIS_BOSS", "ATLANTIS_BONUS", "CARNIVAL_BOSS", "CARNIVAL_BONUS", "PIRATES_BOSS", "PIRATES_BONUS",
           "PREHIST_BOSS", "FORTRESS_BOSS", "OOTW_BOSS1"]
-WORLD_PICTURES = {"atlantis": "at", "carnival": "ca", "pirates": "pc", "prehist": "pr", "fortress": "ff", "space": "ow"}
-TEXTURED_STANDINS.update({name: tuple(f"{WORLD_PICTURES[look]}{piece}.bmp" for piece in ("ground", "block", "post"))
+# The prefix of each world's surface pictures in its texture bank.
+WORLD_TEXTURES = {"atlantis": "at", "carnival": "ca", "pirates": "pc", "prehist": "pr", "fortress": "ff", "space": "ow",
+                  "show": "ps"}
+TEXTURED_STANDINS.update({name: tuple(f"{WORLD_TEXTURES[look]}{piece}.bmp" for piece in ("ground", "block", "post"))
                           for name, _, _, look in STANDIN_BANKS if name in ARENAS})
 # Props the arenas place, by node: the rival's box, the robot's feet and socket, the pirates' lake,
 # the bonus lava, and the exit and restart posts every level may place.
@@ -874,9 +876,6 @@ def world_level_pieces(prefix, look):
     return [single(f"{prefix}floor.ndo", box(4, 1, 4, floor), tex=f"{tex}floor.bmp"),
             single(f"{prefix}step.ndo", step, tex=f"{tex}step.bmp"), single(f"{prefix}prop.ndo", prop, tex=f"{tex}prop.bmp")]
 
-# The prefix of each world's surface pictures in its texture bank.
-WORLD_TEXTURES = {"atlantis": "at", "carnival": "ca", "pirates": "pc", "prehist": "pr", "fortress": "ff", "space": "ow",
-                  "show": "ps"}
 
 # The worlds' creatures, modelled at the size their types scale them down from, with sixteen
 # animations sixty frames long, so the frames their cues fire on are all there.
@@ -921,10 +920,9 @@ def world_creatures():
 
 # The world levels' banks carry the creatures their levels place (the level generator's table).
 def world_level_creatures():
-    import importlib.util
-    spec = importlib.util.spec_from_file_location("gen_levels", os.path.join(HERE, "..", "levels", "gen_levels.py"))
-    levels = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(levels)
+    sys.dont_write_bytecode = True  # no cache folder left among the level sources
+    sys.path.insert(0, os.path.join(HERE, "..", "levels"))
+    import gen_levels as levels
     placed = {}
     for name, _, prefix, _, _, _, types in levels.WORLD_LEVELS:
         if prefix: placed[name] = list(dict.fromkeys(levels.CREATURE_MODELS[t] for t in types))

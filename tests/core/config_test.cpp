@@ -31,9 +31,14 @@ class Config : public testing::Test {
         gDisplayScaleSetting = 0.4875;
         gClipLeft = 0, gClipRight = 640, gClipTop = 0, gClipBottom = 480;
         memset(gKeyBindings, 0, sizeof gKeyBindings);
-        gD3DBandThreads = kMachineBands;
+        gD3DBandThreads = MachineBands();
     }
-    static inline const int kMachineBands = gD3DBandThreads;
+    // The count the device started with, taken on first use: a static's initialiser here could run
+    // before the device's own.
+    static int MachineBands() {
+        static const int bands = gD3DBandThreads;
+        return bands;
+    }
     void WriteCfg(const std::vector<uint8_t>& bytes) { install.Write("Brisko.cfg", bytes); }
     // Settings still at their values at load?
     void ExpectDefaults() {
@@ -105,8 +110,8 @@ TEST_F(Config, BandThreadsFromTheFirstWord) {
         uint32_t word;
         int threads;
         bool logged;
-    } cases[] = {{0, kMachineBands, false}, {1, 1, false}, {3, 3, false}, {16, 16, false},
-                 {17, kMachineBands, true}, {0xFFFFFFFFu, kMachineBands, true}};
+    } cases[] = {{0, MachineBands(), false}, {1, 1, false}, {3, 3, false}, {16, 16, false},
+                 {17, MachineBands(), true}, {0xFFFFFFFFu, MachineBands(), true}};
     for (const Case& c : cases) {
         Reset();
         ConfigValues v = DefaultConfigValues();

@@ -41,6 +41,7 @@ struct Menus : DemoLevelWorld {
     void TearDown() override {
         PlatResetKeys();
         gSaveFaultHook = nullptr;
+        gControllerConnected = 0;  // a test that found the pads leaves none for the next
         ResetMenus();
         DemoLevelWorld::TearDown();
     }

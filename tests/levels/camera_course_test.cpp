@@ -33,14 +33,17 @@ TEST_F(CameraCourse, AnEyeDroppedOntoTheFloorIsLiftedClearAndKeptClear) {
     gCameraEye.velocity = {0.0f, -5.0f, 0.0f};
     Tick();
     EXPECT_NEAR(Drop(gCameraEye.position), 30.0f, 0.5f) << "lifted clear on the tick it touched";
+    int touching = 0;
     for (int t = 0; t < 60; t++) {
         Tick();
         const float d = Drop(gCameraEye.position);
         EXPECT_GE(d, 0.0f) << "tick " << t;
         if (gCameraEye.col->contactTriangle[0]) {
+            touching++;
             EXPECT_GE(d, 29.5f) << "tick " << t;
         }
     }
+    EXPECT_GT(touching, 0) << "the eye touched the floor while it was kept clear";
     EXPECT_GT(Drop(gCameraEye.position), 30.0f) << "it rose back to its height above the hand";
 }
 

@@ -275,9 +275,13 @@ std::set<const TextureSet*> LevelEffectSets(int level) {
     for (const ProjectileType& type : gProjectileTypes)
         for (int k = 0; k < type.partCount && k < 2; k++)
             if (type.part[k].anim && type.part[k].anim->frameSet) sets.insert(type.part[k].anim->frameSet);
-    for (const char* name : {"acard00", "marble", "ohno", "rgem"}) sets.insert(SetNamed(name));
-    if (level == kLevelSpaceBoss2) sets.insert(SetNamed("cross"));
-    sets.erase(nullptr);
+    // The sets named here must still exist, or the check would lose them unseen.
+    auto named = [&](const char* name) {
+        if (const TextureSet* s = SetNamed(name)) sets.insert(s);
+        else ADD_FAILURE() << "no effect frame set " << name;
+    };
+    for (const char* name : {"acard00", "marble", "ohno", "rgem"}) named(name);
+    if (level == kLevelSpaceBoss2) named("cross");
     return sets;
 }
 

@@ -39,6 +39,7 @@ struct RivalScene : DemoLevelWorld {
     void TearDown() override {
         DemoLevelWorld::TearDown();
         ResetSoundForTests();
+        gMainWindow = 0;
     }
     void Start(uint8_t level) {
         stnewlevel(level);

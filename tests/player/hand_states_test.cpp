@@ -385,6 +385,7 @@ TEST_F(HandThrows, ThrowAndSlapSpeedsFollowTheBallsMass) {
     for (const auto& c : cases) {
         for (const bool slap : {false, true}) {
             SCOPED_TRACE(testing::Message() << "mass " << c.mass << (slap ? " slap" : " throw"));
+            TearDown();
             SetUp();
             handBeh.mass = 10.0f;
             ActBeh ballBeh = gActBehTable[0];
@@ -411,10 +412,8 @@ TEST_F(HandThrows, ThrowAndSlapSpeedsFollowTheBallsMass) {
                 EXPECT_GT(up, ahead) << "a throw goes high";
             }
             gBall.beh = nullptr;
-            TearDown();
         }
     }
-    SetUp();
 }
 
 }  // namespace

@@ -32,9 +32,7 @@ TEST_F(BallKindsFrame, TheRubberBallTurningIntoTheBowlingBallHalfWay) {
         ASSERT_EQ(RunLockstep(&clock, 1), 1);
     }
     EXPECT_EQ(gRenderSnapshot.scene.ballTexture, gBallTextureRecords[kBallBowling]->palette);
-    PresentedFrame frame;
-    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-    ExpectGolden("level9_ball_kind_crossfade", frame.width, frame.height, frame.rgb);
+    ExpectPresentedGolden("level9_ball_kind_crossfade");
 }
 
 }  // namespace

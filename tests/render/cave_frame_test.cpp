@@ -65,11 +65,6 @@ void WalkOntoTheSnow(FakeClock* clock) {
     ASSERT_TRUE(drawn);
 }
 
-void ExpectPicture(const char* name) {
-    PresentedFrame frame;
-    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-    ExpectGolden(name, frame.width, frame.height, frame.rgb);
-}
 
 struct CaveSnow : DemoLevelWorld {
     CaveSnow() { display = true; }
@@ -91,7 +86,7 @@ TEST_F(CaveSnow, TheHandsPrintsOnTheSnowBesideItsShadow) {
     ASSERT_NE(gHand.shad, nullptr);
     ASSERT_NE(gHand.shad->floor, nullptr);
     EXPECT_EQ(gHand.shad->floor->surface, 10) << "the shadow lies on the snow";
-    ExpectPicture("level8_snow_prints");
+    ExpectPresentedGolden("level8_snow_prints");
 }
 
 struct SwCave : CaveSnow {
@@ -138,7 +133,7 @@ TEST_F(SwCave, TheCaveInTheSoftwareModeWithItsTexturesShadowAndPrints) {
     EXPECT_EQ(gSwPalettePicture->width, 640u);
     EXPECT_FALSE(log.Contains("Whoops, texture")) << log.Text();
     EXPECT_FALSE(log.Contains("not drawn")) << log.Text();
-    ExpectPicture("sw_level8_snow_prints");
+    ExpectPresentedGolden("sw_level8_snow_prints");
 }
 
 // Both levels whose pieces carry pictures load and run in the software mode with every piece drawable

@@ -31,9 +31,7 @@ TEST_F(CockpitFrame, ThePanelFramesTheFlyingRobot) {
     }
     ASSERT_EQ(gFGObjCount, 2);  // the shield's pane and the panel
     EXPECT_GE(gFGObjs[1]->position.z, 299.0f);
-    PresentedFrame frame;
-    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-    ExpectGolden("cockpit_panel", frame.width, frame.height, frame.rgb);
+    ExpectPresentedGolden("cockpit_panel");
 }
 
 }  // namespace

@@ -13,18 +13,13 @@ struct CutsceneFrame : DemoLevelWorld {
     void RunTo(uint32_t tick) {
         while (gFrameCount < tick) ASSERT_EQ(RunLockstep(&clock, 1), 1);
     }
-    void Expect(const char* name) {
-        PresentedFrame frame;
-        ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-        ExpectGolden(name, frame.width, frame.height, frame.rgb);
-    }
 };
 
 TEST_F(CutsceneFrame, TheIntrosBurstOverTheCastle) {
     stnewlevel(kLevelIntro);
     ASSERT_EQ(gGameState, GS_PLAY_SKIPPABLE) << gErrorText;
     RunTo(452);
-    Expect("intro_burst");
+    ExpectPresentedGolden("intro_burst");
 }
 
 TEST_F(CutsceneFrame, TheOutrosFireballOnItsWay) {
@@ -34,7 +29,7 @@ TEST_F(CutsceneFrame, TheOutrosFireballOnItsWay) {
     while (!gOutroFireball && gFrameCount < 600) RunTo(gFrameCount + 1);
     ASSERT_NE(gOutroFireball, nullptr);
     RunTo(gFrameCount + 4);
-    Expect("outro_fireball");
+    ExpectPresentedGolden("outro_fireball");
 }
 
 }  // namespace

@@ -108,9 +108,7 @@ TEST_F(EffectsFrame, TheHandBreakingTheCrackedSlabBringsSmokeStarsPuffsAScoreSpa
     EXPECT_NE(gRenderSnapshot.cameraUp.x, 0.0f);
     EXPECT_EQ(gRenderSnapshot.boltCount, 4u) << "the sparks' two bolts and the two of the beam across the run";
     EXPECT_GT(gRenderSnapshot.spriteCount, 10u);
-    PresentedFrame frame;
-    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-    ExpectGolden("level9_effects_moment", frame.width, frame.height, frame.rgb);
+    ExpectPresentedGolden("level9_effects_moment");
 
     // A moment later the sparks die away; the slab does not come back and the puzzle is spent.
     for (int t = 0; t < 20; t++) ASSERT_NO_FATAL_FAILURE(Tick());

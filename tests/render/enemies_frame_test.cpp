@@ -20,9 +20,7 @@ TEST_F(YardFrame, TheCreaturesInTheirYard) {
     gCameraEye.position = {0.0f, 110.0f, -560.0f};
     gCameraLookAt.position = {0.0f, 20.0f, -790.0f};
     ASSERT_EQ(RunLockstep(&clock, 2), 2);
-    PresentedFrame frame;
-    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-    ExpectGolden("level9_creatures_yard", frame.width, frame.height, frame.rgb);
+    ExpectPresentedGolden("level9_creatures_yard");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "platform/ddraw.h"
 #include "render/raster_fixture.h"
 
 void ExpectGolden(const std::string& name, int w, int h, const std::vector<uint32_t>& rgb) {
@@ -56,4 +57,10 @@ void ExpectGoldenIndex(const std::string& name, int w, int h, const std::vector<
         stbi_write_png(actual.c_str(), w, h, 1, indices.data(), w);
         ADD_FAILURE() << name << " differs from its golden (first pixel " << firstBad << "); wrote " << actual;
     }
+}
+
+void ExpectPresentedGolden(const std::string& name) {
+    PresentedFrame frame;
+    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
+    ExpectGolden(name, frame.width, frame.height, frame.rgb);
 }

@@ -36,9 +36,7 @@ TEST_F(HudLevel, TheHudOverTheAssaultCourse) {
     gPlayerStats.powerUpTimers[5] = 900;  // a long one, sparkling
     gPlayerStats.powerUpTimers[13] = 40;
     ASSERT_EQ(RunLockstep(&clock, 25), 25);
-    PresentedFrame frame;
-    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-    ExpectGolden("hud_level9", frame.width, frame.height, frame.rgb);
+    ExpectPresentedGolden("hud_level9");
     // What drawing wrote back: the elements settled at their targets.
     EXPECT_EQ(gHud[kHudScore].scale, 1023);
     EXPECT_EQ(gHud[kHudEnergy].scale, 511);

@@ -38,9 +38,7 @@ TEST_F(LevelFrame, TheBallSettledAtTheFootOfTheRamp) {
     gCameraEye.position = {0.0f, 45.0f, 20.0f};
     gCameraLookAt.position = gBall.position;
     ASSERT_EQ(RunLockstep(&clock, 2), 2);
-    PresentedFrame frame;
-    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-    ExpectGolden("level9_ball_settled", frame.width, frame.height, frame.rgb);
+    ExpectPresentedGolden("level9_ball_settled");
 }
 
 }  // namespace

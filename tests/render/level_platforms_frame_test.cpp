@@ -19,9 +19,7 @@ TEST_F(CoursePlatformsPicture, TheLiftAndTheTurntableMidWay) {
     gCameraEye.position = {0.0f, 300.0f, -150.0f};
     gCameraLookAt.position = {0.0f, 0.0f, 120.0f};
     ASSERT_EQ(RunLockstep(&clock, 2), 2);
-    PresentedFrame frame;
-    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-    ExpectGolden("level9_platforms", frame.width, frame.height, frame.rgb);
+    ExpectPresentedGolden("level9_platforms");
     gPaused = 0;
 }
 

@@ -28,11 +28,6 @@ struct CourseMarks : DemoLevelWorld {
         gPaused = 0;
         ASSERT_TRUE(drawn);
     }
-    void Expect(const char* name) {
-        PresentedFrame frame;
-        ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-        ExpectGolden(name, frame.width, frame.height, frame.rgb);
-    }
 };
 
 TEST_F(CourseMarks, TheGemsHintFiguresAndBladePublishTheirShadowsAndTrail) {
@@ -66,7 +61,7 @@ TEST_F(CourseMarks, ShadowsOnTheRunAndTheBladesTrail) {
     Start();
     PlayThroughOpening(&clock);
     LookFrom({120.0f, 80.0f, -400.0f}, {-40.0f, 40.0f, -180.0f});
-    Expect("level9_shadows_and_trail");
+    ExpectPresentedGolden("level9_shadows_and_trail");
 }
 
 TEST_F(CourseMarks, ThePoolWithTheHandInIt) {
@@ -75,7 +70,7 @@ TEST_F(CourseMarks, ThePoolWithTheHandInIt) {
     gHand.position = gHand.prevPosition = {0.0f, 4.0f, -540.0f};
     ASSERT_EQ(RunLockstep(&clock, 20), 20);
     LookFrom({60.0f, 55.0f, -450.0f}, {0.0f, 5.0f, -545.0f});
-    Expect("level9_pool");
+    ExpectPresentedGolden("level9_pool");
 }
 
 }  // namespace

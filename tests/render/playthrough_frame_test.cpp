@@ -22,11 +22,6 @@ struct PlayThrough : Menus {
         gBallAway = 0;
         Menus::TearDown();
     }
-    void Golden(const char* name) {
-        PresentedFrame frame;
-        ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-        ExpectGolden(name, frame.width, frame.height, frame.rgb);
-    }
     // Runs until the level is loaded, in play and faded in (or the ticks run out).
     void RunIntoLevel(uint8_t level, int ticks = 600) {
         int i = 0;
@@ -50,7 +45,7 @@ struct PlayThrough : Menus {
 
 TEST_F(PlayThrough, FromTheTitleIntoAtlantisAndBackThenQuit) {
     RunUntilPage(kPageTitle);
-    Golden("play_title");
+    ExpectPresentedGolden("play_title");
 
     Press(VK_SPACE);  // START
     RunUntilPage(kPageSlots);
@@ -62,7 +57,7 @@ TEST_F(PlayThrough, FromTheTitleIntoAtlantisAndBackThenQuit) {
     RunUntilPage(kPageName);
     for (int vk : {'B', 'R', 'K'}) Press(vk);
     Run(10);
-    Golden("play_name");
+    ExpectPresentedGolden("play_name");
     Press(VK_RETURN);
     RunUntilPage(kPageDifficulty);
     Press(VK_SPACE);  // NORMAL
@@ -71,7 +66,7 @@ TEST_F(PlayThrough, FromTheTitleIntoAtlantisAndBackThenQuit) {
     RunIntoLevel(kLevelIntro);
     EXPECT_EQ(gGameState, GS_PLAY_SKIPPABLE);
     Run(100);
-    Golden("play_intro");
+    ExpectPresentedGolden("play_intro");
     Press(VK_SPACE);
 
     // The first part of the hub; the walk to its cave door passes the row of gems.
@@ -79,7 +74,7 @@ TEST_F(PlayThrough, FromTheTitleIntoAtlantisAndBackThenQuit) {
     EXPECT_EQ(gGameState, GS_PLAY);
     EXPECT_EQ(gGemTotal, 5u);
     Run(20);
-    Golden("play_hub1");
+    ExpectPresentedGolden("play_hub1");
     // The ball drops from above into the hand at its start.
     for (int i = 0; i < 60 && !BallInHand(); i++) Run(1);
     ASSERT_TRUE(BallInHand()) << "the ball was not taken";
@@ -93,13 +88,13 @@ TEST_F(PlayThrough, FromTheTitleIntoAtlantisAndBackThenQuit) {
     for (int i = 0; i < 800 && slot->hubLevel == 0; i++) Run(1);
     ASSERT_EQ(slot->hubLevel, 1) << "the ball never reached the pillar";
     Run(10);
-    Golden("play_cave");
+    ExpectPresentedGolden("play_cave");
     WalkThroughDoor(VK_UP);
     EXPECT_EQ(gPendingTransition, TR_RETURN_TO_HUB);
 
     RunIntoLevel(kLevelHub2);
     Run(20);
-    Golden("play_hub2");
+    ExpectPresentedGolden("play_hub2");
     WalkThroughDoor(VK_UP);
     EXPECT_EQ(gPendingTransition, TR_ENTER_WORLD_1);
 
@@ -112,11 +107,11 @@ TEST_F(PlayThrough, FromTheTitleIntoAtlantisAndBackThenQuit) {
     RunIntoLevel(kLevelAtlantis1);
     EXPECT_EQ(gGemTotal, 10u);
     Run(20);
-    Golden("play_atlantis1");
+    ExpectPresentedGolden("play_atlantis1");
     PlatSetKey(VK_UP, true);
     for (int i = 0; i < 200 && gPlayerStats.gems == 0; i++) Run(1);
     EXPECT_GE(gPlayerStats.gems, 1) << "a gem collected";
-    Golden("play_atlantis1_gem");
+    ExpectPresentedGolden("play_atlantis1_gem");
     PlatSetKey(VK_UP, false);
     WalkThroughDoor(VK_UP);
     EXPECT_EQ(gPendingTransition, TR_RETURN_TO_HUB);
@@ -125,7 +120,7 @@ TEST_F(PlayThrough, FromTheTitleIntoAtlantisAndBackThenQuit) {
     RunIntoLevel(kLevelHub2);
     EXPECT_TRUE(slot->completed & (1u << gLevelTable[kLevelAtlantis1].progress));
     Run(20);
-    Golden("play_hub2_back");
+    ExpectPresentedGolden("play_hub2_back");
 
     // The pause menu's quit, its question answered YES, and the title's own quit.
     Press(VK_ESCAPE);
@@ -136,7 +131,7 @@ TEST_F(PlayThrough, FromTheTitleIntoAtlantisAndBackThenQuit) {
     for (int i = 0; i < 200 && gGameState != GS_MENU; i++) Run(1);
     ASSERT_EQ(gGameState, GS_MENU);
     RunUntilPage(kPageTitle, 400);
-    Golden("play_title_again");
+    ExpectPresentedGolden("play_title_again");
     Press(VK_ESCAPE);
     PlatSetKey(VK_LEFT, true);
     Run(2);

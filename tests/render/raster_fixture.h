@@ -102,5 +102,7 @@ inline const std::vector<uint16_t> kQuadIndices = {2, 1, 0, 0, 3, 2};
 // Compares the picture with tests/render/golden/<name>.png exactly; writes <name>.actual.png
 // beside it on a mismatch, and the golden itself with BRISKO_UPDATE_GOLDEN=1.
 void ExpectGolden(const std::string& name, int w, int h, const std::vector<uint32_t>& rgb);
+// The picture the last flip presented, compared as ExpectGolden compares.
+void ExpectPresentedGolden(const std::string& name);
 // An 8-bit picture of palette indices, kept as grey levels.
 void ExpectGoldenIndex(const std::string& name, int w, int h, const std::vector<uint8_t>& indices);

@@ -53,17 +53,12 @@ struct ResultScreens : DemoLevelWorld {
         gGameState = GS_END_OF_LEVEL;
         gEndScreenFrame = 0;
     }
-    void Golden(const char* name) {
-        PresentedFrame frame;
-        ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-        ExpectGolden(name, frame.width, frame.height, frame.rgb);
-    }
 };
 
 TEST_F(ResultScreens, TheEndOfALevel) {
     LevelDone(4, 6);
     ASSERT_EQ(RunLockstep(&clock, 80), 80);
-    Golden("result_end_of_level");
+    ExpectPresentedGolden("result_end_of_level");
 }
 
 // In the software mode the screen is laid over its world's full-screen backdrop.
@@ -74,7 +69,7 @@ struct SwResultScreens : ResultScreens {
 TEST_F(SwResultScreens, TheEndOfALevelOverItsBackdrop) {
     LevelDone(4, 6);
     ASSERT_EQ(RunLockstep(&clock, 80), 80);
-    Golden("sw_result_end_of_level");
+    ExpectPresentedGolden("sw_result_end_of_level");
 }
 
 TEST_F(ResultScreens, TheGemsCountIntoTheScoreAndTheNextLevelFollows) {
@@ -120,7 +115,7 @@ TEST_F(ResultScreens, TheEndOfAWorld) {
     gGameState = GS_END_OF_WORLD;
     gEndScreenFrame = 0;
     ASSERT_EQ(RunLockstep(&clock, 90), 90);
-    Golden("result_end_of_world");
+    ExpectPresentedGolden("result_end_of_world");
     // It leaves by itself at tick 501 for the level the transition chose.
     ASSERT_EQ(RunLockstep(&clock, 460), 460);
     EXPECT_EQ(gGameState, GS_PLAY);
@@ -146,7 +141,7 @@ TEST_F(ResultScreens, TheGameOverInALevel) {
     gPlayerStats.lives = -1;
     gGameOverFrame = 1;
     ASSERT_EQ(RunLockstep(&clock, 40), 40);
-    Golden("result_game_over");
+    ExpectPresentedGolden("result_game_over");
     ASSERT_EQ(RunLockstep(&clock, 80), 80);
     EXPECT_EQ(gGameOverFrame, 0u);
     EXPECT_EQ(gGameState, GS_MENU);
@@ -158,7 +153,7 @@ TEST_F(ResultScreens, TheErrorScreen) {
     gGameState = GS_ERROR;
     gErrorFrames = 0;
     ASSERT_EQ(RunLockstep(&clock, 30), 30);
-    Golden("result_error");
+    ExpectPresentedGolden("result_error");
     PlatSetKey(VK_RETURN, true);
     ASSERT_EQ(RunLockstep(&clock, 1), 1);
     PlatSetKey(VK_RETURN, false);
@@ -176,7 +171,7 @@ TEST_F(ResultScreens, TheCongratulationsAfterTheOutro) {
     ASSERT_EQ(RunLockstep(&clock, 9), 9);
     EXPECT_EQ(gEndingDone, 1);
     ASSERT_EQ(RunLockstep(&clock, 70), 70);
-    Golden("result_game_complete");
+    ExpectPresentedGolden("result_game_complete");
     // It leaves by itself at tick 200 for the fly-through.
     ASSERT_EQ(RunLockstep(&clock, 170), 170);
     EXPECT_EQ(gLevel, kLevelFlyThrough2);

@@ -35,9 +35,7 @@ TEST_F(RivalFrame, TheRivalsLightningStrikesTheArenasMiddle) {
         if (!(rival.anim && rival.anim->current == 0) || gFadeLevel != 0) live = 0;
     }
     ASSERT_GE(live, 2);
-    PresentedFrame frame;
-    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-    ExpectGolden("rival_lightning", frame.width, frame.height, frame.rgb);
+    ExpectPresentedGolden("rival_lightning");
 }
 
 TEST_F(RivalFrame, TheRivalShakesTheFlyingRobotInTheCockpitsOpening) {
@@ -52,9 +50,7 @@ TEST_F(RivalFrame, TheRivalShakesTheFlyingRobotInTheCockpitsOpening) {
         ASSERT_EQ(RunLockstep(&clock, 1), 1);
     }
     ASSERT_EQ(gRival.shake, 50);
-    PresentedFrame frame;
-    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-    ExpectGolden("rival_cockpit_shake", frame.width, frame.height, frame.rgb);
+    ExpectPresentedGolden("rival_cockpit_shake");
 }
 
 }  // namespace

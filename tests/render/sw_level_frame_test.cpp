@@ -41,9 +41,7 @@ TEST_F(SwLevelFrame, TheAssaultCourseAtBothSizes) {
         FakeClock clock;
         ASSERT_EQ(RunLockstep(&clock, 25), 25);
         EXPECT_EQ(gSwDisplayScale, c.scale);
-        PresentedFrame frame;
-        ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-        ExpectGolden(c.name, frame.width, frame.height, frame.rgb);
+        ExpectPresentedGolden(c.name);
         FreeLevel();
     }
 }

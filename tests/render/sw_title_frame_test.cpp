@@ -19,9 +19,7 @@ TEST_F(SwMenus, TheTitleOverItsBackdrop) {
     Run(30);
     EXPECT_FALSE(log.Contains("not drawn")) << log.Text();
     EXPECT_FALSE(log.Contains("Whoops, texture")) << log.Text();
-    PresentedFrame frame;
-    ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-    ExpectGolden("sw_menu_title", frame.width, frame.height, frame.rgb);
+    ExpectPresentedGolden("sw_menu_title");
     FreeFonts();
 }
 

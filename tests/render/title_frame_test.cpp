@@ -19,9 +19,7 @@ TEST_F(Menus, TheTitleOnceItsWavesHaveSettled) {
 struct MenuPages : Menus {
     void Golden(const char* name) {
         Run(20);
-        PresentedFrame frame;
-        ASSERT_TRUE(DDCopyPresentedFrame(&frame));
-        ExpectGolden(name, frame.width, frame.height, frame.rgb);
+        ExpectPresentedGolden(name);
     }
     void SetUp() override {
         Menus::SetUp();
