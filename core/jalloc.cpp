@@ -163,6 +163,8 @@ oom:
     OutOfMemory();
 }
 
+int32_t JallocSpareBlocks() { return P.firstDynamic - 1 - P.lastStatic; }
+
 bool JallocCouldHold(uint32_t size) {
     uint64_t r = ((uint64_t)size + 15u) & ~15ull;
     if (SpareDescriptor() && (uint64_t)(StaticFrontier() - DynamicFrontier()) >= r) return true;

@@ -31,6 +31,8 @@ void* Jalloc(int32_t size, uint32_t clear, const char* tag);
 // Whether a block of size bytes could be had now; sizes read from files are checked with it
 // so that a file cannot end the game through the pool's out-of-memory exit.
 bool JallocCouldHold(uint32_t size);
+// Descriptors not yet taken by either end: every new block at an end needs one.
+int32_t JallocSpareBlocks();
 void* JallocStatic(uint32_t size, uint32_t clear, const char* tag);
 void* JallocDynamic(uint32_t size, uint32_t clear, const char* tag);
 void Jfree(void* pointerAddress);  // takes the address of the caller's pointer

@@ -89,6 +89,12 @@ uint32_t ModelRef(const uint8_t* p) {
 
 uint8_t gParseLevel = 0;
 
+// What play needs of the pool once the level is built: effects, shots and the like take their
+// blocks as they come. The demo's largest level leaves about a thousand descriptors spare.
+constexpr int32_t kPlayReserveBlocks = 256;
+constexpr uint32_t kPlayReserveBytes = 1u << 20;
+bool gPoolFullSaid = false;
+
 // Positions, angles, scales and the gravity of a record: a NaN or an infinity refuses the record.
 bool Finite(int16_t tag, const uint8_t* p, int floats) {
     for (int i = 0; i < floats; i++)
@@ -105,6 +111,13 @@ void Skipped(int16_t tag, int32_t bytes) {
 }
 
 }  // namespace
+
+bool LevelPoolHasRoom(const char* what) {
+    if (JallocSpareBlocks() >= kPlayReserveBlocks && JallocCouldHold(kPlayReserveBytes)) return true;
+    if (!gPoolFullSaid) DebugPrintf("WARNING!! The level fills the memory pool: %s left out\n", what);
+    gPoolFullSaid = true;
+    return false;
+}
 
 // Scenery actor from a model hash: a missing model makes the level unplayable.
 static void InitSceneryActor(Actor* actor, uint32_t hash, const Vec3& at, uint8_t components) {
@@ -518,6 +531,7 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
     StartCameoRecords();
     StartHazardRecords();
     gLevelRecordsRead = gLevelRecordsSkipped = gLevelUnlistedTags = 0;
+    gPoolFullSaid = false;
     gCurrentPlatform = nullptr;
     gCurrentScenery = nullptr;
     gCamColSpheres = nullptr;  // the pool block went with the last level
@@ -565,6 +579,7 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
             DebugPrintf("WARNING!! Level file ends inside record %d\n", tag);
             break;
         }
+        if (!LevelPoolHasRoom("the records from here on")) break;
         ParseRecord(tag, payload, bytes);
     }
     if (gGameState == GS_ERROR) return;
@@ -577,6 +592,11 @@ void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level) {
         ModelNode* root = actor->model ? actor->model->root : nullptr;
         if (!root || !root->mesh || root->mesh->triCount < 1) {
             DebugPrintf("WARNING - zero poly object %.8s\n\n", root ? root->name : "");
+            if (actor == gCurrentScenery) gCurrentScenery = nullptr;
+            DeleteActor(actor);
+            continue;
+        }
+        if (!LevelPoolHasRoom("scenery")) {
             if (actor == gCurrentScenery) gCurrentScenery = nullptr;
             DeleteActor(actor);
             continue;

@@ -39,6 +39,11 @@ void ParseLandscape(uint8_t level);
 // The record loop and post-pass over an image already in memory (the file or a test's).
 void ParseLandscapeImage(const uint8_t* image, uint32_t size, uint8_t level);
 
+// Whether the pool keeps the room play needs after one more of the level's records (or a
+// generated group's platform, or scenery's triangles) is built; when it does not, says once a
+// parse what is left out. A file that asks for more than the pool holds cannot end the game.
+bool LevelPoolHasRoom(const char* what);
+
 // Parser state, reset at every parse.
 extern Platform* gCurrentPlatform;
 extern Actor* gCurrentScenery;

@@ -89,6 +89,7 @@ void Hide(Platform* p) {
 
 // A platform of a generated group, placed by its caller.
 Platform* GroupPlatform(const uint8_t* model, const char* tag) {
+    if (!LevelPoolHasRoom("a group's platforms")) return nullptr;
     uint32_t hash = ModelRef(model);
     Platform* p = MakePlatform(hash, true, tag);
     if (p) p->actor.flags = 4;

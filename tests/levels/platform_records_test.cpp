@@ -2,6 +2,8 @@
 // records refused with their warnings, and which platforms end the parse static.
 #include <cmath>
 
+#include "core/gamestate.h"
+#include "core/jalloc.h"
 #include "core/maths.h"
 #include "level_fixture.h"
 #include "level/levelfile.h"
@@ -98,6 +100,39 @@ TEST_F(PlatformRecords, RefusedRecordsSayWhy) {
         log.Clear();
         ParseText(c.records);
         EXPECT_TRUE(log.Contains(c.line)) << c.line << "\n" << log.Text();
+    }
+}
+
+// A file asking for more blocks than the pool keeps is cut short with a line, never the pool's
+// fatal exit, and leaves play its reserve.
+TEST_F(PlatformRecords, ALevelThatWouldFillThePoolIsCutShortWithRoomLeftForPlay) {
+    auto many = [](int n, const std::string& record) {
+        std::string text;
+        for (int i = 0; i < n; i++) text += record;
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string records;
+        const char* line;
+    } cases[] = {
+        {"ten full ropes", many(10, "ROPE count=128 axis=0 model=tvplanka.ndo step=1,0,0\n"),
+         "WARNING!! The level fills the memory pool: a group's platforms left out"},
+        {"platforms", many(1500, "PLATFORM model=tvblocka.ndo\n"),
+         "WARNING!! The level fills the memory pool: the records from here on left out"},
+        {"scenery", many(1400, "LANDSCAPE_ACTOR model=tvpada.ndo pos=0,0,0\n"),
+         "WARNING!! The level fills the memory pool: "},
+    };
+    LoadCourseBanks();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        ParseText(c.records);
+        EXPECT_NE(gGameState, GS_ERROR);
+        EXPECT_TRUE(log.Contains(c.line)) << log.Text();
+        EXPECT_GE(JallocSpareBlocks(), 200);
+        Fresh();
+        LoadCourseBanks();
     }
 }
 
