@@ -13,6 +13,7 @@
 #include "core/namehash.h"
 #include "core/pads.h"
 #include "core/progress.h"
+#include "core/vecops.h"
 #include "enemies/nmebehave.h"
 #include "enemies/projectiles.h"
 #include "player/ball.h"
@@ -37,9 +38,6 @@ namespace {
 constexpr float kPiF = 3.141592654f;
 const Vec3 kStill = {0.0f, 0.0f, 0.0f};
 
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Len(const Vec3& v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
-float FlatSpeed(const Actor* a) { return sqrtf(a->velocity.x * a->velocity.x + a->velocity.z * a->velocity.z); }
 float HeadingTo(const Vec3& from, const Vec3& to) { return WrapAngle(atan2f(to.x - from.x, to.z - from.z)); }
 bool Carries(const NmeRecord* e) { return gBall.holder == &e->actor; }
 int32_t IndexOf(const NmeRecord* e) { return (int32_t)(e - gNmeArray); }
@@ -261,7 +259,7 @@ void NmeType7Think(NmeRecord* e) {
 
 void NmeType8Think(NmeRecord* e) {
     Actor* a = &e->actor;
-    const float s = FlatSpeed(a);
+    const float s = VecLengthXZ(a->velocity);
     if (e->flags & kNmeTouched) {
         RandomizeSpinAxis(a);
         a->spin.angle = 3.0f;
@@ -343,7 +341,7 @@ void NmeType22Think(NmeRecord* e) {
     if (FirstTick(e))
         e->state = VecDistSq(&a->position, &gHand.position) < VecDistSq(&a->position, &gBall.position) ? 1 : 2;
     const Vec3& target = e->state == 1 ? gHand.position : gBall.position;
-    const Vec3 d = Sub(a->position, target);
+    const Vec3 d = VecSub(a->position, target);
     a->targetAngles.y = WrapAngle(atan2f(d.x, d.z) + kPiF);
     a->targetAngles.x = WrapAngle(atan2f(d.y, sqrtf(d.x * d.x + d.z * d.z)) - 0.4f);
     const AnimRange* r = AnimRangeOf(e, 12);
@@ -464,8 +462,8 @@ void NmeType27Think(NmeRecord* e) {
     TurnActorAngle(a, 1);
     TurnActorAngle(a, 1);
     const Vec3 mouth = NmeSphereCentre(e, 1);
-    Vec3 dir = Sub(gBall.position, mouth);
-    const float d = Len(dir);
+    Vec3 dir = VecSub(gBall.position, mouth);
+    const float d = VecLength(dir);
     if (d > 0.0f) dir = {dir.x / d, dir.y / d, dir.z / d};
     const float k = fminf((float)e->framesInInstruction * 2.0f / 10.0f + 1.0f, 3.0f);
     SquashActor(&gBall, &dir, -k, 1.0f - k / 6.0f);
@@ -496,8 +494,8 @@ void NmeType30Think(NmeRecord* e) {
     if (Anim(e) == 7 && (c.flags & kInsTargetBall)) {
         if (!HandHoldingBall()) gBall.velocity.x *= 0.7f, gBall.velocity.z *= 0.7f;
         const Vec3 pick = {gBall.position.x, gBall.position.y + BallRadius() + a->radius, gBall.position.z};
-        const Vec3 d = Sub(pick, a->position);
-        const float len = Len(d);
+        const Vec3 d = VecSub(pick, a->position);
+        const float len = VecLength(d);
         if (len <= 4.0f) {
             a->position = pick;
             NmeGrab(e, &c.operand.point[0], (int32_t)c.value.u, c.flags);
@@ -505,7 +503,7 @@ void NmeType30Think(NmeRecord* e) {
             gBall.flags |= kActGravity;
             PlayAnim(a, 9, 1, 1, 0.0f);
             a->velocity = gBall.velocity;
-            gBallCarrierOffset = Sub(gBall.position, a->position);
+            gBallCarrierOffset = VecSub(gBall.position, a->position);
             NMESetInstruction(e, e->index + 1, 1);
         } else {
             a->position = {a->position.x + d.x / len * 4.0f, a->position.y + d.y / len * 4.0f, a->position.z + d.z / len * 4.0f};
@@ -575,7 +573,7 @@ void NmeType16Think(NmeRecord* e) {
             EffectSpawn(0, &p, &v, nullptr, nullptr);
         }
         // Bumps and turns keep its speed: the new direction, the old length.
-        const float keep = Len(a->prevVelocity), now = Len(a->velocity);
+        const float keep = VecLength(a->prevVelocity), now = VecLength(a->velocity);
         if (now > 0.0f) a->velocity = {a->velocity.x / now * keep, a->velocity.y / now * keep, a->velocity.z / now * keep};
     }
     if (anim == 14 && Frame(e) >= 104.0f) a->velocity.x = a->velocity.z = 0.0f;
@@ -665,8 +663,8 @@ void Spell(NmeRecord* e) {
     const float flat = sqrtf(side.x * side.x + side.z * side.z);
     if (flat > 0.0f) side = {side.x / flat, 0.0f, side.z / flat};
     const Vec3 want = {gBall.position.x + side.x * 47.0f, gBall.position.y + 45.0f, gBall.position.z + side.z * 47.0f};
-    const Vec3 d = Sub(want, a->position);
-    const float len = Len(d);
+    const Vec3 d = VecSub(want, a->position);
+    const float len = VecLength(d);
     if (len <= 3.0f) a->position = want;
     else a->position = {a->position.x + d.x / len * 3.0f, a->position.y + d.y / len * 3.0f, a->position.z + d.z / len * 3.0f};
     a->targetAngles.y = HeadingTo(a->position, gBall.position);
@@ -698,8 +696,8 @@ void NmeType18Think(NmeRecord* e) {
     Catch state = shot ? kTracking : kNoShot;
     float d = 0.0f, s = 0.0f;
     if (shot) {
-        const Vec3 off = Sub(shot->body.position, a->position);
-        d = Len(off);
+        const Vec3 off = VecSub(shot->body.position, a->position);
+        d = VecLength(off);
         s = off.x * shot->body.velocity.x + off.y * shot->body.velocity.y + off.z * shot->body.velocity.z;
         if (d < 150.0f && s < 0.0f && Anim(e) != 4) {
             PlayAnim(a, 4, 0, 0, 0.0f);

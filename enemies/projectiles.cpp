@@ -11,6 +11,7 @@
 #include "core/maths.h"
 #include "core/progress.h"
 #include "core/snapshot.h"
+#include "core/vecops.h"
 #include "enemies/enemies.h"
 #include "enemies/levelscripts.h"
 #include "player/ball.h"
@@ -168,7 +169,7 @@ bool HomeOnTarget(Projectile* p) {
     }
     const float turn = (R.fireFlags & kFireTurnGrows) ? (float)p->age * R.turnRate : R.turnRate;
     Vec3& v = a->velocity;
-    const float s = sqrtf(v.x * v.x + v.z * v.z);
+    const float s = VecLengthXZ(v);
     const float want = WrapAngle((float)atan2((double)d.x, (double)d.z));
     float have = want;
     if (s != 0.0f) {

@@ -5,6 +5,7 @@
 #include "core/gamestate.h"
 #include "core/maths.h"
 #include "core/progress.h"
+#include "core/vecops.h"
 #include "enemies/projectiles.h"
 #include "player/ball.h"
 #include "player/ballfx.h"
@@ -192,7 +193,7 @@ int32_t NoTick(Projectile*) { return 0; }
 int32_t MissileTick(Projectile* p) {
     if (p->target) return 0;
     Vec3& v = p->body.velocity;
-    const float s = sqrtf(v.x * v.x + v.z * v.z);
+    const float s = VecLengthXZ(v);
     if (s == 0.0f) return 0;
     const float k = (gProjectileTypes[p->type].accel + s) / s;
     v.x *= k;

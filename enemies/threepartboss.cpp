@@ -10,6 +10,7 @@
 #include "core/gamestate.h"
 #include "core/log.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "enemies/enemies.h"
 #include "enemies/nmebehave.h"
 #include "enemies/projectiles.h"
@@ -48,7 +49,6 @@ using behave::Sfx;
 float Speed(const NmeRecord* e) { return e->actor.anim ? e->actor.anim->speed : 0.0f; }
 bool Ended(const NmeRecord* e, int32_t anim) { return e->actor.anim && e->actor.anim->finished == (uint32_t)(anim + 1); }
 float FlatLen(float x, float z) { return sqrtf(x * x + z * z); }
-float FlatDist(const Vec3& a, const Vec3& b) { return FlatLen(a.x - b.x, a.z - b.z); }
 NmeRecord* Role(int32_t i) { return (ThreePartRoles() & (1u << i)) ? &gNmeArray[i] : nullptr; }
 Vec3 SeatOf(const NmeRecord* big, int sphere) { return big->actor.col ? big->actor.col->spheres[sphere].centre : big->actor.position; }
 
@@ -63,7 +63,7 @@ bool CrabStruck(const NmeRecord* e) {
     if (e->flags & kNmeTouched) return true;
     if (!(e->actor.flags & kBallTouched) || gBallKind != kBallBowling) return false;
     const Vec3& v = gBall.velocity;
-    return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z) > 7.0f;
+    return VecLength(v) > 7.0f;
 }
 
 void Wake(NmeRecord* e) {
@@ -209,7 +209,7 @@ void CrabWalk(NmeRecord* e) {
     Actor* a = &e->actor;
     const float dx = gBall.position.x - a->position.x, dz = gBall.position.z - a->position.z;
     float heading;
-    if (FlatDist(gHand.position, a->position) < 100.0f && ActorFacesActor(a, &gHand, 1.0f)) {
+    if (VecDistXZ(&gHand.position, &a->position) < 100.0f && ActorFacesActor(a, &gHand, 1.0f)) {
         heading = atan2f(gHand.position.x - a->position.x, gHand.position.z - a->position.z);
     } else {
         const float h = FlatLen(dx, dz), toBall = atan2f(dx, dz);
@@ -226,7 +226,7 @@ void ClawThrow(NmeRecord* e) {
     Actor* a = &e->actor;
     const float f = Frame(e), speed = Speed(e);
     if (f < 377.0f + speed) {
-        a->angles.x = WrapAngle(atan2f(a->position.y - gBall.position.y, FlatDist(a->position, gBall.position)) - 0.12f);
+        a->angles.x = WrapAngle(atan2f(a->position.y - gBall.position.y, VecDistXZ(&a->position, &gBall.position)) - 0.12f);
         const float angles[3] = {a->angles.x, a->angles.y, a->angles.z};
         EulerToQuat(&a->rotation, angles);
     }

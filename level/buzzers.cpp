@@ -10,6 +10,7 @@
 #include "core/levels.h"
 #include "core/log.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "enemies/projectiles.h"
 #include "level/levelfile.h"
 #include "level/levelformat.h"
@@ -34,8 +35,6 @@ constexpr uint8_t kBurstShot = 24;
 constexpr int16_t kVentVolume = 70;
 constexpr int16_t kMostSettleTicks = 1000;  // as for platforms: a bad record cannot stall the load
 
-Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-
 Vec3 Turned(const Vec3& v, const Platform* p) {
     Vec3 out;
     VecRotateByQuat(&out, &v, &p->actor.rotation);
@@ -43,7 +42,7 @@ Vec3 Turned(const Vec3& v, const Platform* p) {
 }
 
 // An end carried by a platform turns and moves with it.
-Vec3 WorldEnd(const Vec3& end, const Platform* p) { return p ? Add(Turned(end, p), p->actor.position) : end; }
+Vec3 WorldEnd(const Vec3& end, const Platform* p) { return p ? VecAdd(Turned(end, p), p->actor.position) : end; }
 
 uint8_t Spread(uint8_t base, int32_t s) {
     int32_t c = (int32_t)Random((uint32_t)(2 * s + 1)) + base - s;
@@ -89,8 +88,8 @@ void Shoot(Vent* v) {
     if (!shot) return;
     Actor* body = &shot->body;
     if (v->parent) {
-        body->velocity = Add(Turned(v->velocity, v->parent), v->parent->actor.velocity);
-        body->position = Add(Turned(v->offset, v->parent), v->parent->actor.position);
+        body->velocity = VecAdd(Turned(v->velocity, v->parent), v->parent->actor.velocity);
+        body->position = VecAdd(Turned(v->offset, v->parent), v->parent->actor.position);
     } else {
         body->velocity = v->velocity;
         body->position = v->offset;
@@ -337,7 +336,7 @@ void NewVent(const uint8_t* p) {
     if (v->kind >= 0 && v->kind < (int16_t)sizeof kTypes) v->projectileType = kTypes[v->kind];
     else DebugPrintf("WARNING!! Vent %d of kind %d: no such kind, it shoots the first projectile type\n", v->id, v->kind);
     if (v->kind == 0) {
-        v->soundPosition = v->parent ? Add(v->parent->actor.position, v->offset) : v->offset;
+        v->soundPosition = v->parent ? VecAdd(v->parent->actor.position, v->offset) : v->offset;
         StartLoopSfx(&v->sound, 36, 100, &v->soundPosition, 100);
     }
     AddVent(v);
@@ -387,8 +386,8 @@ void NewBuzzer(const uint8_t* p) {
     // A buzzer runs unless the level has it wait for a puzzle to switch it on.
     z->active = (z->flags & kBuzzerStartsOff) ? 0 : 1;
     if (z->active) {
-        Vec3 ea = z->platformA ? Add(a, z->platformA->actor.position) : a;
-        Vec3 eb = z->platformB ? Add(b, z->platformB->actor.position) : b;
+        Vec3 ea = z->platformA ? VecAdd(a, z->platformA->actor.position) : a;
+        Vec3 eb = z->platformB ? VecAdd(b, z->platformB->actor.position) : b;
         z->soundPosition = {(ea.x + eb.x) * 0.5f, (ea.y + eb.y) * 0.5f, (ea.z + eb.z) * 0.5f};
         StartLoopSfx(&z->sound, kBuzzerSample, kBuzzerStartVolume, &z->soundPosition, 128);
         z->soundOn = 1;

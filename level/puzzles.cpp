@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/progress.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "enemies/enemies.h"
 #include "level/buzzers.h"
@@ -65,7 +66,6 @@ int32_t Saturate(double v) {
     return (int32_t)v;
 }
 
-float AxisOf(const Vec3& v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
 
 Platform* FloorNow(const Actor* a) { return a->col ? a->col->platformNow : nullptr; }
 Platform* FloorBefore(const Actor* a) { return a->col ? a->col->platformBefore : nullptr; }
@@ -169,10 +169,10 @@ bool PlatformPasses(const Condition* c, Platform* p) {
         case 23: {
             if (!p->confine || v < 0 || v > 5) return false;
             int a = v < 3 ? v : v - 3;
-            float end = AxisOf(p->confine->minimum, a) + (v < 3 ? 0.0f : AxisOf(p->confine->size, a));
-            float now = AxisOf(p->actor.position, a) - (p->parent ? AxisOf(p->parent->actor.position, a) : 0.0f);
+            float end = VecAxis(p->confine->minimum, a) + (v < 3 ? 0.0f : VecAxis(p->confine->size, a));
+            float now = VecAxis(p->actor.position, a) - (p->parent ? VecAxis(p->parent->actor.position, a) : 0.0f);
             if (c->kind == 22) return now == end;
-            float start = p->parent ? AxisOf(p->tickStart, a) - AxisOf(p->parent->tickStart, a) : AxisOf(p->actor.prevPosition, a);
+            float start = p->parent ? VecAxis(p->tickStart, a) - VecAxis(p->parent->tickStart, a) : VecAxis(p->actor.prevPosition, a);
             return std::fabs(now - end) <= 0.0001f && std::fabs(start - end) > 0.0001f;
         }
         default: return false;  // 33: no platform with the tag passes

@@ -9,6 +9,7 @@
 #include "core/maths.h"
 #include "core/pads.h"
 #include "core/progress.h"
+#include "core/vecops.h"
 #include "player/ballfx.h"
 #include "player/camera.h"
 #include "player/collision.h"
@@ -65,8 +66,6 @@ void BallSound(int16_t sample, int16_t pitch) { PlaySfxAt(sample, &gBall.positio
 void HissStart() { StartLoopSfx(&gBallHiss, 91, 100, &gBall.position, 160); }
 
 void HandLoopStart() { StartLoopSfx(&gPlayerBlock.fallSound, 276, 100, &gHand.position, 140); }
-
-float Dot3(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // A collision sphere's centre in the world.
 Vec3 SphereCentre(const Actor* a, int16_t i) {
@@ -594,9 +593,9 @@ void UpdatePlayerLinks() {
     if (c && c->onGround && !c->onGroundBefore && c->contactTriangle[0] && c->contactTriangle[0]->normal.y > 0.9f &&
         s != HS_HOLD_BALL && s != HS_BOUNCE) {
         const Vec3 n{c->contactTriangle[0]->normal.x, c->contactTriangle[0]->normal.y, c->contactTriangle[0]->normal.z};
-        const float speed = sqrtf(Dot3(gBall.velocity, gBall.velocity));
+        const float speed = VecLength(gBall.velocity);
         if (speed > 0.0f) {
-            const float k = fminf(1.6f - fabsf(Dot3(gBall.velocity, n)) / speed, 0.9f);
+            const float k = fminf(1.6f - fabsf(VecDot(gBall.velocity, n)) / speed, 0.9f);
             gBall.velocity.x *= k;
             gBall.velocity.z *= k;
         }

@@ -9,6 +9,7 @@
 #include "core/maths.h"
 #include "core/pads.h"
 #include "core/progress.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "player/ball.h"
 #include "player/camera.h"
@@ -50,7 +51,6 @@ float Radius() { return gBall.col ? gBall.col->spheres[0].radius : 0.0f; }
 float KindRadius() { return gBall.beh ? gBall.beh->radius : 9.0f; }
 int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 Pad& ActivePad() { return gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0]; }
-float Len(const Vec3& v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 void WalkBallLoops(LoopSfxVisit visit, void* context) {
     visit(&gBallHiss, context);
@@ -163,12 +163,12 @@ void Snowball() {
     gBall.beh->mass = (Radius() - 9.0f) * 10.0f / 18.0f + 10.0f;
     gBall.beh->accel = 4.5f / fmaxf(Radius(), 0.1f);
     const bool slammed = (gBallContactBits & kBallSlammedByHand) != 0;
-    const bool hard = c->contactTriangle[0] && Len(gBall.prevVelocity) > 10.0f;
+    const bool hard = c->contactTriangle[0] && VecLength(gBall.prevVelocity) > 10.0f;
     if (gLevel != kLevelSnowRun || (gHand.position.z < -42.0f && gBall.position.z < -42.0f)) {
         if (slammed || hard) ShedSnow(1.0f, 3.0f, 1.5f);
     } else if (slammed) {
         ShedSnow(1.0f, 3.0f, 1.5f);
-    } else if (c->contactTriangle[0] && c->contactTriangle[0]->normal.y < 0.5f && Len(gBall.prevVelocity) > 5.0f) {
+    } else if (c->contactTriangle[0] && c->contactTriangle[0]->normal.y < 0.5f && VecLength(gBall.prevVelocity) > 5.0f) {
         KnockSnowOffBall();
     }
 }
@@ -233,7 +233,7 @@ void Recall() {
     Vec3 to{gHand.position.x - gBall.position.x, gHand.position.y - gBall.position.y, gHand.position.z - gBall.position.z};
     VecNormalize(&to);
     gBall.velocity = {gBall.velocity.x + to.x * 1.5f, gBall.velocity.y + to.y * 1.5f, gBall.velocity.z + to.z * 1.5f};
-    const float speed = Len(gBall.velocity);
+    const float speed = VecLength(gBall.velocity);
     if (speed > 0.6f) {
         const float k = fmaxf(0.6f / speed, 0.9f);
         gBall.velocity = {gBall.velocity.x * k, gBall.velocity.y * k, gBall.velocity.z * k};

@@ -12,6 +12,7 @@
 #include "core/maths.h"
 #include "core/pads.h"
 #include "core/snapshot.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "player/collision.h"
 #include "player/hand.h"
@@ -54,7 +55,6 @@ ActCol gEyeCol;
 Act_Stats gEyeStats;
 const Vec3 kStill = {0.0f, 0.0f, 0.0f};
 
-float HorizLen(const Vec3& v) { return sqrtf(v.x * v.x + v.z * v.z); }
 int16_t HandStateNow() { return gHand.stats ? gHand.stats->handState : 0; }
 bool FollowsHand() { return gCameraFollowPoint == &gHand.position; }
 bool FollowsBall() { return gCameraFollowPoint == &gBall.position; }
@@ -85,24 +85,22 @@ int EyeContacts() {
 // The direction of v in x and z; false for a zero vector, which has none.
 bool DirectionXZ(Vec3 v, Vec3* out) {
     v.y = 0.0f;
-    const float len = HorizLen(v);
+    const float len = VecLengthXZ(v);
     if (!(len > 0.0f)) return false;
     *out = {v.x / len, 0.0f, v.z / len};
     return true;
 }
 
-float Len3(const Vec3& v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 // The direction of v; false for a zero vector.
 bool Direction(const Vec3& v, Vec3* out) {
-    const float len = Len3(v);
+    const float len = VecLength(v);
     if (!(len > 0.0f)) return false;
     *out = {v.x / len, v.y / len, v.z / len};
     return true;
 }
 
 float AngleBetween(const Vec3& a, const Vec3& b) {
-    const float dot = a.x * b.x + a.y * b.y + a.z * b.z;
+    const float dot = VecDot(a, b);
     return acosf(fmaxf(-1.0f, fminf(1.0f, dot)));
 }
 
@@ -276,7 +274,7 @@ void UpdateCameraLookAt() {
     } else {
         gCamera.lookAtHold--;
     }
-    const float len = HorizLen(d);
+    const float len = VecLengthXZ(d);
     if (len > gCamera.lookAtSpeed) {
         d.x *= gCamera.lookAtSpeed / len;
         d.z *= gCamera.lookAtSpeed / len;
@@ -421,13 +419,13 @@ void UpdateCamera() {
         const float cap = fast ? 100.0f : 10.0f;
         const Vec3 off = {gCameraEye.position.x - gCameraLookAt.position.x, 0.0f,
                           gCameraEye.position.z - gCameraLookAt.position.z};
-        const float h = HorizLen(off), u = 10.0f * kModelScaleRatio, fd = gCamera.followDistance;
+        const float h = VecLengthXZ(off), u = 10.0f * kModelScaleRatio, fd = gCamera.followDistance;
         if (h > fd + u) AccelerateActor(&gCameraEye, fminf((h - fd - u) / 2.0f, cap), gEyeBeh.speedCap);
         else if (h < fd - u) AccelerateActor(&gCameraEye, -fminf((fd - u - h) / 2.0f, cap), gEyeBeh.speedCap);
         if (!gCamera.rotation) {
             const Vec3& f = Followed();
             gCamera.bearing = WrapAngle(atan2f(f.x - gCameraEye.position.x, f.z - gCameraEye.position.z));
-            const float run = HorizLen(gHand.velocity);
+            const float run = VecLengthXZ(gHand.velocity);
             if (!gCamera.autoTurn && !stuck && !gPaused && run > 0.6f && HandStateNow() != 29) {
                 const float d = (float)AngleDiff(gCameraYaw, gHand.angles.y);
                 const float ad = fabsf(d);
@@ -521,11 +519,11 @@ void UpdateCameraSteer() {
                         }
                 return;
             }
-            const float len = Len3(push);
+            const float len = VecLength(push);
             push.x += 1.3f * len * mDir.x;
             push.y += 1.3f * len * mDir.y;
             push.z += 1.3f * len * mDir.z;
-            const float now = Len3(push);
+            const float now = VecLength(push);
             if (now > 0.0f) push = {push.x * len / now, push.y * len / now, push.z * len / now};
         }
     }

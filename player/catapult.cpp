@@ -8,6 +8,7 @@
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "player/ball.h"
 #include "player/collision.h"
 #include "player/hand.h"
@@ -29,13 +30,11 @@ Vec3 Cup(const Platform* p, const Plat_Cat* c) {
     return {p->actor.position.x + o.x, p->actor.position.y + o.y, p->actor.position.z + o.z};
 }
 
-float Speed3(const Vec3& v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 void Flight() {
     const bool holding = HandState() == kHsHold;
     const bool handDown = gHand.col && gHand.col->onGround;
     const bool ballDown = gBall.col && gBall.col->onGround;
-    if ((!holding && (handDown || Speed3(gHand.velocity) < 0.5f)) || (holding && ballDown)) {
+    if ((!holding && (handDown || VecLength(gHand.velocity) < 0.5f)) || (holding && ballDown)) {
         gHand.flags &= ~(kHandLaunched | kActNoLimit);
         if (holding) gBall.flags &= ~kActNoLimit;
         return;
