@@ -200,7 +200,7 @@ void NmeType50Think(NmeRecord* e) {
     Actor* a = &e->actor;
     const float f = Frame(e);
     if (f < 20.0f) a->velocity = kStill;
-    if (f > 36.0f) a->velocity = {a->velocity.x * 0.7f, a->velocity.y * 0.7f, a->velocity.z * 0.7f};
+    if (f > 36.0f) a->velocity = VecScale(a->velocity, 0.7f);
 }
 
 void NmeType53Think(NmeRecord* e) {
@@ -343,7 +343,7 @@ void NmeType22Think(NmeRecord* e) {
     const Vec3& target = e->state == 1 ? gHand.position : gBall.position;
     const Vec3 d = VecSub(a->position, target);
     a->targetAngles.y = WrapAngle(atan2f(d.x, d.z) + kPiF);
-    a->targetAngles.x = WrapAngle(atan2f(d.y, sqrtf(d.x * d.x + d.z * d.z)) - 0.4f);
+    a->targetAngles.x = WrapAngle(atan2f(d.y, VecLengthXZ(d)) - 0.4f);
     const AnimRange* r = AnimRangeOf(e, 12);
     if (r && Frame(e) > (float)r->first + 35.0f) {
         LoopKeep(e, &e->loopB, 36, 80, 128);
@@ -649,18 +649,18 @@ void CastOnBall(NmeRecord* e) {
 
 void Spell(NmeRecord* e) {
     Actor* a = &e->actor;
-    a->velocity = {a->velocity.x * 0.5f, a->velocity.y * 0.5f, a->velocity.z * 0.5f};
+    a->velocity = VecScale(a->velocity, 0.5f);
     const float f = Frame(e);
     if (f >= 181.0f && f <= 186.0f && gBallDamageFlash == 0 && gBallKind != kBallCrystal && gBallOverride == 0) {
         const Vec3 hand0 = {0.0f, -45.0f, 47.0f};
         Vec3 hand;
         VecRotateY(&hand, &hand0, a->angles.y);
-        const Vec3 at = {a->position.x + hand.x, a->position.y + hand.y, a->position.z + hand.z};
+        const Vec3 at = VecAdd(a->position, hand);
         if (VecDist(&gBall.position, &at) <= 2.0f * BallRadius()) CastOnBall(e);
     }
     if (f > 186.0f) return;
     Vec3 side = {a->position.x - gBall.position.x, 0.0f, a->position.z - gBall.position.z};
-    const float flat = sqrtf(side.x * side.x + side.z * side.z);
+    const float flat = VecLengthXZ(side);
     if (flat > 0.0f) side = {side.x / flat, 0.0f, side.z / flat};
     const Vec3 want = {gBall.position.x + side.x * 47.0f, gBall.position.y + 45.0f, gBall.position.z + side.z * 47.0f};
     const Vec3 d = VecSub(want, a->position);
@@ -698,7 +698,7 @@ void NmeType18Think(NmeRecord* e) {
     if (shot) {
         const Vec3 off = VecSub(shot->body.position, a->position);
         d = VecLength(off);
-        s = off.x * shot->body.velocity.x + off.y * shot->body.velocity.y + off.z * shot->body.velocity.z;
+        s = VecDot(off, shot->body.velocity);
         if (d < 150.0f && s < 0.0f && Anim(e) != 4) {
             PlayAnim(a, 4, 0, 0, 0.0f);
             PlayAnim(a, 5, 1, 1, 0.0f);
@@ -916,7 +916,7 @@ Vec3 behave::NmeSphereCentre(const NmeRecord* e, int32_t i) {
     if (s.flags & kSphereCentred) return a->position;
     Vec3 w;
     VecRotateByQuat(&w, &s.centre, &a->rotation);
-    return {a->position.x + w.x, a->position.y + w.y, a->position.z + w.z};
+    return VecAdd(a->position, w);
 }
 
 bool behave::NmeHasParts(NmeRecord* e, uint8_t needs, const char* who) {

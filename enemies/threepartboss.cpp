@@ -110,7 +110,7 @@ void Stomp(NmeRecord* e) {
         const Vec3 offset = {25.0f, -20.0f, 0.0f};
         Vec3 turned;
         VecRotateY(&turned, &offset, angle);
-        const Vec3 at = {a->position.x + turned.x, a->position.y + turned.y, a->position.z + turned.z};
+        const Vec3 at = VecAdd(a->position, turned);
         const Vec3 v = {turned.x * 0.2f, 0.0f, turned.z * 0.2f};
         if (Effect* fx = EffectSpawn(0, &at, &v, nullptr, nullptr)) {
             fx->sprite.width = (uint16_t)(fx->sprite.width * 2);
@@ -296,7 +296,7 @@ void SpitterLeaps(NmeRecord* e) {
         const Vec3 ring = {0.0f, 0.0f, 70.0f};
         Vec3 turned;
         VecRotateY(&turned, &ring, (float)e->attackFrames / 15.0f);
-        const Vec3 point = {gHand.position.x + turned.x, gHand.position.y + turned.y, gHand.position.z + turned.z};
+        const Vec3 point = VecAdd(gHand.position, turned);
         NmeTurnTowards(e, &point, 0.0f, 0x2001);
         a->velocity.y += 0.05f;
         if (a->position.y - gHand.position.y >= 250.0f && a->shad && a->shad->drop > 100.0f) {
@@ -317,7 +317,7 @@ void SpitterLeaps(NmeRecord* e) {
             a->flags &= ~(kUnclamped | kDamagesBall | kDeadly);
         } else if (e->coolDown != 0) {
             a->targetAngles.z = 0.0f;
-            a->velocity = {a->velocity.x * 0.8f, a->velocity.y * 0.8f, a->velocity.z * 0.8f};
+            a->velocity = VecScale(a->velocity, 0.8f);
         } else {
             if (Anim(e) != 0 && a->anim->queueCount == 0) {
                 a->anim->loop = 0;

@@ -183,12 +183,12 @@ int32_t BeamSegments(float length) {
 }
 
 bool BeamTouchesActor(const Actor* actor, const Vec3* a, const Vec3* b) {
-    Vec3 d{b->x - a->x, b->y - a->y, b->z - a->z};
-    float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    Vec3 d = VecSub(*b, *a);
+    float length = VecLength(d);
     if (!(length > 0.0f)) return false;
     Vec3 n{d.x / length, d.y / length, d.z / length};
     Vec3 rel{actor->position.x - a->x, actor->position.y - a->y, actor->position.z - a->z};
-    float t = n.x * rel.x + n.y * rel.y + n.z * rel.z;
+    float t = VecDot(n, rel);
     if (t < 0.0f || t > length) return false;
     Vec3 nearest{a->x + n.x * t, a->y + n.y * t, a->z + n.z * t};
     return VecDist(&actor->position, &nearest) < actor->radius;

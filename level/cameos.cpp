@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/model.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "enemies/enemies.h"
 #include "level/levelformat.h"
@@ -160,7 +161,7 @@ void Glide(CameoInst* s, bool* skipped) {
     const Vec3& target = s->point;
     const bool yOnly = std::fabs(target.x - 0.1f) <= 0.05f;
     Vec3 d = yOnly ? Vec3{0.0f, target.y - p->y, 0.0f} : Vec3{target.x - p->x, target.y - p->y, target.z - p->z};
-    float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    float dist = VecLength(d);
     // A glide without a positive speed would never arrive: it lands at once.
     if (s->speed > 0.0f && dist > s->speed) {
         float k = s->speed / dist;

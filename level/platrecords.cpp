@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/namehash.h"
+#include "core/vecops.h"
 #include "level/levelfile.h"
 #include "level/levelformat.h"
 #include "world/actorlist.h"
@@ -304,7 +305,7 @@ void SwingWithBlur(Platform* p, const uint8_t* b) {
     Vec3 v;
     VecRotateAxis(&v, &down, s->baseAngle, (int8_t)axis);
     const Vec3& at = p->actor.position;
-    const Vec3 tip = {at.x + v.x, at.y + v.y, at.z + v.z};
+    const Vec3 tip = VecAdd(at, v);
     const Vec3 inner = {at.x + 0.82f * v.x, at.y + 0.82f * v.y, at.z + 0.82f * v.z};
     blur->parameter = blurParameter;
     LinkBlur(blur);
@@ -331,7 +332,7 @@ void Orbit(Platform* p, const uint8_t* b) {
         o->speed = F(b + 14);
     }
     const int ia = axis == 0 ? 1 : 0, ib = axis == 2 ? 1 : 2;
-    Vec3 rel{p->actor.position.x - o->centre.x, p->actor.position.y - o->centre.y, p->actor.position.z - o->centre.z};
+    Vec3 rel = VecSub(p->actor.position, o->centre);
     o->startAngle = o->angle = std::atan2(Ax(rel, ib), Ax(rel, ia));
 }
 

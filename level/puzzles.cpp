@@ -224,7 +224,7 @@ void PlatformAction(const Action* a, Platform* p) {
             if (v != -1.0f) p->pathSpeed = v;
             if (force && p->actor.speed > p->pathSpeed && p->actor.speed > 0.0f) {
                 float k = p->pathSpeed / p->actor.speed;
-                p->actor.velocity = {p->actor.velocity.x * k, p->actor.velocity.y * k, p->actor.velocity.z * k};
+                p->actor.velocity = VecScale(p->actor.velocity, k);
                 p->actor.speed = p->pathSpeed;
             }
             return;
@@ -289,7 +289,7 @@ void PlatformAction(const Action* a, Platform* p) {
         case 8: {
             p->conveyorDirection = a->vector.v;
             const Vec3& d = a->vector.v;
-            if (d.x * d.x + d.y * d.y + d.z * d.z != 0.0f) p->flags |= kPlatConveyor;
+            if (VecDot(d, d) != 0.0f) p->flags |= kPlatConveyor;
             else p->flags &= ~kPlatConveyor;
             return;
         }
@@ -374,7 +374,7 @@ void SoundAction(const Action* a) {
             if (Platform* p = FindPlatform(iv)) {
                 Vec3 turned;
                 VecRotateByQuat(&turned, &at, &p->actor.rotation);
-                point = {p->actor.position.x + turned.x, p->actor.position.y + turned.y, p->actor.position.z + turned.z};
+                point = VecAdd(p->actor.position, turned);
             }
         }
         PlaySfxAt((int16_t)w[0], &point, (int16_t)-volume, (int16_t)w[2]);

@@ -71,7 +71,7 @@ void HandLoopStart() { StartLoopSfx(&gPlayerBlock.fallSound, 276, 100, &gHand.po
 Vec3 SphereCentre(const Actor* a, int16_t i) {
     const ColSphere& s = a->col->spheres[i];
     if (s.flags & kSphereWorldPosition) return s.centre;
-    return {a->position.x + s.centre.x, a->position.y + s.centre.y, a->position.z + s.centre.z};
+    return VecAdd(a->position, s.centre);
 }
 
 }  // namespace
@@ -178,7 +178,7 @@ void PopBall() {
     ReleaseBall(60);
     gPlayerBlock.hintMode = 0;
     if (!gHandInvulnerable && gControlMode != 2) SetHandState(HS_BALL_LOST);
-    gHand.velocity = {gHand.velocity.x * 0.4f, gHand.velocity.y * 0.4f, gHand.velocity.z * 0.4f};
+    gHand.velocity = VecScale(gHand.velocity, 0.4f);
     gBallDamageFlash = 60;
     HissStart();
 }
@@ -274,12 +274,12 @@ bool BallGripPoints(Vec3* grip, Vec3* trailing) {
     Vec3 offset{0.0f, y, z}, turned, out;
     VecRotateAxis(&turned, &offset, -gHand.angles.x, 0);
     VecRotateY(&out, &turned, WrapAngle(gHand.angles.y + float(kPi)));
-    *grip = {gBall.position.x + out.x, gBall.position.y + out.y, gBall.position.z + out.z};
+    *grip = VecAdd(gBall.position, out);
     const float mx = gBall.position.x - gBall.prevPosition.x, mz = gBall.position.z - gBall.prevPosition.z;
     const bool moved = mx != 0.0f || mz != 0.0f;
     const float moveYaw = moved ? (float)atan2((double)mx, (double)mz) : gHand.angles.y;
     VecRotateY(&out, &turned, moveYaw);
-    *trailing = {gBall.position.x + out.x, gBall.position.y + out.y, gBall.position.z + out.z};
+    *trailing = VecAdd(gBall.position, out);
     if (moved && AngleDiffAbs(moveYaw, gHand.angles.y) >= 1.0) return false;
     return true;
 }
@@ -508,7 +508,7 @@ void FollowRide() {
     if (gPlayerBlock.rideSphere >= 0 && c->col && gPlayerBlock.rideSphere < kColSpheres) {
         VecRotateByQuat(&o, &gPlayerBlock.rideOffset, &c->rotation);
         const Vec3 s = SphereCentre(c, gPlayerBlock.rideSphere);
-        gHand.position = {s.x + o.x, s.y + o.y, s.z + o.z};
+        gHand.position = VecAdd(s, o);
     } else {
         VecRotateY(&o, &gPlayerBlock.rideOffset, c->angles.y);
         const float k = ride == 4 ? 1.0f : 0.5f;
@@ -532,7 +532,7 @@ void UpdatePlayerLinks() {
     gPlayerBlock.probeA.position = {gHand.position.x + o.x, gHand.position.y, gHand.position.z + o.z};
     ahead = {0.0f, 3.0f, 18.0f};
     VecRotateY(&o, &ahead, gHand.angles.y);
-    gPlayerBlock.probeB.position = {gHand.position.x + o.x, gHand.position.y + o.y, gHand.position.z + o.z};
+    gPlayerBlock.probeB.position = VecAdd(gHand.position, o);
 
     if ((s == HS_LEDGE_HANG_BACK || s == HS_LEDGE_GRAB) && gHand.col) {
         if (HandTicks() < 12) {

@@ -129,7 +129,7 @@ void SpellCharge() {
     const float f = float(gFrameCount);
     Vec3 o{0.0f, 5.0f * sinf(f / 5.0f), Radius() + 4.0f}, t;
     VecRotateY(&t, &o, f / 2.0f);
-    Vec3 at{gBall.position.x + t.x, gBall.position.y + t.y, gBall.position.z + t.z}, up{0.0f, 5.0f, 0.0f};
+    Vec3 at = VecAdd(gBall.position, t), up{0.0f, 5.0f, 0.0f};
     if (Effect* e = EffectSpawn(21, &at, &up, nullptr, nullptr)) {
         e->actor.countdown = 20;
         e->sprite.r = uint8_t(230.0f + 26.0f * sinf(f / 2.1f) > 255.0f ? 255 : 230.0f + 26.0f * sinf(f / 2.1f));
@@ -147,7 +147,7 @@ void Snowball() {
     if (!c) return;
     const CollisionTriangle* floor = c->contactTriangle[0];
     const bool onSnow = floor && (floor->surface == 10 || floor->surface == 11);
-    const float hspeed = sqrtf(gBall.velocity.x * gBall.velocity.x + gBall.velocity.z * gBall.velocity.z);
+    const float hspeed = VecLengthXZ(gBall.velocity);
     if (gBallBlendCounter > 20 && !(gCheatMask & 1u << 7) && gBallUpgradeCharge <= 0 && gBallKind != kBallCrystal &&
         onSnow && hspeed > 3.0f) {
         if (gBallSnow == 0.0f) {
@@ -183,11 +183,11 @@ void Lumps() {
         sp.radius = (1.2f * SinWave(float(3 + i / 2), float(i), int32_t(gFrameCount)) + sp.targetRadius) * s *
                     gBallLumpFactor / 0.05f;
         const float k = s * gBallLumpFactor * 1.2f / 0.05f;
-        sp.centre = {gBallLumpCentres[i].x * k, gBallLumpCentres[i].y * k, gBallLumpCentres[i].z * k};
+        sp.centre = VecScale(gBallLumpCentres[i], k);
         Vec3 t;
         VecRotateByQuat(&t, &sp.centre, &gBall.rotation);
         Actor& lump = gBallCopies[i];
-        lump.position = {gBall.position.x + t.x, gBall.position.y + t.y, gBall.position.z + t.z};
+        lump.position = VecAdd(gBall.position, t);
         lump.rotation = gBall.rotation;
         const float ls = sp.radius * 0.05f / 9.0f;
         lump.scale = {ls, ls, ls};
@@ -210,7 +210,7 @@ void PowerUpIcon() {
     const float f = float(gFrameCount);
     Vec3 o{radius, 4.0f * sinf(f / 3.0f), 0.0f}, t;
     VecRotateY(&t, &o, -icon.angles.y);
-    icon.position = {centre.x + t.x, centre.y + t.y, centre.z + t.z};
+    icon.position = VecAdd(centre, t);
     icon.angles.y = WrapAngle(icon.angles.y + 0.3f);
     const float angles[3] = {icon.angles.x, icon.angles.y, icon.angles.z};
     EulerToQuat(&icon.rotation, angles);
@@ -230,13 +230,13 @@ void Recall() {
     }
     if (gNmeReleaseBall) gNmeReleaseBall();
     gBall.flags &= ~kActGravity;
-    Vec3 to{gHand.position.x - gBall.position.x, gHand.position.y - gBall.position.y, gHand.position.z - gBall.position.z};
+    Vec3 to = VecSub(gHand.position, gBall.position);
     VecNormalize(&to);
     gBall.velocity = {gBall.velocity.x + to.x * 1.5f, gBall.velocity.y + to.y * 1.5f, gBall.velocity.z + to.z * 1.5f};
     const float speed = VecLength(gBall.velocity);
     if (speed > 0.6f) {
         const float k = fmaxf(0.6f / speed, 0.9f);
-        gBall.velocity = {gBall.velocity.x * k, gBall.velocity.y * k, gBall.velocity.z * k};
+        gBall.velocity = VecScale(gBall.velocity, k);
     }
 }
 
@@ -360,7 +360,7 @@ void SpawnDebrisRing(Actor* actor, ObjectModel* model, int32_t count, float scal
         a.flags &= ~kActHitsWorld;
         a.model = model;
         const float k = float(Random(6) + 6) / 35.0f * scale;
-        a.scale = {a.scale.x * k, a.scale.y * k, a.scale.z * k};
+        a.scale = VecScale(a.scale, k);
         a.alpha = uint16_t(actor == &gBall && gBallKind == kBallCrystal ? 100 : 255);
         a.angularVelocity = {float(Random(10)) / 5.0f, float(Random(10)) / 5.0f, 0.0f};
     }

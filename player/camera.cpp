@@ -359,7 +359,7 @@ static void GroundTilt() {
     } else if (ref->col && ref->col->contactTriangle[0] && ref->shad && ref->shad->floor) {
         if (ref->col->contactAge[0] >= 2) {
             const Vec3& n = ref->shad->floor->normal;
-            const Vec3 up = {ref->position.x + n.x, ref->position.y + n.y, ref->position.z + n.z};
+            const Vec3 up = VecAdd(ref->position, n);
             const Vec3 flat = {ref->position.x, ref->position.y + 1.0f, ref->position.z};
             const float t = 15.0f * (VecDist(&gCameraEye.position, &up) - VecDist(&gCameraEye.position, &flat));
             gCamera.tilt = fmaxf(-6.0f, fminf(9.0f, t));
@@ -399,7 +399,7 @@ void UpdateCamera() {
         Vec3 step = {(gCamera.facePoint.x - gCameraEye.position.x) / 4.0f,
                      (gCamera.facePoint.y - gCameraEye.position.y) / 2.0f,
                      (gCamera.facePoint.z - gCameraEye.position.z) / 4.0f};
-        const float len = sqrtf(step.x * step.x + step.y * step.y + step.z * step.z);
+        const float len = VecLength(step);
         if (len > 20.0f) step = {step.x * 20.0f / len, step.y * 20.0f / len, step.z * 20.0f / len};
         gCameraEye.position.x += step.x;
         gCameraEye.position.y += step.y;

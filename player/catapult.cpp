@@ -27,7 +27,7 @@ int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 Vec3 Cup(const Platform* p, const Plat_Cat* c) {
     Vec3 o;
     VecRotateY(&o, &c->cupOffset, p->spin ? p->spin->angles.y : 0.0f);
-    return {p->actor.position.x + o.x, p->actor.position.y + o.y, p->actor.position.z + o.z};
+    return VecAdd(p->actor.position, o);
 }
 
 void Flight() {

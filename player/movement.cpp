@@ -537,7 +537,7 @@ void SquashActor(Actor* a, const Vec3* direction, float amount, float max) {
     // Straight up or down has no axis across it: the identity, or a half turn for down.
     Vec3 d = *direction;
     VecNormalize(&d);
-    float across = sqrtf(d.x * d.x + d.z * d.z);
+    float across = VecLengthXZ(d);
     if (across < 1e-6f) {
         s->squashAxis = d.y < 0.0f ? Quat{1.0f, 0.0f, 0.0f, 0.0f} : Quat{0.0f, 0.0f, 0.0f, 1.0f};
     } else {

@@ -203,7 +203,7 @@ void PlatformVelocityAt(Vec3* out, const Platform* p, const Vec3* point, uint32_
 }
 
 void AddPushVelocity(Vec3* velocity, const Vec3* push) {
-    if (velocity->x * push->x + velocity->y * push->y + velocity->z * push->z < 0.0f) {
+    if (VecDot(*velocity, *push) < 0.0f) {
         *velocity = VecAdd(*velocity, *push);
         return;
     }
@@ -215,7 +215,7 @@ void AddPushVelocity(Vec3* velocity, const Vec3* push) {
 }
 
 void RemovePushVelocity(Vec3* velocity, const Vec3* push) {
-    if (velocity->x * push->x + velocity->y * push->y + velocity->z * push->z < 0.0f) {
+    if (VecDot(*velocity, *push) < 0.0f) {
         *velocity = VecSub(*velocity, *push);
         return;
     }

@@ -48,7 +48,7 @@ Vec3 LookEye(float pitch, float yaw) {
     Vec3 o{0.0f, 12.0f, -15.0f}, a, b;
     VecRotateAxis(&a, &o, -pitch, 0);
     VecRotateY(&b, &a, yaw);
-    return {gHand.position.x + b.x, gHand.position.y + b.y, gHand.position.z + b.z};
+    return VecAdd(gHand.position, b);
 }
 
 void TryPause() {
@@ -117,7 +117,7 @@ void LookMode(const Pad& p) {
         if (HandHoldingBall()) gBall.alpha = 0;
         if (e.col) {
             const Vec3 to = LookEye(e.targetAngles.x, e.targetAngles.y);
-            Vec3 d{to.x - e.position.x, to.y - e.position.y, to.z - e.position.z};
+            Vec3 d = VecSub(to, e.position);
             VecNormalize(&d);
             for (int i = 0; i < kMaxContacts; i++) {
                 const CollisionTriangle* t = e.col->contactTriangle[i];
@@ -142,10 +142,10 @@ void LookMode(const Pad& p) {
         }
     }
     const Vec3 at = LookEye(e.angles.x, e.angles.y);
-    Vec3 step{at.x - e.position.x, at.y - e.position.y, at.z - e.position.z};
+    Vec3 step = VecSub(at, e.position);
     const float len = VecLength(step);
     if (len > 16.0f) step = {step.x * 16.0f / len, step.y * 16.0f / len, step.z * 16.0f / len};
-    e.position = {e.position.x + step.x, e.position.y + step.y, e.position.z + step.z};
+    e.position = VecAdd(e.position, step);
 }
 
 bool Slippery(const CollisionTriangle* t, float* glide) {
@@ -186,10 +186,10 @@ void SteerHand(const Pad& p, float yaw) {
     }
     if (s == 33) {
         const float k = gPlayerBlock.rotorLift / gGravity;
-        push = {push.x * k, push.y * k, push.z * k};
+        push = VecScale(push, k);
         if (HandHoldingBall() && gBall.beh) {
             const float m = b->mass / (gBall.beh->mass / 2.0f + b->mass);
-            push = {push.x * m, push.y * m, push.z * m};
+            push = VecScale(push, m);
         }
     }
     const CollisionTriangle* first = gHand.col ? gHand.col->contactTriangle[0] : nullptr;
@@ -214,7 +214,7 @@ void SteerHand(const Pad& p, float yaw) {
     const Vec3 v0 = gHand.velocity;
     const float amount = VecLength(push);
     if (!ground) {
-        gHand.velocity = {v0.x + push.x, v0.y + push.y, v0.z + push.z};
+        gHand.velocity = VecAdd(v0, push);
     } else if (amount != 0.0f) {
         const float np = VecDot(ground->normal, push);
         if (!(gHand.flags & kActSticky)) {
@@ -229,7 +229,7 @@ void SteerHand(const Pad& p, float yaw) {
             PushActorAlongSurface(&gHand, &ground->normal, amount, b->runSpeed, gHand.targetAngles.y, 1);
         }
     }
-    gPlayerBlock.wantedDir = amount != 0.0f ? Vec3{gHand.velocity.x - v0.x, gHand.velocity.y - v0.y, gHand.velocity.z - v0.z}
+    gPlayerBlock.wantedDir = amount != 0.0f ? VecSub(gHand.velocity, v0)
                                             : Vec3{0.0f, 0.0f, 0.0f};
     if (amount != 0.0f) gHand.groundDrag = gHandGroundDrag;
     if (s != 35 && before != 0.0f) ClampHorizSpeed(&gHand, limit, before);
@@ -278,7 +278,7 @@ void SteerBall(const Pad& p) {
     } else {
         gBall.velocity = {v0.x + push.x, v0.y, v0.z + push.z};
     }
-    gPlayerBlock.wantedDir = {gBall.velocity.x - v0.x, gBall.velocity.y - v0.y, gBall.velocity.z - v0.z};
+    gPlayerBlock.wantedDir = VecSub(gBall.velocity, v0);
     if (amount != 0.0f) gHand.groundDrag = gHandGroundDrag;
     if (before != 0.0f) ClampHorizSpeed(&gBall, limit, before);
 }

@@ -10,6 +10,7 @@
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/actor.h"
+#include "core/vecops.h"
 #include "world/platforms.h"
 
 AmbSnd gAmbientSounds = {&gAmbientSounds, &gAmbientSounds, {}, {}, {}, nullptr, 0, 0, 0, 0, 0, 0};
@@ -52,7 +53,7 @@ void FollowPlatform(AmbSnd* s) {
     Actor* a = s->platform ? PlatformActor(s->platform) : nullptr;
     if (!a) return;
     Vec3 turned = Turn(s->offset, a->rotation);
-    s->position = {turned.x + a->position.x, turned.y + a->position.y, turned.z + a->position.z};
+    s->position = VecAdd(turned, a->position);
 }
 
 

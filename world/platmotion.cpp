@@ -26,7 +26,7 @@ void CapSpeed(Actor* a, float cap) {
     a->speed = VecLength(a->velocity);
     if (a->speed > cap && a->speed > 0.0f) {
         float k = cap / a->speed;
-        a->velocity = {a->velocity.x * k, a->velocity.y * k, a->velocity.z * k};
+        a->velocity = VecScale(a->velocity, k);
         a->speed = cap;
     }
 }
@@ -170,13 +170,13 @@ void PlatFollowParent(Platform* p, Vec3* target) {
     if (axis < 0) return;
     Vec3 offset = VecSub(a->position, parent->actor.position);
     VecRotateAxis(&offset, &offset, VecAxis(change, axis), (int8_t)axis);
-    a->position = {parent->actor.position.x + offset.x, parent->actor.position.y + offset.y, parent->actor.position.z + offset.z};
+    a->position = VecAdd(parent->actor.position, offset);
     if (pathTarget) VecRotateAxis(target, &path->points[path->current]->position, VecAxis(ps->angles, axis), (int8_t)axis);
 }
 
 void PlatPath(Platform* p, const Vec3* target) {
     Actor* a = &p->actor;
-    a->velocity = {a->velocity.x * a->groundDrag, a->velocity.y * a->groundDrag, a->velocity.z * a->groundDrag};
+    a->velocity = VecScale(a->velocity, a->groundDrag);
     Plat_Path* path = p->path;
     bool moving = path && path->count > 1;
     if (moving && (path->current >= path->count || !path->points[path->current])) {
@@ -283,7 +283,7 @@ void PlatMove(Platform* p) {
         else
             a->velocity.y -= gGravity * 1.5f;
     }
-    a->position = {a->position.x + a->velocity.x, a->position.y + a->velocity.y, a->position.z + a->velocity.z};
+    a->position = VecAdd(a->position, a->velocity);
     Plat_Conf* c = p->confine;
     if (!c) return;
     const Vec3 base = p->parent ? p->parent->actor.position : Vec3{0.0f, 0.0f, 0.0f};
@@ -299,7 +299,7 @@ void PlatMove(Platform* p) {
             VecAxis(a->velocity, i) = 0.0f;
         }
     }
-    a->position = {rel.x + base.x, rel.y + base.y, rel.z + base.z};
+    a->position = VecAdd(rel, base);
 }
 
 void PlatSpin(Platform* p) {
@@ -388,7 +388,7 @@ void PlatOrbit(Platform* p) {
     if (axis < 0) return;
     const int ia = axis == 0 ? 1 : 0, ib = axis == 2 ? 1 : 2;
     const Vec3 base = p->parent ? p->parent->actor.position : Vec3{0.0f, 0.0f, 0.0f};
-    Vec3 centre{o->centre.x + base.x, o->centre.y + base.y, o->centre.z + base.z};
+    Vec3 centre = VecAdd(o->centre, base);
     Vec3 rel = VecSub(a->position, centre);
     float ra = VecAxis(rel, ia), rb = VecAxis(rel, ib);
     float radius = std::sqrt(rb * rb + ra * ra);
@@ -433,10 +433,10 @@ static void AddSwingBlur(Platform* p, int axis, float angle) {
     Vec3 v;
     VecRotateAxis(&v, &down, angle, (int8_t)axis);
     const Vec3& at = p->actor.position;
-    Vec3 p1 = {at.x + v.x, at.y + v.y, at.z + v.z};
+    Vec3 p1 = VecAdd(at, v);
     const float k = p->blur->parameter;
     Vec3 p2 = {at.x + v.x * k, at.y + v.y * k, at.z + v.z * k};
-    Vec3 toward = {gCameraEye.position.x - p1.x, gCameraEye.position.y - p1.y, gCameraEye.position.z - p1.z};
+    Vec3 toward = VecSub(gCameraEye.position, p1);
     const float len = VecLength(toward);
     if (len > 0.0f) {
         const float m = 2.0f / len;
@@ -523,9 +523,9 @@ void PlatLookAt(Platform* p) {
         Plat_MvSpn* m = p->coupling;
         if (m && m->spinToVelocityFactor != 0.0f) {
             for (Platform* q = FindPlatform(m->spinToVelocityTag); q; q = FindNextPlatform(q, m->spinToVelocityTag)) {
-                Vec3 dir{m->direction.x + m->ownDirection.x, m->direction.y + m->ownDirection.y, m->direction.z + m->ownDirection.z};
+                Vec3 dir = VecAdd(m->direction, m->ownDirection);
                 float k = av * m->spinToVelocityFactor;
-                q->actor.velocity = {dir.x * k, dir.y * k, dir.z * k};
+                q->actor.velocity = VecScale(dir, k);
             }
         }
         if (m && m->spinToSpinFactor != 0.0f)
