@@ -38,7 +38,6 @@ namespace {
 constexpr float kPiF = 3.141592654f;
 const Vec3 kStill = {0.0f, 0.0f, 0.0f};
 
-float HeadingTo(const Vec3& from, const Vec3& to) { return WrapAngle(atan2f(to.x - from.x, to.z - from.z)); }
 bool Carries(const NmeRecord* e) { return gBall.holder == &e->actor; }
 int32_t IndexOf(const NmeRecord* e) { return (int32_t)(e - gNmeArray); }
 void SetFlag(Actor* a, uint32_t flag, bool on) {
@@ -244,7 +243,7 @@ void NmeType7Think(NmeRecord* e) {
     }
     if (Anim(e) == 12) {
         const float flat = VecDistXZ(&a->position, &gHand.position);
-        a->targetAngles.y = WrapAngle(atan2f(a->position.x - gHand.position.x, a->position.z - gHand.position.z));
+        a->targetAngles.y = HeadingTo(gHand.position, a->position);
         a->targetAngles.x = WrapAngle(atan2f(-(a->position.y - gHand.position.y), flat));
         a->targetAngles.z = 0.0f;
         TurnActorAngle(a, 1);

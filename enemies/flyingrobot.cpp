@@ -362,7 +362,7 @@ void NmeType39Think(NmeRecord* e) {
     if (e->bobPeriod != 0 && (gFrameCount & 1)) Exhaust(a);
     if (e->state != 0) Lift(e);
     if (e->state >= 60) return;
-    if (e->wait != 0) a->targetAngles.y = WrapAngle(atan2f(gHand.position.x - a->position.x, gHand.position.z - a->position.z));
+    if (e->wait != 0) a->targetAngles.y = HeadingTo(a->position, gHand.position);
     if (gCameoRunning) return;
     if (a->anim) Attack(e);
 }

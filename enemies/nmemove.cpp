@@ -28,8 +28,6 @@ float Accel(const NmeRecord* e) { return e->actor.beh ? e->actor.beh->accel : 0.
 float MaxSpeed(const NmeRecord* e) { return e->actor.beh ? e->actor.beh->runSpeed : 0.0f; }
 bool First(const NmeRecord* e) { return e->framesInInstruction == 0; }
 
-float Heading(const Vec3& from, const Vec3& to) { return WrapAngle(atan2f(to.x - from.x, to.z - from.z)); }
-
 int32_t Steer(NmeRecord* e, const Vec3* point, float radius, uint32_t flags) {
     return e->flying ? NmeMoveTowards(e, point, radius, flags) : NmeTurnTowards(e, point, radius, flags);
 }
@@ -168,7 +166,7 @@ int32_t NmeTurnTowards(NmeRecord* e, const Vec3* point, float radius, uint32_t f
 int32_t NmeFacePoint(NmeRecord* e, const Vec3* point) {
     Actor* a = &e->actor;
     if (!(e->current.flags & kInsNoAnim) && First(e)) PlayAnim(a, 15, 1, 0, 0.0f);
-    if (e->current.value.u == 0) a->targetAngles.y = Heading(a->position, *point);
+    if (e->current.value.u == 0) a->targetAngles.y = HeadingTo(a->position, *point);
     else if (First(e)) a->targetAngles.y = (float)Random(628) / 100.0f;
     return AngleDiffAbs(a->targetAngles.y, a->angles.y) < 0.1;
 }
@@ -331,7 +329,7 @@ int32_t NmeOrbit(NmeRecord* e) {
             a->targetAngles.x = WrapAngle((rev ? e->angleB : e->angleA) + kPiF);
         }
     }
-    if (!(flags & kInsKeepHeading) && (flags & 0x10)) a->targetAngles.y = Heading(a->position, e->target);
+    if (!(flags & kInsKeepHeading) && (flags & 0x10)) a->targetAngles.y = HeadingTo(a->position, e->target);
     Vec3 v = {0.0f, 0.0f, 0.0f};
     int8_t axis = 1;
     if (flags & 0x8) v.y = 1.0f, axis = 0;

@@ -243,7 +243,7 @@ void FacePath(Platform* p, const uint8_t* b, int16_t tag) {
     s->axes[1] = 1;
     const Vec3& p0 = p->path->points[0]->position;
     const Vec3& p1 = p->path->points[1]->position;
-    s->angles.y = s->targetAngles.y = WrapAngle(std::atan2(p0.x - p1.x, p0.z - p1.z));
+    s->angles.y = s->targetAngles.y = HeadingTo(p1, p0);
 }
 
 void SpinWithParent(Platform* p) {

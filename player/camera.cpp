@@ -406,8 +406,7 @@ void UpdateCamera() {
         gCameraEye.position.z += step.z;
     } else if (!flying) {
         if (gCamera.autoTurn) {
-            const float toHand = WrapAngle(atan2f(gHand.position.x - gCameraEye.position.x,
-                                                  gHand.position.z - gCameraEye.position.z));
+            const float toHand = HeadingTo(gCameraEye.position, gHand.position);
             const float d = (float)AngleDiff(gCamera.autoTurnYaw, toHand);
             if (fabsf(d) > 0.01f) {
                 const float push = 10.0f * fminf(3.0f * fabsf(d), gCamera.autoTurnSpeed);
@@ -424,7 +423,7 @@ void UpdateCamera() {
         else if (h < fd - u) AccelerateActor(&gCameraEye, -fminf((fd - u - h) / 2.0f, cap), gEyeBeh.speedCap);
         if (!gCamera.rotation) {
             const Vec3& f = Followed();
-            gCamera.bearing = WrapAngle(atan2f(f.x - gCameraEye.position.x, f.z - gCameraEye.position.z));
+            gCamera.bearing = HeadingTo(gCameraEye.position, f);
             const float run = VecLengthXZ(gHand.velocity);
             if (!gCamera.autoTurn && !stuck && !gPaused && run > 0.6f && HandStateNow() != 29) {
                 const float d = (float)AngleDiff(gCameraYaw, gHand.angles.y);
@@ -482,7 +481,7 @@ void UpdateCameraSteer() {
     if (gCameraFollowOn != 1 || gLevel >= kLevelFirstScripted) return;
     const Vec3& f = Followed();
     if (gCamera.rotation && (pad.held[kButCLeft] || pad.held[kButCRight])) {
-        const float now = WrapAngle(atan2f(f.x - gCameraEye.position.x, f.z - gCameraEye.position.z));
+        const float now = HeadingTo(gCameraEye.position, f);
         if (!gCamera.autoTurn) PushEye(40.0f * (float)AngleDiff(now, gCamera.bearing), gCameraYaw - kPiF / 2.0f);
         gCamera.bearing = now;
     }

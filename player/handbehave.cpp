@@ -629,7 +629,7 @@ void SlapLoose() {
     PlayerBlock& pb = gPlayerBlock;
     if (PowerUp(kPowVanish) || (PowerUp(kPowBoomer) && gBallBoomerReturn > 49)) {
         if (VecDistXZ(&gHand.position, &gBall.position) > 10.0f)
-            gHand.targetAngles.y = WrapAngle(std::atan2(gBall.position.x - gHand.position.x, gBall.position.z - gHand.position.z));
+            gHand.targetAngles.y = HeadingTo(gHand.position, gBall.position);
     }
     if (gHand.angles.x > 5.9f || gHand.angles.x < 4.0f) gHand.angles.x = gHand.targetAngles.x = WrapAngle(gHand.angles.x - 0.24f);
     const float dy = gBall.position.y - gHand.position.y;

@@ -224,7 +224,7 @@ void PlatPath(Platform* p, const Vec3* target) {
                     if ((p->flags & kPlatLookAtPoint) && spin) {
                         const Path_Point* next = path->points[(path->direction + path->count + path->current) % path->count];
                         if (next)
-                            spin->targetAngles.y = WrapAngle(std::atan2(a->position.x - next->position.x, a->position.z - next->position.z));
+                            spin->targetAngles.y = HeadingTo(next->position, a->position);
                     }
                     if ((p->flags & kPlatPingPong) && (path->lastReached == 0 || path->lastReached == path->count - 1))
                         path->direction = (int8_t)-path->direction;
@@ -451,7 +451,7 @@ void PlatLookAt(Platform* p) {
     if (!s) return;
     Actor* a = &p->actor;
     const Actor* looked = (p->flags & kPlatLookAtBall) ? &gBall : (p->flags & kPlatLookAtHand) ? &gHand : nullptr;
-    if (looked) s->targetAngles.y = WrapAngle(std::atan2(looked->position.x - a->position.x, looked->position.z - a->position.z));
+    if (looked) s->targetAngles.y = HeadingTo(a->position, looked->position);
     bool turning = false;
     for (int i = 0; i < 3; i++) {
         float& angle = VecAxis(s->angles, i);
