@@ -44,7 +44,6 @@ void SetFlag(Actor* a, uint32_t flag, bool on) {
     if (on) a->flags |= flag;
     else a->flags &= ~flag;
 }
-float BallRadius() { return gBall.col ? gBall.col->spheres[0].radius : gBall.radius; }
 // The enemy's own collision radius: its first sphere's.
 float BodyRadius(const NmeRecord* e) { return e->actor.col ? e->actor.col->spheres[0].radius : e->actor.radius; }
 
@@ -492,7 +491,7 @@ void NmeType30Think(NmeRecord* e) {
     const NMEInstruction& c = e->current;
     if (Anim(e) == 7 && (c.flags & kInsTargetBall)) {
         if (!HandHoldingBall()) gBall.velocity.x *= 0.7f, gBall.velocity.z *= 0.7f;
-        const Vec3 pick = {gBall.position.x, gBall.position.y + BallRadius() + a->radius, gBall.position.z};
+        const Vec3 pick = {gBall.position.x, gBall.position.y + BallRadius(gBall.radius) + a->radius, gBall.position.z};
         const Vec3 d = VecSub(pick, a->position);
         const float len = VecLength(d);
         if (len <= 4.0f) {
@@ -655,7 +654,7 @@ void Spell(NmeRecord* e) {
         Vec3 hand;
         VecRotateY(&hand, &hand0, a->angles.y);
         const Vec3 at = VecAdd(a->position, hand);
-        if (VecDist(&gBall.position, &at) <= 2.0f * BallRadius()) CastOnBall(e);
+        if (VecDist(&gBall.position, &at) <= 2.0f * BallRadius(gBall.radius)) CastOnBall(e);
     }
     if (f > 186.0f) return;
     Vec3 side = {a->position.x - gBall.position.x, 0.0f, a->position.z - gBall.position.z};

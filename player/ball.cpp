@@ -52,7 +52,6 @@ constexpr uint32_t kHandCatapulted = 0x2000;
 
 int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 int16_t HandTicks() { return gPlayerBlock.ticksInState; }
-float BallRadius() { return gBall.col ? gBall.col->spheres[0].radius : 9.0f; }
 float HandScale() { return gHand.scale.x; }
 bool PowerUp(int kind) { return gPlayerStats.powerUpTimers[kind] > 0; }
 Pad& ActivePad() { return gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0]; }
@@ -601,6 +600,8 @@ void UpdatePlayerLinks() {
         }
     }
 }
+
+float BallRadius(float withoutSphere) { return gBall.col ? gBall.col->spheres[0].radius : withoutSphere; }
 
 float BallKindRadius() {
     const float r = gActBehTable[gBallKind].radius;

@@ -47,7 +47,6 @@ const int32_t kRollVolume[7] = {332, 5120, 332, 256, 0, 256, 0};
 const int32_t kRollPitch[7] = {60, -30, 70, 90, 28, 30, 28};
 
 int Kind() { return gBallKind >= 0 && gBallKind < 7 ? gBallKind : 0; }
-float Radius() { return gBall.col ? gBall.col->spheres[0].radius : 0.0f; }
 float KindRadius() { return gBall.beh ? gBall.beh->radius : 9.0f; }
 int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 Pad& ActivePad() { return gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0]; }
@@ -78,7 +77,7 @@ void Leak() {
            dir.z * 4.0f + (float(Random(101)) - 50.0f) / 50.0f};
     Vec3 unit = dir;
     VecNormalize(&unit);
-    const float r = Radius();
+    const float r = BallRadius(0.0f);
     Vec3 at{piece.position.x + unit.x * r, piece.position.y + unit.y * r, piece.position.z + unit.z * r};
     if (Effect* e = EffectSpawn(16, &at, &dir, nullptr, nullptr)) e->actor.alpha = uint16_t(3 * gBallDamageFlash + 60);
     gBall.velocity = {gBall.velocity.x - dir.x * 0.05f, gBall.velocity.y - dir.y * 0.05f, gBall.velocity.z - dir.z * 0.05f};
@@ -127,7 +126,7 @@ void SpellCharge() {
     }
     if (gBallUpgradeCharge == 0) return;
     const float f = float(gFrameCount);
-    Vec3 o{0.0f, 5.0f * sinf(f / 5.0f), Radius() + 4.0f}, t;
+    Vec3 o{0.0f, 5.0f * sinf(f / 5.0f), BallRadius(0.0f) + 4.0f}, t;
     VecRotateY(&t, &o, f / 2.0f);
     Vec3 at = VecAdd(gBall.position, t), up{0.0f, 5.0f, 0.0f};
     if (Effect* e = EffectSpawn(21, &at, &up, nullptr, nullptr)) {
@@ -158,10 +157,10 @@ void Snowball() {
         }
     }
     if (gBallSnow == 0.0f || !gBall.beh) return;
-    gBallSnow = fmaxf((Radius() - KindRadius()) / 1.0f, 0.01f);
+    gBallSnow = fmaxf((BallRadius(0.0f) - KindRadius()) / 1.0f, 0.01f);
     BlendBallTextures(kBallSnow, Kind(), gBallSnow);
-    gBall.beh->mass = (Radius() - 9.0f) * 10.0f / 18.0f + 10.0f;
-    gBall.beh->accel = 4.5f / fmaxf(Radius(), 0.1f);
+    gBall.beh->mass = (BallRadius(0.0f) - 9.0f) * 10.0f / 18.0f + 10.0f;
+    gBall.beh->accel = 4.5f / fmaxf(BallRadius(0.0f), 0.1f);
     const bool slammed = (gBallContactBits & kBallSlammedByHand) != 0;
     const bool hard = c->contactTriangle[0] && VecLength(gBall.prevVelocity) > 10.0f;
     if (gLevel != kLevelSnowRun || (gHand.position.z < -42.0f && gBall.position.z < -42.0f)) {
@@ -205,8 +204,8 @@ void PowerUpIcon() {
     if (icon.type < 1000 || icon.type >= 1015) return;
     const int kind = icon.type - 1000;
     const bool vanish = icon.type == 1014;
-    const float radius = vanish ? gHand.radius + 5.0f : Radius() + 6.0f;
-    const Vec3& centre = vanish && Radius() <= 0.1f ? gHand.position : gBall.position;
+    const float radius = vanish ? gHand.radius + 5.0f : BallRadius(0.0f) + 6.0f;
+    const Vec3& centre = vanish && BallRadius(0.0f) <= 0.1f ? gHand.position : gBall.position;
     const float f = float(gFrameCount);
     Vec3 o{radius, 4.0f * sinf(f / 3.0f), 0.0f}, t;
     VecRotateY(&t, &o, -icon.angles.y);
@@ -325,12 +324,12 @@ void UpdateBallEffects() {
     Lumps();
 
     if (!(gBall.stats && gBall.stats->teleportCountdown) && !(gCheatMask & 1u << 7)) {
-        const float k = Radius() * 0.05f / 9.0f;
+        const float k = BallRadius(0.0f) * 0.05f / 9.0f;
         gBall.scale = {k, k, k};
         if ((gCheatMask & 1u << 9) && gPlayerStats.powerUpTimers[14] <= 0 && gBall.col) gBall.col->spheres[0].targetRadius = 20.0f;
     }
     PowerUpIcon();
-    if (gBall.shad) gBall.shad->size = Radius() * 0.85f;
+    if (gBall.shad) gBall.shad->size = BallRadius(0.0f) * 0.85f;
     Recall();
     if (gBallState == kBallPopped) Burst();
     if (gBallLossCountdown > 0 && --gBallLossCountdown == 0) LoseLife();
