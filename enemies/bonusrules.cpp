@@ -225,7 +225,7 @@ void CarnivalGalleryRules() {
     cannon->actor.flags |= kPlatActorTilt;
     aim->prevAngles = aim->angles;
 
-    const Pad& pad = gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0];
+    const Pad& pad = ActivePad();
     if (!gCameoRunning) {
         aim->angles.y = WrapAngle(aim->angles.y - (float)pad.stickX / 2000.0f);
         aim->angles.x = fminf(6.2822f, fmaxf(7.0f * kPiF / 4.0f, aim->angles.x + (float)pad.stickY / 2000.0f));

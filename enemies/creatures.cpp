@@ -540,7 +540,7 @@ bool InDust(float f) { return (f >= 75.0f && f <= 80.0f) || (f >= 82.0f && f <= 
 
 bool CanMount(NmeRecord* e) {
     Actor* a = &e->actor;
-    const int16_t st = gHand.stats ? gHand.stats->handState : 0;
+    const int16_t st = HandState();
     return gBallState != kBallPopped && e->attackFrames == 0 && !HandHoldingBall() && ActorFacesActor(&gHand, a, 1.2f) &&
            !ActorFacesActor(a, &gHand, 1.2f) && st != HS_HURT && st != HS_RELEASE_BALL && !gPlayerBlock.ridden &&
            VecDist(&gHand.position, &a->position) <= BodyRadius(e) + gHand.radius + 4.0f;
@@ -813,7 +813,7 @@ void FindSingingNode(NmeRecord* e) {
 void StartSong(NmeRecord* e) {
     e->state = 1;
     gHub.entry = NmeSongEntry(gLevel);
-    Pad& pad = gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0];
+    Pad& pad = ActivePad();
     pad.pressed[kButB] = 0;
     pad.held[kButB] = 0;
     pad.latch[kButB] = 1;
@@ -867,7 +867,7 @@ void NmeType31Think(NmeRecord* e) {
             gHub.squawkTicks = kSquawkTicks[part];
             Lift(a, kLift);
         }
-        const Pad& pad = gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0];
+        const Pad& pad = ActivePad();
         const Vec3 c = NmeSphereCentre(e, 0);
         if (pad.pressed[kButB] && VecDistSq(&gHand.position, &c) < 6400.0f) StartSong(e);
         return;

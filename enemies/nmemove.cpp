@@ -48,7 +48,6 @@ Actor* TargetOrLog(const NmeRecord* e, uint32_t flags, const char* routine) {
     return t;
 }
 
-int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 
 }  // namespace
 

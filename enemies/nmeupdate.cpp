@@ -131,7 +131,7 @@ bool BallHitsHard(const NmeRecord* e) {
 
 void TryRide(NmeRecord* e) {
     Actor* a = &e->actor;
-    const int16_t st = gHand.stats ? gHand.stats->handState : 0;
+    const int16_t st = HandState();
     if (st == HS_BALL_LOST || st == HS_RIDE || st == HS_RELEASE_BALL || st == HS_HURT || st == HS_SLAM_DIVE) return;
     if (HandHoldingBall() || gPlayerBlock.changedForm != 0) return;
     const float above = gHand.position.y - a->position.y;
@@ -438,7 +438,7 @@ void NmeReleaseHand() {
             NMESetInstruction(e, e->index, 0);
         }
     }
-    const int16_t st = gHand.stats ? gHand.stats->handState : 0;
+    const int16_t st = HandState();
     if (st == HS_RIDE || st == HS_GRAB_CREATURE) JumpOffRide();
     else HaltHand(1);
 }

@@ -154,7 +154,7 @@ bool HomeOnTarget(Projectile* p) {
     Vec3 d = VecSub(at, a->position);
     if (p->type == 26 || p->type == 27) d.y += 150.0f;
     const float reach = targetRadius + a->radius;
-    if (!tracer && !(a->flags & kActHitsActors) && p->age > R.homingDelay && d.x * d.x + d.y * d.y + d.z * d.z <= reach * reach) {
+    if (!tracer && !(a->flags & kActHitsActors) && p->age > R.homingDelay && VecDot(d, d) <= reach * reach) {
         ProjectileHit(p, static_cast<Actor*>(p->target));
         return true;
     }

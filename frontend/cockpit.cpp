@@ -143,7 +143,7 @@ void RobotCockpitScript() {
         if (from && to) to->actor.rotation = from->actor.rotation;
     }
     if (!gCameoRunning && gFrameCount > 10) {
-        Turret(gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0]);
+        Turret(ActivePad());
     } else {
         gPlayerStats.blinkTicks = 3;
     }

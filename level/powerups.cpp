@@ -456,7 +456,7 @@ static void TakePowerUp(PowerUp* p) {
     SetShadowAlpha(&p->actor, 0);
     PlaySfxAt(kPickUpSample, &p->actor.position, 100, 128);
     gPlayerStats.castSpell = gPlayerStats.lastSpell = p->kind;
-    int16_t state = gHand.stats ? gHand.stats->handState : 0;
+    int16_t state = HandState();
     bool cast = !gPlayerBlock.changedForm && state != HS_ROTOR && gBall.holder != &gHand &&
                 gLevel != kLevelSpaceBonus && p->kind >= 3;
     if (cast) {

@@ -50,11 +50,9 @@ constexpr int kPowerUpFast = 4;
 constexpr int kPowerUpVanish = 14;
 constexpr uint32_t kHandCatapulted = 0x2000;
 
-int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 int16_t HandTicks() { return gPlayerBlock.ticksInState; }
 float HandScale() { return gHand.scale.x; }
 bool PowerUp(int kind) { return gPlayerStats.powerUpTimers[kind] > 0; }
-Pad& ActivePad() { return gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0]; }
 
 // The crack pieces' fixed turns on the ball.
 const AxisAngle kCrackTurns[kBallCrackPieces] = {

@@ -48,8 +48,6 @@ const int32_t kRollPitch[7] = {60, -30, 70, 90, 28, 30, 28};
 
 int Kind() { return gBallKind >= 0 && gBallKind < 7 ? gBallKind : 0; }
 float KindRadius() { return gBall.beh ? gBall.beh->radius : 9.0f; }
-int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
-Pad& ActivePad() { return gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0]; }
 
 void WalkBallLoops(LoopSfxVisit visit, void* context) {
     visit(&gBallHiss, context);

@@ -55,7 +55,6 @@ ActCol gEyeCol;
 Act_Stats gEyeStats;
 const Vec3 kStill = {0.0f, 0.0f, 0.0f};
 
-int16_t HandStateNow() { return gHand.stats ? gHand.stats->handState : 0; }
 bool FollowsHand() { return gCameraFollowPoint == &gHand.position; }
 bool FollowsBall() { return gCameraFollowPoint == &gBall.position; }
 const Vec3& Followed() { return gCameraFollowPoint ? *gCameraFollowPoint : gHand.position; }
@@ -223,7 +222,7 @@ void SetCameraFlyTo(float x, float y, float z, const Vec3* point, const Vec3* ve
 void UpdateCameraLookAt() {
     gCameraLookAt.prevPosition = gCameraLookAt.position;
     if (gLevel >= kLevelFirstScripted || gCameraFollowOn == 0) return;
-    const int16_t state = HandStateNow();
+    const int16_t state = HandState();
     if (state != 14 && !(FollowsHand() && state == 11)) {
         const Vec3& v = FollowedVelocity();
         gCameraLookAt.position.x += v.x * 0.4f;
@@ -352,7 +351,7 @@ static void ZoomButton() {
 
 static void GroundTilt() {
     Actor* ref = &gHand;
-    const int16_t state = HandStateNow();
+    const int16_t state = HandState();
     if (state == 3 || state == 5 || state == 20) ref = &gBall;
     if (gCamera.tiltOn == 0) {
         gCamera.tilt = 0.0f;
@@ -425,7 +424,7 @@ void UpdateCamera() {
             const Vec3& f = Followed();
             gCamera.bearing = HeadingTo(gCameraEye.position, f);
             const float run = VecLengthXZ(gHand.velocity);
-            if (!gCamera.autoTurn && !stuck && !gPaused && run > 0.6f && HandStateNow() != 29) {
+            if (!gCamera.autoTurn && !stuck && !gPaused && run > 0.6f && HandState() != 29) {
                 const float d = (float)AngleDiff(gCameraYaw, gHand.angles.y);
                 const float ad = fabsf(d);
                 if (ad > 0.3f && ad < kPiF - 0.3f) {

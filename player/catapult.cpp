@@ -22,7 +22,6 @@ namespace {
 constexpr uint32_t kHandLaunched = 0x2000;
 constexpr int16_t kHsHold = 3, kHsFall = 2;
 
-int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 
 Vec3 Cup(const Platform* p, const Plat_Cat* c) {
     Vec3 o;

@@ -153,7 +153,6 @@ Walk CollideSolid(Actor* a, Actor* solid, Platform* p) {
     return Walk::Go;
 }
 
-int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 
 // A pushable platform is shoved by what runs into it, or pressed down by what stands on it.
 void PushPlatform(Actor* a, Platform* p, const Vec3& n) {

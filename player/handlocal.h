@@ -30,7 +30,6 @@ inline uint32_t FramesHeld(int b) { return HandPad()->stateTicks[b]; }
 inline uint32_t SincePress(int b) { return HandPad()->ticksSincePress[b]; }
 inline float Stick() { return HandPad()->magnitude; }
 inline bool NormalControl() { return gControlMode == 1; }
-inline int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 inline int16_t PrevHandState() { return gHand.stats ? gHand.stats->prevHandState : 0; }
 inline void WriteHandState(int16_t s) {
     if (gHand.stats) gHand.stats->handState = s;

@@ -30,7 +30,6 @@ constexpr int32_t kTeleportEffect = 5;
 constexpr int32_t kStickyPowerUp = 3;
 
 
-int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 
 // The offset from the centre turned about a world axis.
 void TurnAbout(Vec3* position, const Vec3& centre, float angle, int8_t axis) {

@@ -30,8 +30,6 @@ namespace {
 
 constexpr float kLookPitchHigh = 0.6f, kLookPitchLow = 4.962389f;
 
-int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
-Pad& ActivePad() { return gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0]; }
 
 bool Pressed(const Pad& p, int b) { return p.pressed[b] != 0; }
 

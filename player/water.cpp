@@ -68,7 +68,6 @@ ScrolledModel gScrolled[64];
 int gScrolledCount = 0;
 uint8_t gDryBackdropAlpha = 255;  // the sky's alpha above water
 
-int16_t HandStateNow() { return gHand.stats ? gHand.stats->handState : 0; }
 
 void KeepBox(WaterVolume* v) {
     if (v->surface - kReach < v->boxMin.y) v->boxMin.y = v->surface - kReach;
@@ -238,7 +237,7 @@ void EffectsInWater(WaterVolume* v) {
 
 int32_t ActorWaterContact(Actor* a, WaterVolume* v, int32_t ripple) {
     if (!InsideBox(v, a->position, a->radius)) return 0;
-    if (a == &gHand && HandStateNow() == kHandHoldingBall) return 0;
+    if (a == &gHand && HandState() == kHandHoldingBall) return 0;
     if (CrossedSurface(a, v->surface)) {
         WaterEntrySplash(v->surface, a, nullptr, 1);
         return 1;
@@ -262,9 +261,9 @@ void ApplyWaterToObject(WaterVolume* v, Actor* a, int32_t current) {
         if (!(floats && st && st->surfaced && wBefore < s)) return;
         const bool ball = a == &gBall;
         if (ball || a->type == 4) {
-            if (ball && HandStateNow() == kHandBouncingBall) {
+            if (ball && HandState() == kHandBouncingBall) {
                 SetHandState(kHandCatchesBall);
-            } else if (st->waterState != kWaterDry && (a->type == 4 || HandStateNow() != kHandBouncingBall)) {
+            } else if (st->waterState != kWaterDry && (a->type == 4 || HandState() != kHandBouncingBall)) {
                 st->surfaced = 0;
                 a->velocity.y *= 0.8f;
             }
@@ -329,7 +328,7 @@ void ApplyWaterToObject(WaterVolume* v, Actor* a, int32_t current) {
     }
     if (st) st->surfaced = 1;
     const bool ball = a == &gBall;
-    const int16_t hs = HandStateNow();
+    const int16_t hs = HandState();
     if (ball && hs == kHandBouncingBall) {
         const float k = s - a->position.y <= a->radius * 0.5f ? 0.8f : 0.4f;
         a->velocity = VecScale(a->velocity, k);
