@@ -48,7 +48,6 @@ using behave::Ground;
 using behave::Sfx;
 float Speed(const NmeRecord* e) { return e->actor.anim ? e->actor.anim->speed : 0.0f; }
 bool Ended(const NmeRecord* e, int32_t anim) { return e->actor.anim && e->actor.anim->finished == (uint32_t)(anim + 1); }
-float FlatLen(float x, float z) { return sqrtf(x * x + z * z); }
 NmeRecord* Role(int32_t i) { return (ThreePartRoles() & (1u << i)) ? &gNmeArray[i] : nullptr; }
 Vec3 SeatOf(const NmeRecord* big, int sphere) { return big->actor.col ? big->actor.col->spheres[sphere].centre : big->actor.position; }
 
@@ -169,7 +168,7 @@ void SpinAway(NmeRecord* e) {
     a->angles.y = WrapAngle(a->angles.y + 0.45f);
     a->targetAngles.y = a->angles.y;
     a->velocity.y = 0.0f;
-    if (FlatLen(a->position.x, a->position.z) <= 470.0f) return;
+    if (VecLengthXZ(a->position) <= 470.0f) return;
     Sfx(e, 13, 255);
     CameraShakeStart(6, 1000, 500, 1, 2);
     if (a->beh) a->beh->airDamp = 0.9f, a->beh->maxTurn = 0.07f;
@@ -181,7 +180,7 @@ void CameraHint(const NmeRecord* e) {
     VecNormalizeXZ(&dir);
     const float d = (float)gCameraDistance;
     const Vec3 p = {gHand.position.x + dir.x * d, gHand.position.y + 70.0f, gHand.position.z + dir.z * d};
-    if (FlatLen(p.x, p.z) >= 500.0f) return;
+    if (VecLengthXZ(p) >= 500.0f) return;
     gCameraWantedEye = p;
     gCameraWantedEyeOn = 1;
 }
@@ -212,7 +211,7 @@ void CrabWalk(NmeRecord* e) {
     if (VecDistXZ(&gHand.position, &a->position) < 100.0f && ActorFacesActor(a, &gHand, 1.0f)) {
         heading = atan2f(gHand.position.x - a->position.x, gHand.position.z - a->position.z);
     } else {
-        const float h = FlatLen(dx, dz), toBall = atan2f(dx, dz);
+        const float h = sqrtf(dx * dx + dz * dz), toBall = atan2f(dx, dz);
         heading = h > 200.0f ? toBall + 3.0f * kPiF / 2.0f : h >= 100.0f ? toBall : toBall + kPiF / 2.0f;
     }
     heading = WrapAngle(heading);
@@ -434,7 +433,7 @@ void NmeType37Think(NmeRecord* e) {
         if (AnimAtFrame(137.0f, &big->actor)) FireProjectiles(a, 12, 0);
         return;
     }
-    const float r = FlatLen(a->position.x, a->position.z);
+    const float r = VecLengthXZ(a->position);
     if (r > 450.0f) a->position.x *= 450.0f / r, a->position.z *= 450.0f / r;
     if (Anim(e) == 15 && At(e, 179.0f)) Sfx(e, 17, 100);
     if (Ended(e, 12)) SpitterShot(e);

@@ -306,7 +306,6 @@ void FreeVents() {
 
 namespace {
 
-Vec3 ReadVec(const uint8_t* p) { return {GetLEF32(p), GetLEF32(p + 4), GetLEF32(p + 8)}; }
 bool FiniteVec(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 Platform* PlatformOfTag(int16_t tag, const char* what) {
@@ -318,7 +317,7 @@ Platform* PlatformOfTag(int16_t tag, const char* what) {
 
 void NewVent(const uint8_t* p) {
     static const uint8_t kTypes[] = {4, 5, 5, 17, 18, 19, 20, 21, 0, 24, 13};
-    const Vec3 offset = ReadVec(p + 6), velocity = ReadVec(p + 18);
+    const Vec3 offset = GetLEVec3(p + 6), velocity = GetLEVec3(p + 18);
     if (!FiniteVec(offset) || !FiniteVec(velocity)) {
         DebugPrintf("WARNING!! Level record %d holds a number that is not finite, refused\n", kTagVent);
         return;
@@ -362,7 +361,7 @@ bool AddTiming(T* record, const uint8_t* p, const char* what) {
 }
 
 void NewBuzzer(const uint8_t* p) {
-    const Vec3 a = ReadVec(p + 16), b = ReadVec(p + 28);
+    const Vec3 a = GetLEVec3(p + 16), b = GetLEVec3(p + 28);
     const float jitter = GetLEF32(p + 40), width = GetLEF32(p + 44);
     if (!FiniteVec(a) || !FiniteVec(b) || !std::isfinite(jitter) || !std::isfinite(width)) {
         DebugPrintf("WARNING!! Level record %d holds a number that is not finite, refused\n", kTagBuzzer);

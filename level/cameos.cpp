@@ -412,7 +412,6 @@ bool ParseCameoRecord(int16_t tag, const uint8_t* p, int32_t) {
     if (!s) return true;
     s->kind = kind;
     const uint8_t* q = p + kKindWordBytes;
-    auto vec = [](const uint8_t* at) { return Vec3{GetLEF32(at), GetLEF32(at + 4), GetLEF32(at + 8)}; };
     switch (kind) {
         case 0:
             s->subject = GetLEI16(q);
@@ -422,11 +421,11 @@ bool ParseCameoRecord(int16_t tag, const uint8_t* p, int32_t) {
             break;
         case 1:
             s->subject = GetLEI16(q);
-            s->point = vec(q + 2);
+            s->point = GetLEVec3(q + 2);
             break;
         case 2:
             s->subject = GetLEI16(q);
-            s->point = vec(q + 2);
+            s->point = GetLEVec3(q + 2);
             s->speed = GetLEF32(q + 14);
             break;
         case 3:

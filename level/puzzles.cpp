@@ -724,7 +724,6 @@ void StartPuzzleRecords() { gCurrentPuzzle = nullptr; }
 
 namespace {
 
-Vec3 ReadVec(const uint8_t* p) { return {GetLEF32(p), GetLEF32(p + 4), GetLEF32(p + 8)}; }
 
 void NewCondition(const uint8_t* p) {
     const int32_t kind = GetLEI16(p) - kConditionCodeBase;
@@ -812,7 +811,7 @@ void NewAction(const uint8_t* p) {
     } else {
         int at = 0;
         if (kind == 8 || (kind >= 14 && kind <= 19)) {
-            a->vector.v = ReadVec(p);
+            a->vector.v = GetLEVec3(p);
             at = 12;
         } else if (kind == 34) {
             for (int i = 0; i < 4; i++) a->vector.i[i] = GetLEI16(p + 2 * i);

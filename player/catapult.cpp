@@ -137,7 +137,7 @@ Plat_Cat* ReadCatapult(const uint8_t* b, int32_t platformNumber) {
         delay = held;
     }
     c->fireDelay = delay;
-    c->cupOffset = {GetLEF32(b + 2), GetLEF32(b + 6), GetLEF32(b + 10)};
+    c->cupOffset = GetLEVec3(b + 2);
     c->launchSpeed = GetLEF32(b + 14);
     c->launchLift = GetLEF32(b + 18);
     c->armSpin = GetLEF32(b + 22);

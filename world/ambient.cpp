@@ -205,7 +205,7 @@ void ReadAmbientSoundAtRecord(const uint8_t* p, uint32_t size) {
         DebugPrintf("Placed ambient sound record is %u bytes, wanted 32\n", size);
         return;
     }
-    Vec3 at{GetLEF32(p + 16), GetLEF32(p + 20), GetLEF32(p + 24)};
+    Vec3 at = GetLEVec3(p + 16);
     float range = GetLEF32(p + 28);
     if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) || !std::isfinite(range)) {
         DebugPrintf("Placed ambient sound record has a position or range of NaN or infinity, refused\n");
