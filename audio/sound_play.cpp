@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "audio/sound.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "core/maths.h"
 #include "core/gamestate.h"
@@ -18,7 +19,7 @@ LoopSfxOwnerWalk gOwnerWalks[kMaxOwnerWalks];
 // 0 with the source on the listener's left, 255 on the right.
 float BearingPan(const Vec3* position) {
     const Vec3& eye = gCameraEye.position;
-    float b = WrapAngle(atan2f(position->x - eye.x, position->z - eye.z));
+    float b = HeadingTo(eye, *position);
     float l = WrapAngle(gCameraYaw + (float)kPi / 2.0f);
     return (float)AngleDiffAbs(l, b) * 255.0f / (float)kPi;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/types.h"
+
 inline uint16_t GetLE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 inline int16_t GetLEI16(const uint8_t* p) { return int16_t(GetLE16(p)); }
 inline uint32_t GetLE32(const uint8_t* p) {
@@ -14,6 +16,8 @@ inline float GetLEF32(const uint8_t* p) {
     memcpy(&f, &bits, 4);
     return f;
 }
+// Three floats: x, y, z.
+inline Vec3 GetLEVec3(const uint8_t* p) { return {GetLEF32(p), GetLEF32(p + 4), GetLEF32(p + 8)}; }
 inline uint16_t GetBE16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 inline uint32_t GetBE32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);

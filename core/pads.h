@@ -57,6 +57,9 @@ void ReadPad(int pad);
 void UpdatePad(int pad);
 bool AnyButtonHeld(int8_t pad);
 bool AnyButtonPressed(int8_t pad);
+// The active pad: pad 0, or null, while gActivePad names none.
+inline Pad& ActivePad() { return gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0]; }
+inline Pad* ActivePadOrNull() { return gActivePad >= 0 && gActivePad < kPads ? &gPads[gActivePad] : nullptr; }
 // Reads "data\records\<level name>.moo" into a pool block; null (logged) when missing or bad.
 uint16_t* LoadRecording(const char* levelName);
 // Checks a record's words; false (logged) when it has no end marker inside its data.

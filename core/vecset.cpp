@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/maths.h"
+#include "core/vecops.h"
 
 Vec3 MakeVec3(float x, float y, float z) { return Vec3{x, y, z}; }
 
@@ -67,9 +68,9 @@ Matrix MakeViewMatrix(float eyeX, float eyeY, float eyeZ, float targetX, float t
     m.m[0] = r.x, m.m[4] = r.y, m.m[8] = r.z;
     m.m[1] = u.x, m.m[5] = u.y, m.m[9] = u.z;
     m.m[2] = n.x, m.m[6] = n.y, m.m[10] = n.z;
-    m.m[12] = -(eye.x * r.x + eye.y * r.y + eye.z * r.z);
-    m.m[13] = -(eye.x * u.x + eye.y * u.y + eye.z * u.z);
-    m.m[14] = -(eye.x * n.x + eye.y * n.y + eye.z * n.z);
+    m.m[12] = -VecDot(eye, r);
+    m.m[13] = -VecDot(eye, u);
+    m.m[14] = -VecDot(eye, n);
     if (roll != 0.0f) m = MatrixProduct(MakeRotationZ(-roll), m);
     return m;
 }

@@ -15,6 +15,7 @@
 #include "core/pads.h"
 #include "core/progress.h"
 #include "core/transitions.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "enemies/enemies.h"
 #include "enemies/projectiles.h"
@@ -224,7 +225,7 @@ void CarnivalGalleryRules() {
     cannon->actor.flags |= kPlatActorTilt;
     aim->prevAngles = aim->angles;
 
-    const Pad& pad = gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0];
+    const Pad& pad = ActivePad();
     if (!gCameoRunning) {
         aim->angles.y = WrapAngle(aim->angles.y - (float)pad.stickX / 2000.0f);
         aim->angles.x = fminf(6.2822f, fmaxf(7.0f * kPiF / 4.0f, aim->angles.x + (float)pad.stickY / 2000.0f));
@@ -262,8 +263,8 @@ void CarnivalGalleryRules() {
         VecRotateByQuat(&aimOff, &ahead, &gHand.rotation);
         VecRotateByQuat(&eyeOff, &gGalleryEyeOffset, &gHand.rotation);
         static Vec3 aimPoint;
-        aimPoint = {gHand.position.x + aimOff.x, gHand.position.y + aimOff.y, gHand.position.z + aimOff.z};
-        const Vec3 wanted = {gHand.position.x + eyeOff.x, gHand.position.y + eyeOff.y, gHand.position.z + eyeOff.z};
+        aimPoint = VecAdd(gHand.position, aimOff);
+        const Vec3 wanted = VecAdd(gHand.position, eyeOff);
         Vec3 eye;
         VecBlend(&eye, &gCameraEye.position, 0.9f, &wanted, 0.1f);
         SetCameraFlyTo(eye.x, eye.y, eye.z, &aimPoint, &kStill, 10, 0);
@@ -271,12 +272,12 @@ void CarnivalGalleryRules() {
 
     if (gCarnivalFireDelay > 0) gCarnivalFireDelay--;
     // The recoil and the shake play about the cannon's place in the level, never drift from it.
-    gCannonRecoil = {gCannonRecoil.x * 0.8f, gCannonRecoil.y * 0.8f, gCannonRecoil.z * 0.8f};
+    gCannonRecoil = VecScale(gCannonRecoil, 0.8f);
     if (gProjectileCount < kGalleryShotsInFlight && gCarnivalFireDelay == 0 && pad.pressed[kButA]) {
         const Vec3 back = {0.0f, 0.0f, -4.0f};
         Vec3 recoil;
         VecRotateByQuat(&recoil, &back, &cannon->actor.rotation);
-        gCannonRecoil = {gCannonRecoil.x + recoil.x, gCannonRecoil.y + recoil.y, gCannonRecoil.z + recoil.z};
+        gCannonRecoil = VecAdd(gCannonRecoil, recoil);
         gCarnivalShots++;
         gCarnivalFireDelay = 5;
         if (Projectile* k = FireProjectiles(&gHand, 22, 0)) {
@@ -300,7 +301,7 @@ void CarnivalGalleryRules() {
                 Vec3 v1, v;
                 VecRotateAxis(&v1, &up, 2.0f * kPiF * (float)i / 5.0f + a, 2);
                 VecRotateByQuat(&v, &v1, &gHand.rotation);
-                const Vec3 at = {shot->position.x + v.x, shot->position.y + v.y, shot->position.z + v.z};
+                const Vec3 at = VecAdd(shot->position, v);
                 if (Effect* e = EffectSpawn(16, &at, &v, nullptr, nullptr)) e->actor.groundDrag = 0.6f;
             }
             for (int i = 0; i < 10; i++) {

@@ -11,6 +11,7 @@
 #include "core/maths.h"
 #include "core/model.h"
 #include "core/namehash.h"
+#include "core/vecops.h"
 #include "enemies/enemies.h"
 #include "enemies/levelscripts.h"
 #include "enemies/projectiles.h"
@@ -64,14 +65,11 @@ void StartPath(Platform* p, int16_t counter) {
     if (p && p->path) p->path->wait = counter;
 }
 
-float HorizLen(const Vec3& v) { return sqrtf(v.x * v.x + v.z * v.z); }
-float HorizDist(const Vec3& a, const Vec3& b) { return HorizLen({a.x - b.x, 0.0f, a.z - b.z}); }
-
 // A push that does not add to a velocity already carrying it that far along its direction.
 void AddPush(Vec3* velocity, const Vec3& push) {
-    const float len = sqrtf(push.x * push.x + push.y * push.y + push.z * push.z);
+    const float len = VecLength(push);
     if (len == 0.0f) return;
-    const float along = (velocity->x * push.x + velocity->y * push.y + velocity->z * push.z) / len;
+    const float along = VecDot(*velocity, push) / len;
     if (along >= len) return;
     velocity->x += push.x;
     velocity->y += push.y;
@@ -177,7 +175,7 @@ void BallStrikes(Actor* boss, Platform* carousel) {
     Platform* on = gBall.col ? gBall.col->platformNow : nullptr;
     if (!on) return;
     const bool handFree = !HandHoldingBall() || (gHand.stats && gHand.stats->handState == kHandCarryState);
-    if (!handFree || HorizLen(gBall.velocity) <= 3.0f) return;
+    if (!handFree || VecLengthXZ(gBall.velocity) <= 3.0f) return;
     const int32_t s = Strength(boss);
     Platform* p1 = Tagged(1);
     Platform* p2 = Tagged(2);
@@ -289,13 +287,13 @@ void SpringExplodes(Actor* boss) {
     CameraShakeAt(&spring->position, 6, 1500.0f, 700.0f, 1, 2);
     const Vec3 blast = spring->position;
     spring->position.y = -200.0f;
-    if (HorizDist(boss->position, blast) < 100.0f) {
+    if (VecDistXZ(&boss->position, &blast) < 100.0f) {
         spring->flags &= ~(kFalls | 0x8u | 0x10u);
         spring->position.y = 500.0f;
         HitBoss(boss, 0);
     }
-    if (HorizDist(gHand.position, blast) < 100.0f) HurtHand(0, 1);
-    if (HorizDist(gBall.position, blast) < 100.0f) PopBall();
+    if (VecDistXZ(&gHand.position, &blast) < 100.0f) HurtHand(0, 1);
+    if (VecDistXZ(&gBall.position, &blast) < 100.0f) PopBall();
     PlaySfxAt(34, &boss->position, 150, 128);
 }
 
@@ -343,12 +341,12 @@ void CarnivalBossTick(Actor* boss) {
         const Vec3 flat = {gBall.position.x, 0.0f, gBall.position.z};
         Vec3 turned;
         VecRotateY(&turned, &flat, spin->speed);
-        const float reach = HorizLen(flat) / 300.0f;
+        const float reach = VecLengthXZ(flat) / 300.0f;
         AddPush(&gBall.velocity, {(turned.x - flat.x) * reach, 0.0f, (turned.z - flat.z) * reach});
     }
 
     if (!gCameoRunning) {
-        const float r = HorizLen(gHand.position);
+        const float r = VecLengthXZ(gHand.position);
         gArena.followPoint = {gHand.position.x * 0.5f, gHand.position.y * 0.5f + r / 6.0f, gHand.position.z * 0.5f};
         gCameraFollowPoint = &gArena.followPoint;
         gCameraHeight = (int32_t)(100.0f - r / 3.0f);
@@ -369,7 +367,7 @@ void CarnivalBossTick(Actor* boss) {
                 shot->spin = {1.0f, 0.0f, 0.0f, 0.3f};
                 if (shot->beh) shot->beh->spinDamp = 1.0f;
                 Vec3 d = {gHand.position.x - shot->position.x, 0.0f, gHand.position.z - shot->position.z};
-                const float len = HorizLen(d);
+                const float len = VecLengthXZ(d);
                 VecNormalizeXZ(&d);
                 shot->velocity = {d.x * len / 12.0f + 1.5f * (gHand.position.x - gHand.prevPosition.x), 8.0f,
                                   d.z * len / 12.0f + 1.5f * (gHand.position.z - gHand.prevPosition.z)};

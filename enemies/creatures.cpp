@@ -13,6 +13,7 @@
 #include "core/namehash.h"
 #include "core/pads.h"
 #include "core/progress.h"
+#include "core/vecops.h"
 #include "enemies/nmebehave.h"
 #include "enemies/projectiles.h"
 #include "player/ball.h"
@@ -37,17 +38,12 @@ namespace {
 constexpr float kPiF = 3.141592654f;
 const Vec3 kStill = {0.0f, 0.0f, 0.0f};
 
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Len(const Vec3& v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
-float FlatSpeed(const Actor* a) { return sqrtf(a->velocity.x * a->velocity.x + a->velocity.z * a->velocity.z); }
-float HeadingTo(const Vec3& from, const Vec3& to) { return WrapAngle(atan2f(to.x - from.x, to.z - from.z)); }
 bool Carries(const NmeRecord* e) { return gBall.holder == &e->actor; }
 int32_t IndexOf(const NmeRecord* e) { return (int32_t)(e - gNmeArray); }
 void SetFlag(Actor* a, uint32_t flag, bool on) {
     if (on) a->flags |= flag;
     else a->flags &= ~flag;
 }
-float BallRadius() { return gBall.col ? gBall.col->spheres[0].radius : gBall.radius; }
 // The enemy's own collision radius: its first sphere's.
 float BodyRadius(const NmeRecord* e) { return e->actor.col ? e->actor.col->spheres[0].radius : e->actor.radius; }
 
@@ -202,7 +198,7 @@ void NmeType50Think(NmeRecord* e) {
     Actor* a = &e->actor;
     const float f = Frame(e);
     if (f < 20.0f) a->velocity = kStill;
-    if (f > 36.0f) a->velocity = {a->velocity.x * 0.7f, a->velocity.y * 0.7f, a->velocity.z * 0.7f};
+    if (f > 36.0f) a->velocity = VecScale(a->velocity, 0.7f);
 }
 
 void NmeType53Think(NmeRecord* e) {
@@ -246,7 +242,7 @@ void NmeType7Think(NmeRecord* e) {
     }
     if (Anim(e) == 12) {
         const float flat = VecDistXZ(&a->position, &gHand.position);
-        a->targetAngles.y = WrapAngle(atan2f(a->position.x - gHand.position.x, a->position.z - gHand.position.z));
+        a->targetAngles.y = HeadingTo(gHand.position, a->position);
         a->targetAngles.x = WrapAngle(atan2f(-(a->position.y - gHand.position.y), flat));
         a->targetAngles.z = 0.0f;
         TurnActorAngle(a, 1);
@@ -261,7 +257,7 @@ void NmeType7Think(NmeRecord* e) {
 
 void NmeType8Think(NmeRecord* e) {
     Actor* a = &e->actor;
-    const float s = FlatSpeed(a);
+    const float s = VecLengthXZ(a->velocity);
     if (e->flags & kNmeTouched) {
         RandomizeSpinAxis(a);
         a->spin.angle = 3.0f;
@@ -343,9 +339,9 @@ void NmeType22Think(NmeRecord* e) {
     if (FirstTick(e))
         e->state = VecDistSq(&a->position, &gHand.position) < VecDistSq(&a->position, &gBall.position) ? 1 : 2;
     const Vec3& target = e->state == 1 ? gHand.position : gBall.position;
-    const Vec3 d = Sub(a->position, target);
+    const Vec3 d = VecSub(a->position, target);
     a->targetAngles.y = WrapAngle(atan2f(d.x, d.z) + kPiF);
-    a->targetAngles.x = WrapAngle(atan2f(d.y, sqrtf(d.x * d.x + d.z * d.z)) - 0.4f);
+    a->targetAngles.x = WrapAngle(atan2f(d.y, VecLengthXZ(d)) - 0.4f);
     const AnimRange* r = AnimRangeOf(e, 12);
     if (r && Frame(e) > (float)r->first + 35.0f) {
         LoopKeep(e, &e->loopB, 36, 80, 128);
@@ -464,8 +460,8 @@ void NmeType27Think(NmeRecord* e) {
     TurnActorAngle(a, 1);
     TurnActorAngle(a, 1);
     const Vec3 mouth = NmeSphereCentre(e, 1);
-    Vec3 dir = Sub(gBall.position, mouth);
-    const float d = Len(dir);
+    Vec3 dir = VecSub(gBall.position, mouth);
+    const float d = VecLength(dir);
     if (d > 0.0f) dir = {dir.x / d, dir.y / d, dir.z / d};
     const float k = fminf((float)e->framesInInstruction * 2.0f / 10.0f + 1.0f, 3.0f);
     SquashActor(&gBall, &dir, -k, 1.0f - k / 6.0f);
@@ -495,9 +491,9 @@ void NmeType30Think(NmeRecord* e) {
     const NMEInstruction& c = e->current;
     if (Anim(e) == 7 && (c.flags & kInsTargetBall)) {
         if (!HandHoldingBall()) gBall.velocity.x *= 0.7f, gBall.velocity.z *= 0.7f;
-        const Vec3 pick = {gBall.position.x, gBall.position.y + BallRadius() + a->radius, gBall.position.z};
-        const Vec3 d = Sub(pick, a->position);
-        const float len = Len(d);
+        const Vec3 pick = {gBall.position.x, gBall.position.y + BallRadius(gBall.radius) + a->radius, gBall.position.z};
+        const Vec3 d = VecSub(pick, a->position);
+        const float len = VecLength(d);
         if (len <= 4.0f) {
             a->position = pick;
             NmeGrab(e, &c.operand.point[0], (int32_t)c.value.u, c.flags);
@@ -505,7 +501,7 @@ void NmeType30Think(NmeRecord* e) {
             gBall.flags |= kActGravity;
             PlayAnim(a, 9, 1, 1, 0.0f);
             a->velocity = gBall.velocity;
-            gBallCarrierOffset = Sub(gBall.position, a->position);
+            gBallCarrierOffset = VecSub(gBall.position, a->position);
             NMESetInstruction(e, e->index + 1, 1);
         } else {
             a->position = {a->position.x + d.x / len * 4.0f, a->position.y + d.y / len * 4.0f, a->position.z + d.z / len * 4.0f};
@@ -544,7 +540,7 @@ bool InDust(float f) { return (f >= 75.0f && f <= 80.0f) || (f >= 82.0f && f <= 
 
 bool CanMount(NmeRecord* e) {
     Actor* a = &e->actor;
-    const int16_t st = gHand.stats ? gHand.stats->handState : 0;
+    const int16_t st = HandState();
     return gBallState != kBallPopped && e->attackFrames == 0 && !HandHoldingBall() && ActorFacesActor(&gHand, a, 1.2f) &&
            !ActorFacesActor(a, &gHand, 1.2f) && st != HS_HURT && st != HS_RELEASE_BALL && !gPlayerBlock.ridden &&
            VecDist(&gHand.position, &a->position) <= BodyRadius(e) + gHand.radius + 4.0f;
@@ -575,7 +571,7 @@ void NmeType16Think(NmeRecord* e) {
             EffectSpawn(0, &p, &v, nullptr, nullptr);
         }
         // Bumps and turns keep its speed: the new direction, the old length.
-        const float keep = Len(a->prevVelocity), now = Len(a->velocity);
+        const float keep = VecLength(a->prevVelocity), now = VecLength(a->velocity);
         if (now > 0.0f) a->velocity = {a->velocity.x / now * keep, a->velocity.y / now * keep, a->velocity.z / now * keep};
     }
     if (anim == 14 && Frame(e) >= 104.0f) a->velocity.x = a->velocity.z = 0.0f;
@@ -651,22 +647,22 @@ void CastOnBall(NmeRecord* e) {
 
 void Spell(NmeRecord* e) {
     Actor* a = &e->actor;
-    a->velocity = {a->velocity.x * 0.5f, a->velocity.y * 0.5f, a->velocity.z * 0.5f};
+    a->velocity = VecScale(a->velocity, 0.5f);
     const float f = Frame(e);
     if (f >= 181.0f && f <= 186.0f && gBallDamageFlash == 0 && gBallKind != kBallCrystal && gBallOverride == 0) {
         const Vec3 hand0 = {0.0f, -45.0f, 47.0f};
         Vec3 hand;
         VecRotateY(&hand, &hand0, a->angles.y);
-        const Vec3 at = {a->position.x + hand.x, a->position.y + hand.y, a->position.z + hand.z};
-        if (VecDist(&gBall.position, &at) <= 2.0f * BallRadius()) CastOnBall(e);
+        const Vec3 at = VecAdd(a->position, hand);
+        if (VecDist(&gBall.position, &at) <= 2.0f * BallRadius(gBall.radius)) CastOnBall(e);
     }
     if (f > 186.0f) return;
     Vec3 side = {a->position.x - gBall.position.x, 0.0f, a->position.z - gBall.position.z};
-    const float flat = sqrtf(side.x * side.x + side.z * side.z);
+    const float flat = VecLengthXZ(side);
     if (flat > 0.0f) side = {side.x / flat, 0.0f, side.z / flat};
     const Vec3 want = {gBall.position.x + side.x * 47.0f, gBall.position.y + 45.0f, gBall.position.z + side.z * 47.0f};
-    const Vec3 d = Sub(want, a->position);
-    const float len = Len(d);
+    const Vec3 d = VecSub(want, a->position);
+    const float len = VecLength(d);
     if (len <= 3.0f) a->position = want;
     else a->position = {a->position.x + d.x / len * 3.0f, a->position.y + d.y / len * 3.0f, a->position.z + d.z / len * 3.0f};
     a->targetAngles.y = HeadingTo(a->position, gBall.position);
@@ -698,9 +694,9 @@ void NmeType18Think(NmeRecord* e) {
     Catch state = shot ? kTracking : kNoShot;
     float d = 0.0f, s = 0.0f;
     if (shot) {
-        const Vec3 off = Sub(shot->body.position, a->position);
-        d = Len(off);
-        s = off.x * shot->body.velocity.x + off.y * shot->body.velocity.y + off.z * shot->body.velocity.z;
+        const Vec3 off = VecSub(shot->body.position, a->position);
+        d = VecLength(off);
+        s = VecDot(off, shot->body.velocity);
         if (d < 150.0f && s < 0.0f && Anim(e) != 4) {
             PlayAnim(a, 4, 0, 0, 0.0f);
             PlayAnim(a, 5, 1, 1, 0.0f);
@@ -817,7 +813,7 @@ void FindSingingNode(NmeRecord* e) {
 void StartSong(NmeRecord* e) {
     e->state = 1;
     gHub.entry = NmeSongEntry(gLevel);
-    Pad& pad = gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0];
+    Pad& pad = ActivePad();
     pad.pressed[kButB] = 0;
     pad.held[kButB] = 0;
     pad.latch[kButB] = 1;
@@ -871,7 +867,7 @@ void NmeType31Think(NmeRecord* e) {
             gHub.squawkTicks = kSquawkTicks[part];
             Lift(a, kLift);
         }
-        const Pad& pad = gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0];
+        const Pad& pad = ActivePad();
         const Vec3 c = NmeSphereCentre(e, 0);
         if (pad.pressed[kButB] && VecDistSq(&gHand.position, &c) < 6400.0f) StartSong(e);
         return;
@@ -918,7 +914,7 @@ Vec3 behave::NmeSphereCentre(const NmeRecord* e, int32_t i) {
     if (s.flags & kSphereCentred) return a->position;
     Vec3 w;
     VecRotateByQuat(&w, &s.centre, &a->rotation);
-    return {a->position.x + w.x, a->position.y + w.y, a->position.z + w.z};
+    return VecAdd(a->position, w);
 }
 
 bool behave::NmeHasParts(NmeRecord* e, uint8_t needs, const char* who) {

@@ -61,10 +61,6 @@ struct FearArena {
 };
 FearArena gFear;
 
-float HorizDist(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return sqrtf(dx * dx + dz * dz);
-}
 int32_t AnimOf(const Actor* a) { return a->anim ? a->anim->current : -1; }
 bool Stunned(const NmeRecord* e) { return e->effectTicks[0] != 0; }
 Platform* Elevator(int16_t tag) { return tag >= 1 && tag <= kElevators ? FindPlatform(tag) : nullptr; }
@@ -153,7 +149,7 @@ void ArcStrike(NmeRecord* boss) {
     const float sx = (gFear.arcTo.x - gFear.arcFrom.x) / 10.0f, sz = (gFear.arcTo.z - gFear.arcFrom.z) / 10.0f;
     for (int i = 0; i < 10; i++) {
         const Vec3 at = {gFear.arcFrom.x + sx * (float)i, kArcHeight, gFear.arcFrom.z + sz * (float)i};
-        if (HorizDist(at, boss->actor.position) >= reach) continue;
+        if (VecDistXZ(&at, &boss->actor.position) >= reach) continue;
         boss->actor.velocity = {0.0f, 0.0f, 0.0f};
         boss->actor.targetAngles.y = boss->actor.angles.y;
         NmeBallContact(boss);
@@ -167,7 +163,7 @@ Platform* NearestElevatorToHand() {
     for (int16_t t = 1; t <= kElevators; t++) {
         Platform* p = Elevator(t);
         if (!p) continue;
-        const float d = HorizDist(p->actor.position, gHand.position);
+        const float d = VecDistXZ(&p->actor.position, &gHand.position);
         if (!best || d < bestDist) best = p, bestDist = d;
     }
     return best;
@@ -234,7 +230,7 @@ void HandsBolt(NmeRecord* boss) {
         AddBolt(&l, &r, 150, 180, 250, 8, 1, 2, 1.0f, 1.0f);
     }
     Platform* p = gFear.nearest;
-    if (!(gFrameCount & 1) || AnyElectrified() || !p || HorizDist(p->actor.position, boss->actor.position) >= 150.0f) return;
+    if (!(gFrameCount & 1) || AnyElectrified() || !p || VecDistXZ(&p->actor.position, &boss->actor.position) >= 150.0f) return;
     if (!boss->loopA.buffer) StartLoopSfx(&boss->loopA, 60, 100, &p->actor.position, 128);
     gElecPlatProp.position = p->actor.position;
     gElecPlatProp.rotation = p->actor.rotation;
@@ -259,7 +255,7 @@ void Shocks(NmeRecord* boss) {
     a->flags |= 0x100000u;
     if (a->col) a->col->spheres[2].targetRadius = a->col->spheres[3].targetRadius = 35.0f;
     if (gBall.col && gBall.col->platformNow) return;
-    if (HorizDist(gHand.position, a->position) < 35.0f) {
+    if (VecDistXZ(&gHand.position, &a->position) < 35.0f) {
         gFear.handShock++;
         if (gFear.handCount > 0) {
             const Vec3 from = HandSprite((int)Random((uint32_t)gFear.handCount));
@@ -272,7 +268,7 @@ void Shocks(NmeRecord* boss) {
     } else {
         gFear.handShock = 0;
     }
-    if (HorizDist(gBall.position, a->position) < 111.0f) {
+    if (VecDistXZ(&gBall.position, &a->position) < 111.0f) {
         if (++gFear.ballShock == 8) {
             PopBall();
             gFear.ballShock = 0;

@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/model.h"
+#include "core/vecops.h"
 #include "enemies/enemies.h"
 #include "enemies/projectiles.h"
 #include "player/collision.h"
@@ -167,7 +168,7 @@ void Exhaust(const Actor* a) {
         Vec3 turned;
         VecRotateY(&turned, &off, s.exhaustAngle);
         if (x > 0.0f) s.exhaustAngle += 0.4f;
-        const Vec3 at = {a->position.x + turned.x, a->position.y + turned.y, a->position.z + turned.z};
+        const Vec3 at = VecAdd(a->position, turned);
         if (Effect* fx = EffectSpawn(kPuff, &at, &v, nullptr, nullptr)) {
             const uint8_t* c = kExhaust[Random(5)];
             fx->sprite.r = c[0], fx->sprite.g = c[1], fx->sprite.b = c[2];
@@ -361,7 +362,7 @@ void NmeType39Think(NmeRecord* e) {
     if (e->bobPeriod != 0 && (gFrameCount & 1)) Exhaust(a);
     if (e->state != 0) Lift(e);
     if (e->state >= 60) return;
-    if (e->wait != 0) a->targetAngles.y = WrapAngle(atan2f(gHand.position.x - a->position.x, gHand.position.z - a->position.z));
+    if (e->wait != 0) a->targetAngles.y = HeadingTo(a->position, gHand.position);
     if (gCameoRunning) return;
     if (a->anim) Attack(e);
 }

@@ -7,6 +7,7 @@
 #include "core/gamestate.h"
 #include "core/log.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "enemies/enemies.h"
 #include "enemies/projectiles.h"
 #include "player/ball.h"
@@ -26,8 +27,6 @@ constexpr float kPiF = 3.141592654f;
 float Accel(const NmeRecord* e) { return e->actor.beh ? e->actor.beh->accel : 0.0f; }
 float MaxSpeed(const NmeRecord* e) { return e->actor.beh ? e->actor.beh->runSpeed : 0.0f; }
 bool First(const NmeRecord* e) { return e->framesInInstruction == 0; }
-
-float Heading(const Vec3& from, const Vec3& to) { return WrapAngle(atan2f(to.x - from.x, to.z - from.z)); }
 
 int32_t Steer(NmeRecord* e, const Vec3* point, float radius, uint32_t flags) {
     return e->flying ? NmeMoveTowards(e, point, radius, flags) : NmeTurnTowards(e, point, radius, flags);
@@ -49,7 +48,6 @@ Actor* TargetOrLog(const NmeRecord* e, uint32_t flags, const char* routine) {
     return t;
 }
 
-int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 
 }  // namespace
 
@@ -57,7 +55,7 @@ int32_t NmeProbeGround(NmeRecord* e) {
     if (e->wait != 0 || (e->flags & kNmeNoEdgeCheck)) return 0;
     Actor* a = &e->actor;
     bool blocked = false;
-    const float flat = sqrtf(a->velocity.x * a->velocity.x + a->velocity.z * a->velocity.z);
+    const float flat = VecLengthXZ(a->velocity);
     // Standing still there is no way ahead to probe.
     if (flat > 0.0f && a->col && a->col->onGround == 1 && !e->flying) {
         Vec3 probe = {a->position.x + 20.0f * a->velocity.x / flat, a->position.y, a->position.z + 20.0f * a->velocity.z / flat};
@@ -98,7 +96,7 @@ int32_t NmeMoveTowards(NmeRecord* e, const Vec3* point, float radius, uint32_t f
     const float distSq = VecDistSq(&a->position, point);
     if (distSq < radius * radius) {
         if (a->type != 28) {
-            if (a->type == 43) a->velocity = {a->velocity.x * 0.5f, a->velocity.y * 0.5f, a->velocity.z * 0.5f};
+            if (a->type == 43) a->velocity = VecScale(a->velocity, 0.5f);
             a->targetAngles.z = 0.0f;
         }
         return 1;
@@ -115,13 +113,13 @@ int32_t NmeMoveTowards(NmeRecord* e, const Vec3* point, float radius, uint32_t f
     VecNormalize(&s);
     s = {s.x * Accel(e), s.y * Accel(e), s.z * Accel(e)};
     if (a->type != 28 && AngleDiffAbs(a->angles.y, a->targetAngles.y) > 1.0471975513333334)
-        a->velocity = {a->velocity.x * 0.8f, a->velocity.y * 0.8f, a->velocity.z * 0.8f};
+        a->velocity = VecScale(a->velocity, 0.8f);
     if (!(flags & kInsNoSlowDown) && dist < 1.3f * radius) {
         const float k = dist / (1.3f * radius);
-        a->velocity = {a->velocity.x * k, a->velocity.y * k, a->velocity.z * k};
-        s = {s.x * 0.7f, s.y * 0.7f, s.z * 0.7f};
+        a->velocity = VecScale(a->velocity, k);
+        s = VecScale(s, 0.7f);
     }
-    if (flags & kInsAccelerate) AccelerateActor(a, sqrtf(s.x * s.x + s.z * s.z), MaxSpeed(e));
+    if (flags & kInsAccelerate) AccelerateActor(a, VecLengthXZ(s), MaxSpeed(e));
     if (flags & kInsPush) {
         a->velocity.x -= s.x;
         a->velocity.z -= s.z;
@@ -152,7 +150,7 @@ int32_t NmeTurnTowards(NmeRecord* e, const Vec3* point, float radius, uint32_t f
         AccelerateActor(a, Accel(e), MaxSpeed(e));
     }
     if (flags & kInsPush) {
-        const float flat = sqrtf(a->velocity.x * a->velocity.x + a->velocity.z * a->velocity.z);
+        const float flat = VecLengthXZ(a->velocity);
         if (!(a->flags & kActNoLimit) && flat >= MaxSpeed(e)) return 0;
         a->velocity.x -= d.x;
         a->velocity.z -= d.z;
@@ -167,7 +165,7 @@ int32_t NmeTurnTowards(NmeRecord* e, const Vec3* point, float radius, uint32_t f
 int32_t NmeFacePoint(NmeRecord* e, const Vec3* point) {
     Actor* a = &e->actor;
     if (!(e->current.flags & kInsNoAnim) && First(e)) PlayAnim(a, 15, 1, 0, 0.0f);
-    if (e->current.value.u == 0) a->targetAngles.y = Heading(a->position, *point);
+    if (e->current.value.u == 0) a->targetAngles.y = HeadingTo(a->position, *point);
     else if (First(e)) a->targetAngles.y = (float)Random(628) / 100.0f;
     return AngleDiffAbs(a->targetAngles.y, a->angles.y) < 0.1;
 }
@@ -178,7 +176,7 @@ void NmeStand(NmeRecord* e) {
     const uint32_t bits = (uint32_t)c.operand.word;
     const int8_t loop = (int8_t)(c.value.u != 0);
     const bool queue = (bits & 0x4) != 0;
-    if (a->type == 43) a->velocity = {a->velocity.x * 0.5f, a->velocity.y * 0.5f, a->velocity.z * 0.5f};
+    if (a->type == 43) a->velocity = VecScale(a->velocity, 0.5f);
     if (First(e)) {
         if (queue && a->anim) a->anim->loop = 0;
         if (bits & 0x2) {
@@ -247,7 +245,7 @@ int32_t NME_FOLLOWPLAYER(NmeRecord* e) {
     if (t == &gHand && (gHandInvulnerable != 0 || HandState() == HS_HURT)) return 0;
     if (t == &gBall && gBallState == 2) return 0;
     if (e->box.sizeX > 0.0f && !PointInBox(&e->box, &t->position)) return 0;
-    Vec3 goal = {t->position.x + c.operand.point[0].x, t->position.y + c.operand.point[0].y, t->position.z + c.operand.point[0].z};
+    Vec3 goal = VecAdd(t->position, c.operand.point[0]);
     return Steer(e, &goal, c.value.f, c.flags);
 }
 
@@ -256,8 +254,8 @@ int32_t NME_FLEEPLAYER(NmeRecord* e) {
     Actor* t = TargetOrLog(e, c.flags, "NME_FLEEPLAYER");
     if (!t) return 0;
     Actor* a = &e->actor;
-    Vec3 d = {a->position.x - t->position.x, a->position.y - t->position.y, a->position.z - t->position.z};
-    if (sqrtf(d.x * d.x + d.z * d.z) > (float)c.operand.word) return 1;
+    Vec3 d = VecSub(a->position, t->position);
+    if (VecLengthXZ(d) > (float)c.operand.word) return 1;
     Vec3 goal = {a->position.x + 256.0f * d.x, a->position.y + 256.0f * d.y, a->position.z + 256.0f * d.z};
     Steer(e, &goal, 2.0f, c.flags);
     return 0;
@@ -315,7 +313,7 @@ int32_t NmeOrbit(NmeRecord* e) {
         if (e->timeLeft > 0) e->timeLeft++;
         flags &= ~kInsKeepHeading;
     } else {
-        a->velocity = {a->velocity.x * 0.9f, a->velocity.y * 0.9f, a->velocity.z * 0.9f};
+        a->velocity = VecScale(a->velocity, 0.9f);
         if (!First(e)) {
             const float step = MaxSpeed(e) * k / r;
             e->angleA = WrapAngle((flags & kInsReverse) ? e->angleA - step : e->angleA + step);
@@ -330,7 +328,7 @@ int32_t NmeOrbit(NmeRecord* e) {
             a->targetAngles.x = WrapAngle((rev ? e->angleB : e->angleA) + kPiF);
         }
     }
-    if (!(flags & kInsKeepHeading) && (flags & 0x10)) a->targetAngles.y = Heading(a->position, e->target);
+    if (!(flags & kInsKeepHeading) && (flags & 0x10)) a->targetAngles.y = HeadingTo(a->position, e->target);
     Vec3 v = {0.0f, 0.0f, 0.0f};
     int8_t axis = 1;
     if (flags & 0x8) v.y = 1.0f, axis = 0;

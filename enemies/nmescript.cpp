@@ -5,6 +5,7 @@
 #include "core/gamestate.h"
 #include "core/log.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "enemies/enemies.h"
 #include "player/ball.h"
 #include "player/ballfx.h"
@@ -27,8 +28,6 @@ int16_t ListCount(const NmeRecord* e) {
 
 bool AnimEndedNow(const NmeRecord* e) { return AnimEnded(e->actor.anim) != 0; }
 int32_t CurrentAnim(const NmeRecord* e) { return e->actor.anim ? e->actor.anim->current : -1; }
-
-float HeadingTo(const Vec3& from, const Vec3& to) { return WrapAngle(atan2f(to.x - from.x, to.z - from.z)); }
 
 // The kinds that finish at once name the index to go on at; the others report done as they can.
 struct Step {

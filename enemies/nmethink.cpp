@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/namehash.h"
+#include "core/vecops.h"
 #include "enemies/enemies.h"
 #include "enemies/creatures.h"
 #include "enemies/flyingrobot.h"
@@ -79,7 +80,7 @@ void Type12(NmeRecord* e) {
     if (!Doing(e, kNmeJump)) return;
     Actor* a = &e->actor;
     const uint32_t t = e->framesInInstruction;
-    if (t == 1) a->velocity = {a->velocity.x * 0.3f, a->velocity.y * 0.3f, a->velocity.z * 0.3f};
+    if (t == 1) a->velocity = VecScale(a->velocity, 0.3f);
     if (t == 9) a->velocity.y = e->current.operand.point[0].y;
     if (t >= 9 && t <= 13) a->flags &= ~kActFloats;
     if (t >= 14) a->flags |= kActFloats;
@@ -125,7 +126,7 @@ void Type14(NmeRecord* e) {
     }
     if (Doing(e, kNmePlayAnim) && e->current.operand.word == 1) {
         AccelerateActor(a, 0.85f, a->beh ? a->beh->speedCap : 0.0f);
-        SetAnimSpeed(a, 0.3f * sqrtf(a->velocity.x * a->velocity.x + a->velocity.y * a->velocity.y + a->velocity.z * a->velocity.z));
+        SetAnimSpeed(a, 0.3f * VecLength(a->velocity));
         if (e->framesInInstruction > 200) NmeKill(e);
     }
 }
@@ -185,7 +186,7 @@ void Type28(NmeRecord* e) {
         VecNormalize(&axis);
         a->spin.x = axis.x, a->spin.y = axis.y, a->spin.z = axis.z;
         a->spin.angle = 0.035f;
-        if (holds && sqrtf(gBall.velocity.x * gBall.velocity.x + gBall.velocity.z * gBall.velocity.z) < 0.3f) {
+        if (holds && VecLengthXZ(gBall.velocity) < 0.3f) {
             const Vec3 up = {0.0f, a->radius, 0.0f};
             Vec3 v;
             VecRotateAxisAngle(&v, &up, &a->spin);
@@ -201,13 +202,13 @@ void Type28(NmeRecord* e) {
         LoopFade(&e->loopA, 5);
     }
     if (i >= 1 && i <= 3) {
-        Vec3 d = {gBall.position.x - a->position.x, gBall.position.y - a->position.y, gBall.position.z - a->position.z};
-        const float angles[3] = {WrapAngle(-atan2f(d.y, sqrtf(d.x * d.x + d.z * d.z)) - 0.3f), WrapAngle(atan2f(d.x, d.z)), 0.0f};
+        Vec3 d = VecSub(gBall.position, a->position);
+        const float angles[3] = {WrapAngle(-atan2f(d.y, VecLengthXZ(d)) - 0.3f), WrapAngle(atan2f(d.x, d.z)), 0.0f};
         Quat q;
         EulerToQuat(&q, angles);
         float turn = 0.1f;
         if (Doing(e, kNmePlayAnim)) {
-            a->velocity = {a->velocity.x * 0.6f, a->velocity.y * 0.6f, a->velocity.z * 0.6f};
+            a->velocity = VecScale(a->velocity, 0.6f);
             float k = (float)e->framesInInstruction * 2.0f / 19.0f + 1.0f;
             if (k > 3.0f) k = 3.0f;
             Vec3 unit = d;
@@ -412,7 +413,7 @@ void EmitSideJets(NmeRecord* e, const Vec3* velocity) {
         const Vec3 offset = {x, -4.0f, 4.0f};
         Vec3 turned;
         VecRotateByQuat(&turned, &offset, &e->actor.rotation);
-        const Vec3 at = {e->actor.position.x + turned.x, e->actor.position.y + turned.y, e->actor.position.z + turned.z};
+        const Vec3 at = VecAdd(e->actor.position, turned);
         if (Effect* fx = EffectSpawn(12, &at, velocity, nullptr, nullptr)) {
             const int32_t r = (int32_t)Random(110) - 55;
             fx->sprite.width = (uint16_t)(fx->sprite.width + r);

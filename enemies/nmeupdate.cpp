@@ -8,6 +8,7 @@
 #include "core/progress.h"
 #include "core/log.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "enemies/enemies.h"
 #include "enemies/projectiles.h"
@@ -130,7 +131,7 @@ bool BallHitsHard(const NmeRecord* e) {
 
 void TryRide(NmeRecord* e) {
     Actor* a = &e->actor;
-    const int16_t st = gHand.stats ? gHand.stats->handState : 0;
+    const int16_t st = HandState();
     if (st == HS_BALL_LOST || st == HS_RIDE || st == HS_RELEASE_BALL || st == HS_HURT || st == HS_SLAM_DIVE) return;
     if (HandHoldingBall() || gPlayerBlock.changedForm != 0) return;
     const float above = gHand.position.y - a->position.y;
@@ -241,7 +242,7 @@ void NmeStunStars(const Vec3* p) {
 
 void NmeDyingTick(NmeRecord* e) {
     Actor* a = &e->actor;
-    a->scale = {a->scale.x * 0.94f, a->scale.y * 0.94f, a->scale.z * 0.94f};
+    a->scale = VecScale(a->scale, 0.94f);
     if (a->shad) a->shad->size *= 0.94f;
     if (a->col)
         for (ColSphere& s : a->col->spheres) s.targetRadius *= 0.96f;
@@ -253,7 +254,7 @@ void NmeDyingTick(NmeRecord* e) {
         Vec3 d;
         VecRotateAxis(&d, &base[i], angle[i], axis[i]);
         outer[i] = {a->position.x + d.x * a->radius * 1.5f, a->position.y + d.y * a->radius * 1.5f, a->position.z + d.z * a->radius * 1.5f};
-        inner[i] = {a->position.x + d.x, a->position.y + d.y, a->position.z + d.z};
+        inner[i] = VecAdd(a->position, d);
     }
     const Vec3* ends[6][2] = {{&outer[0], &inner[0]}, {&outer[1], &inner[1]}, {&outer[2], &inner[2]},
                               {&outer[2], &outer[1]}, {&outer[1], &outer[0]}, {&outer[2], &outer[0]}};
@@ -437,7 +438,7 @@ void NmeReleaseHand() {
             NMESetInstruction(e, e->index, 0);
         }
     }
-    const int16_t st = gHand.stats ? gHand.stats->handState : 0;
+    const int16_t st = HandState();
     if (st == HS_RIDE || st == HS_GRAB_CREATURE) JumpOffRide();
     else HaltHand(1);
 }

@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/model.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "enemies/enemies.h"
 #include "enemies/levelscripts.h"
@@ -152,7 +153,7 @@ void Explosion(NmeRecord* boss) {
 bool PrehistBallTouch(NmeRecord* boss) {
     Actor* a = &boss->actor;
     const int32_t anim = AnimOf(a);
-    const float speed = sqrtf(gBall.velocity.x * gBall.velocity.x + gBall.velocity.z * gBall.velocity.z);
+    const float speed = VecLengthXZ(gBall.velocity);
     const bool snowy = gBall.col && gBall.col->spheres[0].radius > 9.0f;
     bool hit = false;
     if (anim != 12 && anim != 3 && speed > 3.0f && snowy) {

@@ -11,6 +11,7 @@
 #include "core/maths.h"
 #include "core/progress.h"
 #include "core/snapshot.h"
+#include "core/vecops.h"
 #include "enemies/enemies.h"
 #include "enemies/levelscripts.h"
 #include "player/ball.h"
@@ -68,7 +69,7 @@ void WalkProjectileLoops(LoopSfxVisit visit, void* context) {
 
 bool IsEnemyActor(const Actor* a) { return a && a->stats && a->stats->enemyIndex != -1; }
 
-void SetScale(Actor* a, Vec3 s, float k) { a->scale = {s.x * k, s.y * k, s.z * k}; }
+void SetScale(Actor* a, Vec3 s, float k) { a->scale = VecScale(s, k); }
 
 Quat YawQuat(float yaw) {
     const AxisAngle r = {0.0f, 1.0f, 0.0f, yaw};
@@ -98,7 +99,7 @@ Vec3 SphereCentre(const Actor* s, int sphere) {
     if (c.flags & kSphereCentred) return s->position;
     Vec3 w;
     VecRotateByQuat(&w, &c.centre, &s->rotation);
-    return {w.x + s->position.x, w.y + s->position.y, w.z + s->position.z};
+    return VecAdd(w, s->position);
 }
 
 // The hand-relative direction of a shot, flat and unit length.
@@ -150,10 +151,10 @@ bool HomeOnTarget(Projectile* p) {
     const bool tracer = p->type == 29;  // its target is a plain position
     const Vec3 at = tracer ? *static_cast<const Vec3*>(p->target) : static_cast<Actor*>(p->target)->position;
     const float targetRadius = tracer ? 0.0f : static_cast<Actor*>(p->target)->radius;
-    Vec3 d = {at.x - a->position.x, at.y - a->position.y, at.z - a->position.z};
+    Vec3 d = VecSub(at, a->position);
     if (p->type == 26 || p->type == 27) d.y += 150.0f;
     const float reach = targetRadius + a->radius;
-    if (!tracer && !(a->flags & kActHitsActors) && p->age > R.homingDelay && d.x * d.x + d.y * d.y + d.z * d.z <= reach * reach) {
+    if (!tracer && !(a->flags & kActHitsActors) && p->age > R.homingDelay && VecDot(d, d) <= reach * reach) {
         ProjectileHit(p, static_cast<Actor*>(p->target));
         return true;
     }
@@ -168,7 +169,7 @@ bool HomeOnTarget(Projectile* p) {
     }
     const float turn = (R.fireFlags & kFireTurnGrows) ? (float)p->age * R.turnRate : R.turnRate;
     Vec3& v = a->velocity;
-    const float s = sqrtf(v.x * v.x + v.z * v.z);
+    const float s = VecLengthXZ(v);
     const float want = WrapAngle((float)atan2((double)d.x, (double)d.z));
     float have = want;
     if (s != 0.0f) {
@@ -430,7 +431,7 @@ Projectile* FireProjectiles(Actor* S, int16_t type, int16_t flash) {
             Vec3 w;
             VecRotateByQuat(&w, &along, &S->rotation);
             const Vec3 c = SphereCentre(S, (int)R.muzzle[i].x);
-            at = {c.x + w.x, c.y + w.y, c.z + w.z};
+            at = VecAdd(c, w);
         } else {
             Vec3 m = R.muzzle[i];
             if (fromHand && gHand.stats && gHand.stats->handState == kHandStateBallLost) m = {0.0f, 2.0f, 8.0f};
@@ -439,8 +440,8 @@ Projectile* FireProjectiles(Actor* S, int16_t type, int16_t flash) {
             const float k = S->scale.x / 0.05f;
             at = {S->position.x + w.x * k, S->position.y + w.y * k, S->position.z + w.z * k};
         }
-        at = {at.x + v.x, at.y + v.y, at.z + v.z};
-        if (R.fireFlags & kFireAddVelocity) v = {v.x + S->velocity.x, v.y + S->velocity.y, v.z + S->velocity.z};
+        at = VecAdd(at, v);
+        if (R.fireFlags & kFireAddVelocity) v = VecAdd(v, S->velocity);
         a->position = a->prevPosition = at;
         a->velocity = v;
         MoveProjectile(p, S, (int16_t)i);

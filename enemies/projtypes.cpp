@@ -5,6 +5,7 @@
 #include "core/gamestate.h"
 #include "core/maths.h"
 #include "core/progress.h"
+#include "core/vecops.h"
 #include "enemies/projectiles.h"
 #include "player/ball.h"
 #include "player/ballfx.h"
@@ -105,7 +106,7 @@ void BoltDeath(Actor* a) {
         const Vec3 arm = {0.0f, 40.0f, 0.0f};
         Vec3 v;
         VecRotateAxis(&v, &arm, (float)Random(64) / 10.0f, 2);
-        const Vec3 end = {at.x + v.x, at.y + v.y, at.z + v.z};
+        const Vec3 end = VecAdd(at, v);
         const uint8_t r = (uint8_t)(Random(96) + 160), g = (uint8_t)(Random(96) + 160), b = (uint8_t)(Random(96) + 160);
         AddBolt(&at, &end, r, g, b, 8, 2, 22, 6.0f, 1.0f);
     }
@@ -192,7 +193,7 @@ int32_t NoTick(Projectile*) { return 0; }
 int32_t MissileTick(Projectile* p) {
     if (p->target) return 0;
     Vec3& v = p->body.velocity;
-    const float s = sqrtf(v.x * v.x + v.z * v.z);
+    const float s = VecLengthXZ(v);
     if (s == 0.0f) return 0;
     const float k = (gProjectileTypes[p->type].accel + s) / s;
     v.x *= k;
@@ -288,7 +289,7 @@ int32_t StingTick(Projectile* p) {
     Actor* a = &p->body;
     const bool stuck = (a->flags & kActNoLimit) || (a->col && a->col->onGround);
     if (!stuck) {
-        const Vec3 v = {a->velocity.x * 0.7f, a->velocity.y * 0.7f, a->velocity.z * 0.7f};
+        const Vec3 v = VecScale(a->velocity, 0.7f);
         EffectSpawn(1, &a->position, &v, nullptr, nullptr);
         return 0;
     }
@@ -309,7 +310,7 @@ int32_t StingTick(Projectile* p) {
     const Vec3 tip = {0.0f, 0.0f, 9.0f};
     Vec3 w;
     VecRotateByQuat(&w, &tip, &a->rotation);
-    const Vec3 at = {a->position.x + w.x, a->position.y + w.y, a->position.z + w.z};
+    const Vec3 at = VecAdd(a->position, w);
     Vec3 v;
     v.x = (float)((int32_t)Random(5) - 2);
     v.y = 6.0f;
@@ -377,7 +378,7 @@ int32_t SpiderBombTick(Projectile* p) {
     }
     if (a->anim && a->anim->current != -1) {
         StepAnim(a);
-        const float s = sqrtf(a->velocity.x * a->velocity.x + a->velocity.z * a->velocity.z);
+        const float s = VecLengthXZ(a->velocity);
         a->anim->speed = s / 4.0f;
         p->loop.pitch = (uint16_t)((s * 10.0f > 159.0f ? 159 : (int32_t)(s * 10.0f)) + 32);
         const float v = s * 3.0f + 30.0f;
@@ -502,10 +503,10 @@ int32_t BigBubbleTick(Projectile* p) {
     const float inner = a->radius - gHand.radius / 2.0f, outer = a->radius + gHand.radius;
     if (d >= inner && d < outer && !slam) {
         if (HandHoldingBall() && gPlayerBlock.pickUpBlock == 0) SetHandState(9);
-        Vec3 n = {gHand.position.x - a->position.x, gHand.position.y - a->position.y, gHand.position.z - a->position.z};
+        Vec3 n = VecSub(gHand.position, a->position);
         VecNormalize(&n);
-        n = {n.x * 1.5f, n.y * 1.5f, n.z * 1.5f};
-        a->velocity = {gHand.velocity.x + n.x, gHand.velocity.y + n.y, gHand.velocity.z + n.z};
+        n = VecScale(n, 1.5f);
+        a->velocity = VecAdd(gHand.velocity, n);
         gHand.velocity.x -= n.x * 0.2f;
         gHand.velocity.z -= n.z * 0.2f;
         return 0;

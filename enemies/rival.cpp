@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/model.h"
+#include "core/vecops.h"
 #include "enemies/carnivalboss.h"
 #include "enemies/enemies.h"
 #include "enemies/projectiles.h"
@@ -311,7 +312,7 @@ void Lightning(NmeRecord* e) {
         const Vec3 off = {side, 10.0f, 10.0f};
         Vec3 turned;
         VecRotateY(&turned, &off, a->angles.y);
-        const Vec3 from = {a->position.x + turned.x, a->position.y + turned.y, a->position.z + turned.z};
+        const Vec3 from = VecAdd(a->position, turned);
         AddBolt(&from, &target, c, c, c, 10, 1, 6, 1.0f, 1.0f);
     }
     if (gFrameCount & 1) {

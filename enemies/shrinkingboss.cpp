@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/model.h"
+#include "core/vecops.h"
 #include "enemies/enemies.h"
 #include "enemies/nmebehave.h"
 #include "player/ball.h"
@@ -147,8 +148,8 @@ void ReturnFlight(NmeRecord* e) {
     a->col->onGround = 0;
     a->targetAngles.y = 0.0f;
     const float v = (kShrinkerModelScale - a->scale.x) * 30.0f + 4.0f;
-    Vec3 d = {e->target.x - a->position.x, e->target.y - a->position.y, e->target.z - a->position.z};
-    const float dist = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
+    Vec3 d = VecSub(e->target, a->position);
+    const float dist = VecLength(d);
     a->velocity = {0.0f, 0.0f, 0.0f};
     if (dist <= v) {
         a->position = e->target;

@@ -7,6 +7,7 @@
 #include "core/components.h"
 #include "core/gamestate.h"
 #include "core/progress.h"
+#include "core/vecops.h"
 #include "player/camera.h"
 #include "player/collision.h"
 #include "player/forcezones.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr float kArenaRadius = 1200.0f;
 
 void KeepInsideArena(Actor* a) {
-    const float d = sqrtf(a->position.x * a->position.x + a->position.z * a->position.z);
+    const float d = VecLengthXZ(a->position);
     if (d <= kArenaRadius) return;
     a->position.x *= kArenaRadius / d;
     a->position.z *= kArenaRadius / d;

@@ -10,6 +10,7 @@
 #include "core/gamestate.h"
 #include "core/log.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "enemies/enemies.h"
 #include "enemies/nmebehave.h"
 #include "enemies/projectiles.h"
@@ -47,8 +48,6 @@ using behave::Ground;
 using behave::Sfx;
 float Speed(const NmeRecord* e) { return e->actor.anim ? e->actor.anim->speed : 0.0f; }
 bool Ended(const NmeRecord* e, int32_t anim) { return e->actor.anim && e->actor.anim->finished == (uint32_t)(anim + 1); }
-float FlatLen(float x, float z) { return sqrtf(x * x + z * z); }
-float FlatDist(const Vec3& a, const Vec3& b) { return FlatLen(a.x - b.x, a.z - b.z); }
 NmeRecord* Role(int32_t i) { return (ThreePartRoles() & (1u << i)) ? &gNmeArray[i] : nullptr; }
 Vec3 SeatOf(const NmeRecord* big, int sphere) { return big->actor.col ? big->actor.col->spheres[sphere].centre : big->actor.position; }
 
@@ -63,7 +62,7 @@ bool CrabStruck(const NmeRecord* e) {
     if (e->flags & kNmeTouched) return true;
     if (!(e->actor.flags & kBallTouched) || gBallKind != kBallBowling) return false;
     const Vec3& v = gBall.velocity;
-    return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z) > 7.0f;
+    return VecLength(v) > 7.0f;
 }
 
 void Wake(NmeRecord* e) {
@@ -110,7 +109,7 @@ void Stomp(NmeRecord* e) {
         const Vec3 offset = {25.0f, -20.0f, 0.0f};
         Vec3 turned;
         VecRotateY(&turned, &offset, angle);
-        const Vec3 at = {a->position.x + turned.x, a->position.y + turned.y, a->position.z + turned.z};
+        const Vec3 at = VecAdd(a->position, turned);
         const Vec3 v = {turned.x * 0.2f, 0.0f, turned.z * 0.2f};
         if (Effect* fx = EffectSpawn(0, &at, &v, nullptr, nullptr)) {
             fx->sprite.width = (uint16_t)(fx->sprite.width * 2);
@@ -169,7 +168,7 @@ void SpinAway(NmeRecord* e) {
     a->angles.y = WrapAngle(a->angles.y + 0.45f);
     a->targetAngles.y = a->angles.y;
     a->velocity.y = 0.0f;
-    if (FlatLen(a->position.x, a->position.z) <= 470.0f) return;
+    if (VecLengthXZ(a->position) <= 470.0f) return;
     Sfx(e, 13, 255);
     CameraShakeStart(6, 1000, 500, 1, 2);
     if (a->beh) a->beh->airDamp = 0.9f, a->beh->maxTurn = 0.07f;
@@ -181,7 +180,7 @@ void CameraHint(const NmeRecord* e) {
     VecNormalizeXZ(&dir);
     const float d = (float)gCameraDistance;
     const Vec3 p = {gHand.position.x + dir.x * d, gHand.position.y + 70.0f, gHand.position.z + dir.z * d};
-    if (FlatLen(p.x, p.z) >= 500.0f) return;
+    if (VecLengthXZ(p) >= 500.0f) return;
     gCameraWantedEye = p;
     gCameraWantedEyeOn = 1;
 }
@@ -209,10 +208,10 @@ void CrabWalk(NmeRecord* e) {
     Actor* a = &e->actor;
     const float dx = gBall.position.x - a->position.x, dz = gBall.position.z - a->position.z;
     float heading;
-    if (FlatDist(gHand.position, a->position) < 100.0f && ActorFacesActor(a, &gHand, 1.0f)) {
+    if (VecDistXZ(&gHand.position, &a->position) < 100.0f && ActorFacesActor(a, &gHand, 1.0f)) {
         heading = atan2f(gHand.position.x - a->position.x, gHand.position.z - a->position.z);
     } else {
-        const float h = FlatLen(dx, dz), toBall = atan2f(dx, dz);
+        const float h = sqrtf(dx * dx + dz * dz), toBall = atan2f(dx, dz);
         heading = h > 200.0f ? toBall + 3.0f * kPiF / 2.0f : h >= 100.0f ? toBall : toBall + kPiF / 2.0f;
     }
     heading = WrapAngle(heading);
@@ -226,7 +225,7 @@ void ClawThrow(NmeRecord* e) {
     Actor* a = &e->actor;
     const float f = Frame(e), speed = Speed(e);
     if (f < 377.0f + speed) {
-        a->angles.x = WrapAngle(atan2f(a->position.y - gBall.position.y, FlatDist(a->position, gBall.position)) - 0.12f);
+        a->angles.x = WrapAngle(atan2f(a->position.y - gBall.position.y, VecDistXZ(&a->position, &gBall.position)) - 0.12f);
         const float angles[3] = {a->angles.x, a->angles.y, a->angles.z};
         EulerToQuat(&a->rotation, angles);
     }
@@ -296,7 +295,7 @@ void SpitterLeaps(NmeRecord* e) {
         const Vec3 ring = {0.0f, 0.0f, 70.0f};
         Vec3 turned;
         VecRotateY(&turned, &ring, (float)e->attackFrames / 15.0f);
-        const Vec3 point = {gHand.position.x + turned.x, gHand.position.y + turned.y, gHand.position.z + turned.z};
+        const Vec3 point = VecAdd(gHand.position, turned);
         NmeTurnTowards(e, &point, 0.0f, 0x2001);
         a->velocity.y += 0.05f;
         if (a->position.y - gHand.position.y >= 250.0f && a->shad && a->shad->drop > 100.0f) {
@@ -317,7 +316,7 @@ void SpitterLeaps(NmeRecord* e) {
             a->flags &= ~(kUnclamped | kDamagesBall | kDeadly);
         } else if (e->coolDown != 0) {
             a->targetAngles.z = 0.0f;
-            a->velocity = {a->velocity.x * 0.8f, a->velocity.y * 0.8f, a->velocity.z * 0.8f};
+            a->velocity = VecScale(a->velocity, 0.8f);
         } else {
             if (Anim(e) != 0 && a->anim->queueCount == 0) {
                 a->anim->loop = 0;
@@ -434,7 +433,7 @@ void NmeType37Think(NmeRecord* e) {
         if (AnimAtFrame(137.0f, &big->actor)) FireProjectiles(a, 12, 0);
         return;
     }
-    const float r = FlatLen(a->position.x, a->position.z);
+    const float r = VecLengthXZ(a->position);
     if (r > 450.0f) a->position.x *= 450.0f / r, a->position.z *= 450.0f / r;
     if (Anim(e) == 15 && At(e, 179.0f)) Sfx(e, 17, 100);
     if (Ended(e, 12)) SpitterShot(e);

@@ -12,6 +12,7 @@
 #include "core/maths.h"
 #include "core/model.h"
 #include "core/transitions.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "enemies/enemies.h"
 #include "enemies/nmebehave.h"
@@ -59,14 +60,14 @@ Vec3 Carried(const Actor* a, int sphere, const Vec3& step) {
     Vec3 off = {0.0f, 0.0f, 0.0f};
     if (a->col) {
         const Vec3& c = a->col->spheres[sphere].centre;
-        off = {c.x - a->position.x, c.y - a->position.y, c.z - a->position.z};
+        off = VecSub(c, a->position);
     }
     Vec3 own;
     VecRotateY(&own, &off, -a->angles.y);
-    own = {own.x + step.x, own.y + step.y, own.z + step.z};
+    own = VecAdd(own, step);
     Vec3 back;
     VecRotateY(&back, &own, a->angles.y);
-    return {a->position.x + back.x, a->position.y + back.y, a->position.z + back.z};
+    return VecAdd(a->position, back);
 }
 
 void StopAll(Actor* a) {
@@ -83,7 +84,7 @@ void DrawBallIn(Actor* a) {
     if (gHandTransitionsFrozen != 0 || !socket) return;
     Vec3 d = {socket->actor.position.x - gBall.position.x, socket->actor.position.y - gBall.position.y,
               socket->actor.position.z - gBall.position.z};
-    const float dist = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
+    const float dist = VecLength(d);
     if (dist <= gBall.radius) {
         gHandTransitionsFrozen = 10000;
         PlaySfxAt((int16_t)(269 + Random(4)), &gHand.position, 100, 128);
@@ -130,7 +131,7 @@ bool CarryFeet(Actor* a) {
         Actor& fa = f->actor;
         fa.position = Carried(a, i + 1, steps[i]);
         if (f->spin) f->spin->angles = a->angles;
-        fa.velocity = {fa.position.x - fa.prevPosition.x, fa.position.y - fa.prevPosition.y, fa.position.z - fa.prevPosition.z};
+        fa.velocity = VecSub(fa.position, fa.prevPosition);
         fa.scale = a->scale;
         const float above = fa.position.y - HalfHeight(f);
         const float before = gFootLastHeight[i];
@@ -221,8 +222,8 @@ void Walk(NmeRecord* e, bool footLanded) {
             const Vec3 behind = {0.0f, 0.0f, -1000.0f};
             Vec3 turned;
             VecRotateY(&turned, &behind, a->angles.y);
-            Head(e, {a->position.x + turned.x, a->position.y + turned.y, a->position.z + turned.z}, 0.0f, 0x1002);
-            a->velocity = {a->velocity.x * 2.0f, a->velocity.y * 2.0f, a->velocity.z * 2.0f};
+            Head(e, VecAdd(a->position, turned), 0.0f, 0x1002);
+            a->velocity = VecScale(a->velocity, 2.0f);
             if (--e->state == 0) {
                 gRobotChargeStopping = 1;
                 e->state = kRobotHaltTicks;

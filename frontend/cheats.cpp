@@ -64,9 +64,8 @@ namespace {
 
 constexpr int kEnemyBall = 7, kBigBall = 9, kFroggy = 20, kAllOff = 22;
 
-Pad* ActivePad() { return gActivePad >= 0 && gActivePad < kPads ? &gPads[gActivePad] : nullptr; }
 bool Pressed(int button) {
-    const Pad* p = ActivePad();
+    const Pad* p = ActivePadOrNull();
     return p && p->pressed[button];
 }
 bool CheatOn(int index) { return (gCheatMask >> index) & 1u; }

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/pads.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "enemies/levelscripts.h"
 #include "enemies/projectiles.h"
@@ -80,11 +81,11 @@ void Turret(const Pad& pad) {
     Vec3 a, eyeOff;
     VecRotateByQuat(&a, &ahead, &gHand.rotation);
     VecRotateByQuat(&eyeOff, &gCockpit.eyeOffset, &gHand.rotation);
-    const Vec3 wanted = {gHand.position.x + eyeOff.x, gHand.position.y + eyeOff.y, gHand.position.z + eyeOff.z};
+    const Vec3 wanted = VecAdd(gHand.position, eyeOff);
     Vec3 eye;
     VecBlend(&eye, &gCameraEye.position, 0.9f, &wanted, 0.1f);
     gCameraEye.position = eye;
-    const Vec3 crossAt = {eye.x + a.x, eye.y + a.y, eye.z + a.z};
+    const Vec3 crossAt = VecAdd(eye, a);
     cross->position[0] = crossAt.x, cross->position[1] = crossAt.y, cross->position[2] = crossAt.z;
     gCockpit.aimPoint = crossAt;
     if (gCameraShake.ticksLeft < 3) {
@@ -142,7 +143,7 @@ void RobotCockpitScript() {
         if (from && to) to->actor.rotation = from->actor.rotation;
     }
     if (!gCameoRunning && gFrameCount > 10) {
-        Turret(gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0]);
+        Turret(ActivePad());
     } else {
         gPlayerStats.blinkTicks = 3;
     }

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/namehash.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "frontend/states.h"
 #include "player/camera.h"
@@ -43,15 +44,13 @@ bool IsWeather(const ScreenParticle* d) {
            (d->bitmap.texture == gDebrisTextures[kDebrisRaindrop] || d->bitmap.texture == gDebrisTextures[kDebrisSnowflake]);
 }
 
-float DotXZ(const Vec3& a, const Vec3& b) { return a.x * b.x + a.z * b.z; }
-
 void FollowCamera(ScreenParticle* d) {
     const float s = (float)d->scale;
     const Vec3 unit = {1.0f, 0.0f, 0.0f};
     Vec3 right;
     VecRotateY(&right, &unit, gCameraYaw);
     ScreenBitmap& b = d->bitmap;
-    b.x -= s * s * DotXZ(gCameraEye.velocity, right) / 2000000.0f;
+    b.x -= s * s * VecDotXZ(gCameraEye.velocity, right) / 2000000.0f;
     b.x += s * s * (float)AngleDiff(gCameraPrevYaw, gCameraYaw) / -3000.0f;
     if (b.x > 360.0f) b.x -= 400.0f;
     if (b.x < -40.0f) b.x += 400.0f;
@@ -59,7 +58,7 @@ void FollowCamera(ScreenParticle* d) {
     d->vx = s * SinWave(10.0f, (float)d->life, 0) / 256.0f;
     Vec3 forward;
     VecRotateY(&forward, &unit, gCameraYaw + 1.5708f);
-    int32_t target = (int32_t)((float)d->targetScale - 3.0f * DotXZ(gCameraEye.velocity, forward));
+    int32_t target = (int32_t)((float)d->targetScale - 3.0f * VecDotXZ(gCameraEye.velocity, forward));
     // Flakes come closer as the camera moves toward them; one that shrinks away comes back large.
     if (target > 1200 || target < 100) target = 1200;
     d->targetScale = d->scale = (int16_t)target;

@@ -70,13 +70,12 @@ constexpr Glyph kControls[] = {
 
 int Lang() { return gLanguage >= 0 && gLanguage < kLanguages ? gLanguage : 0; }
 bool TimeTrialSlot() { return CurrentSlot()->difficulty == kTimeTrial; }
-Pad* ActivePad() { return gActivePad >= 0 && gActivePad < kPads ? &gPads[gActivePad] : nullptr; }
 bool Pressed(int button) {
-    const Pad* p = ActivePad();
+    const Pad* p = ActivePadOrNull();
     return p && p->pressed[button];
 }
-int StickX() { return ActivePad() ? ActivePad()->stickX : 0; }
-int StickY() { return ActivePad() ? ActivePad()->stickY : 0; }
+int StickX() { return ActivePadOrNull() ? ActivePadOrNull()->stickX : 0; }
+int StickY() { return ActivePadOrNull() ? ActivePadOrNull()->stickY : 0; }
 bool HardwareAlpha() { return gRenderMode == 0 && gAlphaTextures; }
 
 // Restart points the menu may offer: every one, but those not reached yet while the
@@ -209,7 +208,7 @@ void Ask() {
 // A or Enter: by the item under the cursor. False when the menu is gone for this tick.
 bool Choose() {
     Bleep(181);
-    if (Pad* p = ActivePad()) {
+    if (Pad* p = ActivePadOrNull()) {
         p->latch[kButA] = 1;
         p->ticksSincePress[kButA] = 99999;
     }

@@ -22,6 +22,7 @@
 #include "core/pads.h"
 #include "core/progress.h"
 #include "core/transitions.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "enemies/enemies.h"
 #include "enemies/projectiles.h"
@@ -570,7 +571,7 @@ void CaveFinale() {
         } else if (a.position.z < 925.0f) {
             // Off toward the far end, faster each tick.
             const Vec3 far = {0.0f, 70.0f, 925.0f};
-            const Vec3 to = {far.x - a.position.x, far.y - a.position.y, far.z - a.position.z};
+            const Vec3 to = VecSub(far, a.position);
             const float d = VecDist(&far, &a.position);
             if (d > 0.0f) {
                 a.velocity.x += 0.5f * to.x / d;
@@ -613,7 +614,7 @@ void CarryBall(SaveSlot* slot) {
     }
     // Over the pillar's place at a fixed height: the pillar itself may still be out of the way.
     const Vec3 goal = {target->actor.position.x, gCavePhase == 1 ? 50.0f : -30.0f, target->actor.position.z};
-    const Vec3 to = {goal.x - gBall.position.x, goal.y - gBall.position.y, goal.z - gBall.position.z};
+    const Vec3 to = VecSub(goal, gBall.position);
     const float d = VecDist(&goal, &gBall.position);
     if (d > 7.0f) {
         gBall.position.x += 7.0f * to.x / d;

@@ -14,6 +14,7 @@
 #include "core/namehash.h"
 #include "core/pads.h"
 #include "core/progress.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "enemies/enemies.h"
 #include "enemies/projectiles.h"
@@ -216,19 +217,19 @@ void SteerFireball(const Vec3& target) {
     Projectile* ball = gOutroFireball;
     Vec3& base = gOutroFireballBase;
     if (VecDist(&base, &target) >= 8.0f) {
-        Vec3 dir = {target.x - base.x, target.y - base.y, target.z - base.z};
+        Vec3 dir = VecSub(target, base);
         VecNormalize(&dir);
         base = {base.x + 8.0f * dir.x, base.y + 8.0f * dir.y, base.z + 8.0f * dir.z};
         const Vec3 up = {0.0f, 1.0f, 0.0f}, side0 = {1.0f, 0.0f, 0.0f};
         Vec3 side;
         VecCross(&side, &dir, &up);
-        if (side.x * side.x + side.y * side.y + side.z * side.z < 1e-6f) side = side0;
+        if (VecDot(side, side) < 1e-6f) side = side0;
         VecNormalize(&side);
         const Vec3 off = {6.0f * side.x, 6.0f * side.y, 6.0f * side.z};
         const AxisAngle turn = {dir.x, dir.y, dir.z, (float)gFrameCount / 1.5f};
         Vec3 turned;
         VecRotateAxisAngle(&turned, &off, &turn);
-        ball->body.position = {base.x + turned.x, base.y + turned.y, base.z + turned.z};
+        ball->body.position = VecAdd(base, turned);
         return;
     }
     const Vec3 at = ball->body.position;
@@ -244,7 +245,7 @@ void OutroScene() {
     const bool has0 = NodePoint(0, &np0), has1 = NodePoint(1, &np1);
     if (has0 && f >= 200.0f && f < 260.0f) {
         const ColSphere& s = gCamColSpheres[0];
-        const Vec3 moved = {s.centre.x - s.prevCentre.x, s.centre.y - s.prevCentre.y, s.centre.z - s.prevCentre.z};
+        const Vec3 moved = VecSub(s.centre, s.prevCentre);
         if (Random(3) == 0) SpawnDebris(&np0, &moved, 17, 2.0f, 1.5f);
         else SpawnDebris(&np0, &moved, 6, 3.0f, 2.0f);
     }
@@ -256,13 +257,13 @@ void OutroScene() {
     // One fireball at a time: a slow animation spends more than one tick on its frame.
     if (has0 && has1 && f >= 456.0f && f < 457.0f && !gOutroFireball) {
         SetFade(255, 255, 0, 255);
-        Vec3 dir = {np0.x - np1.x, np0.y - np1.y, np0.z - np1.z};
+        Vec3 dir = VecSub(np0, np1);
         VecNormalize(&dir);
         const Vec3 v = {7.0f * dir.x, 7.0f * dir.y, 7.0f * dir.z};
         if (Projectile* p = StartShot(7, np1, v)) {
             ShotColour(p, 255, 50, 50);
             gOutroFireball = LinkProjectile(p);
-            const Vec3 ahead = {np1.x + v.x, np1.y + v.y, np1.z + v.z};
+            const Vec3 ahead = VecAdd(np1, v);
             SpawnImpactBurst(&ahead);
             p->body.velocity = {0.0f, 0.0f, 0.0f};
             gOutroFireballBase = p->body.position;

@@ -46,7 +46,7 @@ void BlastWorld(const Vec3* point, float hitRadius, float pushRadius, const Acto
     Vec3 offset;
     float distance;
     bool hit = ActorWithinRadius(&gHand, point, hitRadius, &offset, &distance);
-    const int16_t state = gHand.stats ? gHand.stats->handState : 0;
+    const int16_t state = HandState();
     const bool low = state == kHandDuck || state == kHandCrawl;
     if (distance < pushRadius) {
         if (!low && !gHandInvulnerable) SetHandState(kHandBlown);

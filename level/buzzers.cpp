@@ -10,6 +10,7 @@
 #include "core/levels.h"
 #include "core/log.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "enemies/projectiles.h"
 #include "level/levelfile.h"
 #include "level/levelformat.h"
@@ -34,8 +35,6 @@ constexpr uint8_t kBurstShot = 24;
 constexpr int16_t kVentVolume = 70;
 constexpr int16_t kMostSettleTicks = 1000;  // as for platforms: a bad record cannot stall the load
 
-Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-
 Vec3 Turned(const Vec3& v, const Platform* p) {
     Vec3 out;
     VecRotateByQuat(&out, &v, &p->actor.rotation);
@@ -43,7 +42,7 @@ Vec3 Turned(const Vec3& v, const Platform* p) {
 }
 
 // An end carried by a platform turns and moves with it.
-Vec3 WorldEnd(const Vec3& end, const Platform* p) { return p ? Add(Turned(end, p), p->actor.position) : end; }
+Vec3 WorldEnd(const Vec3& end, const Platform* p) { return p ? VecAdd(Turned(end, p), p->actor.position) : end; }
 
 uint8_t Spread(uint8_t base, int32_t s) {
     int32_t c = (int32_t)Random((uint32_t)(2 * s + 1)) + base - s;
@@ -89,8 +88,8 @@ void Shoot(Vent* v) {
     if (!shot) return;
     Actor* body = &shot->body;
     if (v->parent) {
-        body->velocity = Add(Turned(v->velocity, v->parent), v->parent->actor.velocity);
-        body->position = Add(Turned(v->offset, v->parent), v->parent->actor.position);
+        body->velocity = VecAdd(Turned(v->velocity, v->parent), v->parent->actor.velocity);
+        body->position = VecAdd(Turned(v->offset, v->parent), v->parent->actor.position);
     } else {
         body->velocity = v->velocity;
         body->position = v->offset;
@@ -184,12 +183,12 @@ int32_t BeamSegments(float length) {
 }
 
 bool BeamTouchesActor(const Actor* actor, const Vec3* a, const Vec3* b) {
-    Vec3 d{b->x - a->x, b->y - a->y, b->z - a->z};
-    float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    Vec3 d = VecSub(*b, *a);
+    float length = VecLength(d);
     if (!(length > 0.0f)) return false;
     Vec3 n{d.x / length, d.y / length, d.z / length};
     Vec3 rel{actor->position.x - a->x, actor->position.y - a->y, actor->position.z - a->z};
-    float t = n.x * rel.x + n.y * rel.y + n.z * rel.z;
+    float t = VecDot(n, rel);
     if (t < 0.0f || t > length) return false;
     Vec3 nearest{a->x + n.x * t, a->y + n.y * t, a->z + n.z * t};
     return VecDist(&actor->position, &nearest) < actor->radius;
@@ -307,7 +306,6 @@ void FreeVents() {
 
 namespace {
 
-Vec3 ReadVec(const uint8_t* p) { return {GetLEF32(p), GetLEF32(p + 4), GetLEF32(p + 8)}; }
 bool FiniteVec(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 Platform* PlatformOfTag(int16_t tag, const char* what) {
@@ -319,7 +317,7 @@ Platform* PlatformOfTag(int16_t tag, const char* what) {
 
 void NewVent(const uint8_t* p) {
     static const uint8_t kTypes[] = {4, 5, 5, 17, 18, 19, 20, 21, 0, 24, 13};
-    const Vec3 offset = ReadVec(p + 6), velocity = ReadVec(p + 18);
+    const Vec3 offset = GetLEVec3(p + 6), velocity = GetLEVec3(p + 18);
     if (!FiniteVec(offset) || !FiniteVec(velocity)) {
         DebugPrintf("WARNING!! Level record %d holds a number that is not finite, refused\n", kTagVent);
         return;
@@ -337,7 +335,7 @@ void NewVent(const uint8_t* p) {
     if (v->kind >= 0 && v->kind < (int16_t)sizeof kTypes) v->projectileType = kTypes[v->kind];
     else DebugPrintf("WARNING!! Vent %d of kind %d: no such kind, it shoots the first projectile type\n", v->id, v->kind);
     if (v->kind == 0) {
-        v->soundPosition = v->parent ? Add(v->parent->actor.position, v->offset) : v->offset;
+        v->soundPosition = v->parent ? VecAdd(v->parent->actor.position, v->offset) : v->offset;
         StartLoopSfx(&v->sound, 36, 100, &v->soundPosition, 100);
     }
     AddVent(v);
@@ -363,7 +361,7 @@ bool AddTiming(T* record, const uint8_t* p, const char* what) {
 }
 
 void NewBuzzer(const uint8_t* p) {
-    const Vec3 a = ReadVec(p + 16), b = ReadVec(p + 28);
+    const Vec3 a = GetLEVec3(p + 16), b = GetLEVec3(p + 28);
     const float jitter = GetLEF32(p + 40), width = GetLEF32(p + 44);
     if (!FiniteVec(a) || !FiniteVec(b) || !std::isfinite(jitter) || !std::isfinite(width)) {
         DebugPrintf("WARNING!! Level record %d holds a number that is not finite, refused\n", kTagBuzzer);
@@ -387,8 +385,8 @@ void NewBuzzer(const uint8_t* p) {
     // A buzzer runs unless the level has it wait for a puzzle to switch it on.
     z->active = (z->flags & kBuzzerStartsOff) ? 0 : 1;
     if (z->active) {
-        Vec3 ea = z->platformA ? Add(a, z->platformA->actor.position) : a;
-        Vec3 eb = z->platformB ? Add(b, z->platformB->actor.position) : b;
+        Vec3 ea = z->platformA ? VecAdd(a, z->platformA->actor.position) : a;
+        Vec3 eb = z->platformB ? VecAdd(b, z->platformB->actor.position) : b;
         z->soundPosition = {(ea.x + eb.x) * 0.5f, (ea.y + eb.y) * 0.5f, (ea.z + eb.z) * 0.5f};
         StartLoopSfx(&z->sound, kBuzzerSample, kBuzzerStartVolume, &z->soundPosition, 128);
         z->soundOn = 1;

@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/model.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "enemies/enemies.h"
 #include "level/levelformat.h"
@@ -160,7 +161,7 @@ void Glide(CameoInst* s, bool* skipped) {
     const Vec3& target = s->point;
     const bool yOnly = std::fabs(target.x - 0.1f) <= 0.05f;
     Vec3 d = yOnly ? Vec3{0.0f, target.y - p->y, 0.0f} : Vec3{target.x - p->x, target.y - p->y, target.z - p->z};
-    float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    float dist = VecLength(d);
     // A glide without a positive speed would never arrive: it lands at once.
     if (s->speed > 0.0f && dist > s->speed) {
         float k = s->speed / dist;
@@ -411,7 +412,6 @@ bool ParseCameoRecord(int16_t tag, const uint8_t* p, int32_t) {
     if (!s) return true;
     s->kind = kind;
     const uint8_t* q = p + kKindWordBytes;
-    auto vec = [](const uint8_t* at) { return Vec3{GetLEF32(at), GetLEF32(at + 4), GetLEF32(at + 8)}; };
     switch (kind) {
         case 0:
             s->subject = GetLEI16(q);
@@ -421,11 +421,11 @@ bool ParseCameoRecord(int16_t tag, const uint8_t* p, int32_t) {
             break;
         case 1:
             s->subject = GetLEI16(q);
-            s->point = vec(q + 2);
+            s->point = GetLEVec3(q + 2);
             break;
         case 2:
             s->subject = GetLEI16(q);
-            s->point = vec(q + 2);
+            s->point = GetLEVec3(q + 2);
             s->speed = GetLEF32(q + 14);
             break;
         case 3:

@@ -197,7 +197,7 @@ void AddScore(int32_t points) {
 // The hand turns to the camera and shows off, unless something keeps it busy.
 static void ShowOffLastGem() {
     if (gPlayerBlock.changedForm || gLevel == kLevelCarnivalBonus || gHand.holder) return;
-    int16_t state = gHand.stats ? gHand.stats->handState : 0;
+    int16_t state = HandState();
     if (state == HS_ON_BALL || state == HS_ROTOR || HandHoldingBall()) return;
     PlayAnim(&gHand, 13, 0, 0, 1.0f);
     gHand.targetAngles.y = gCameraYaw;
@@ -301,7 +301,7 @@ static void TryCollect(Gem* gem) {
         multiplier = gBallKind == 6 ? 2 : 1;
         any = true;
     }
-    int16_t state = gHand.stats ? gHand.stats->handState : 0;
+    int16_t state = HandState();
     float handDist = VecDistSq(&gHand.position, &at);
     if (state != HS_HOLD_BALL && handDist < best) {
         reach = gHand.radius;

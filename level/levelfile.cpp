@@ -76,7 +76,6 @@ LevelFog gLevelFog;
 namespace {
 
 // Payload readers over a record already framed; offsets are within its bytes.
-Vec3 V3(const uint8_t* p) { return {GetLEF32(p), GetLEF32(p + 4), GetLEF32(p + 8)}; }
 // Colour words of the file held to a byte.
 uint8_t ColourByte(int16_t v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
 
@@ -147,14 +146,14 @@ static void BuildSceneryPolys(Actor* actor) {
 
 // A water volume and its drawn surface; a box of no extent holds no water and is refused.
 static void NewWater(const uint8_t* p) {
-    const Vec3 size = V3(p + 12);
+    const Vec3 size = GetLEVec3(p + 12);
     if (!(size.x > 0.0f) || !(size.z > 0.0f) || !(size.y >= 0.0f)) {
         DebugPrintf("WARNING!! Water %d: a box of size %.1f %.1f %.1f holds no water\n", GetLEI16(p + 36), size.x, size.y, size.z);
         return;
     }
     WaterVolume* water = static_cast<WaterVolume*>(Jalloc(sizeof(WaterVolume), 1, "Water"));
     if (!water) return;
-    water->boxMin = V3(p);
+    water->boxMin = GetLEVec3(p);
     water->boxSize = size;
     water->surface = water->target = GetLEF32(p + 24);
     water->current = {GetLEF32(p + 28), 0.0f, GetLEF32(p + 32)};
@@ -165,7 +164,7 @@ static void NewWater(const uint8_t* p) {
     actor->type = kActorWater;
     actor->flags |= 0x10004;
     gCurrentScenery = actor;
-    InitSceneryActor(actor, ModelRef(p + 38), V3(p + 50), 0);
+    InitSceneryActor(actor, ModelRef(p + 38), GetLEVec3(p + 50), 0);
     AddActor(actor);
     water->surfaceActor = actor;
     if (actor->model && actor->model->root) {
@@ -293,7 +292,7 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
     switch (tag) {
         case kTagHandStart:
             if (!Finite(tag, p, 3)) return true;
-            gHandStart = V3(p);
+            gHandStart = GetLEVec3(p);
             gHand.position = gHandStart;
             return true;
         case kTagBallStart: {
@@ -301,7 +300,7 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
             int16_t mode = GetLEI16(p);
             const SaveSlot* slot = CurrentSlot();
             if (gBallLeftLevel == gParseLevel || (mode == 2 && slot->hubLevel != slot->hubProgress)) return true;
-            gBallStart = V3(p + 2);
+            gBallStart = GetLEVec3(p + 2);
             gBallMode = (mode == 3 || (gBallLeftLevel != -1 && gBallLeftLevel != gParseLevel)) ? 2 : mode;
             gBall.position = gBallStart;
             gBallReturnsToHand = 0;
@@ -310,7 +309,7 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
         }
         case kTagCameraStart:
             if (!Finite(tag, p, 5)) return true;
-            gCameraEye.position = V3(p);
+            gCameraEye.position = GetLEVec3(p);
             gCameraEye.angles.x = GetLEF32(p + 12);
             gCameraEye.angles.y = GetLEF32(p + 16);
             gCameraLookAt.position = gHand.position;
@@ -368,7 +367,7 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
             gCurrentScenery = actor;
             uint32_t hash = ModelRef(p);
             actor->type = tag == kTagAnimatedActor ? kActorAnimScenery : kActorScenery;
-            InitSceneryActor(actor, hash, V3(p + 12), tag == kTagAnimatedActor ? kCompAnim : 0);
+            InitSceneryActor(actor, hash, GetLEVec3(p + 12), tag == kTagAnimatedActor ? kCompAnim : 0);
             if (tag == kTagAnimatedActor && actor->model && actor->anim) {
                 bool once = gParseLevel == 18 || gParseLevel >= 46;
                 PlayAnim(actor, 0, once ? 0 : 1, 0, 1.0f);
@@ -387,7 +386,7 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
                 const float angles[3] = {GetLEF32(p), GetLEF32(p + 4), GetLEF32(p + 8)};
                 EulerToQuat(&gCurrentScenery->rotation, angles);
             } else {
-                gCurrentScenery->scale = V3(p);
+                gCurrentScenery->scale = GetLEVec3(p);
             }
             return true;
         case kTagAmbientSound:
@@ -405,9 +404,9 @@ static bool ParseWorldRecord(int16_t tag, const uint8_t* p, int32_t bytes) {
         case kTagWind: {
             ForceZone* zone = static_cast<ForceZone*>(Jalloc(sizeof(ForceZone), 1, "Wind"));
             if (!zone) return true;
-            zone->boxMin = V3(p);
-            zone->boxSize = V3(p + 12);
-            zone->direction = V3(p + 24);
+            zone->boxMin = GetLEVec3(p);
+            zone->boxSize = GetLEVec3(p + 12);
+            zone->direction = GetLEVec3(p + 24);
             zone->strength = GetLEF32(p + 36);
             zone->falloff = GetLEF32(p + 40);
             zone->kind = (int32_t)GetLE32(p + 44);

@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/namehash.h"
+#include "core/vecops.h"
 #include "level/levelfile.h"
 #include "level/levelformat.h"
 #include "world/actorlist.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-Vec3 V3(const uint8_t* p) { return {GetLEF32(p), GetLEF32(p + 4), GetLEF32(p + 8)}; }
 float F(const uint8_t* p) { return GetLEF32(p); }
 int16_t I(const uint8_t* p) { return GetLEI16(p); }
 uint16_t U(const uint8_t* p) { return GetLE16(p); }
@@ -109,7 +109,7 @@ void Rope(const uint8_t* b) {
     }
     const float stiffness = F(b + 18), damping = F(b + 22), turnRate = F(b + 26), baseLimit = F(b + 30), start = F(b + 34),
                 maxAv = F(b + 38), limitStep = F(b + 42);
-    const Vec3 origin = V3(b + 46), step = V3(b + 58);
+    const Vec3 origin = GetLEVec3(b + 46), step = GetLEVec3(b + 58);
     RopeEntry& rope = gRopeTable[gRopeCount];
     rope.firstTag = gNextShapedTag;
     rope.lastTag = gNextShapedTag + count - 1;
@@ -153,7 +153,7 @@ bool GroupOk(const char* what, int16_t count, int16_t settle) {
 void OrbitGroup(const uint8_t* b) {
     int16_t code = I(b), count = I(b + 2), settle = I(b + 4), phase = I(b + 6);
     if (!GroupOk("ORBIT_GROUP", count, settle)) return;
-    const Vec3 origin = V3(b + 20), step = V3(b + 32), offset = V3(b + 44);
+    const Vec3 origin = GetLEVec3(b + 20), step = GetLEVec3(b + 32), offset = GetLEVec3(b + 44);
     const float speed = F(b + 56);
     for (int16_t i = 0; i < count; i++) {
         Platform* p = GroupPlatform(b + 8, "Orbit_Plat");
@@ -173,7 +173,7 @@ void OrbitGroup(const uint8_t* b) {
 void SwingGroup(const uint8_t* b) {
     int16_t count = I(b), settle = I(b + 2);
     if (!GroupOk("SWING_GROUP", count, settle)) return;
-    const Vec3 origin = V3(b + 16), step = V3(b + 28), offset = V3(b + 40);
+    const Vec3 origin = GetLEVec3(b + 16), step = GetLEVec3(b + 28), offset = GetLEVec3(b + 40);
     for (int16_t i = 0; i < count; i++) {
         Platform* p = GroupPlatform(b + 4, "Sine_Plat");
         if (!p) return;
@@ -243,7 +243,7 @@ void FacePath(Platform* p, const uint8_t* b, int16_t tag) {
     s->axes[1] = 1;
     const Vec3& p0 = p->path->points[0]->position;
     const Vec3& p1 = p->path->points[1]->position;
-    s->angles.y = s->targetAngles.y = WrapAngle(std::atan2(p0.x - p1.x, p0.z - p1.z));
+    s->angles.y = s->targetAngles.y = HeadingTo(p1, p0);
 }
 
 void SpinWithParent(Platform* p) {
@@ -305,7 +305,7 @@ void SwingWithBlur(Platform* p, const uint8_t* b) {
     Vec3 v;
     VecRotateAxis(&v, &down, s->baseAngle, (int8_t)axis);
     const Vec3& at = p->actor.position;
-    const Vec3 tip = {at.x + v.x, at.y + v.y, at.z + v.z};
+    const Vec3 tip = VecAdd(at, v);
     const Vec3 inner = {at.x + 0.82f * v.x, at.y + 0.82f * v.y, at.z + 0.82f * v.z};
     blur->parameter = blurParameter;
     LinkBlur(blur);
@@ -328,11 +328,11 @@ void Orbit(Platform* p, const uint8_t* b) {
     if (p->path && p->path->count > 1) {
         DebugPrintf("WARNING!! Platform %d cannot orbit - more than one point specified\n", Count());
     } else {
-        o->centre = V3(b + 2);
+        o->centre = GetLEVec3(b + 2);
         o->speed = F(b + 14);
     }
     const int ia = axis == 0 ? 1 : 0, ib = axis == 2 ? 1 : 2;
-    Vec3 rel{p->actor.position.x - o->centre.x, p->actor.position.y - o->centre.y, p->actor.position.z - o->centre.z};
+    Vec3 rel = VecSub(p->actor.position, o->centre);
     o->startAngle = o->angle = std::atan2(Ax(rel, ib), Ax(rel, ia));
 }
 
@@ -427,12 +427,12 @@ bool CurrentPlatformRecord(Platform* p, int16_t tag, const uint8_t* b) {
             }
             return true;
         case kTagPosition: {
-            Vec3 at = V3(b);
+            Vec3 at = GetLEVec3(b);
             SetPlatformPosition(p, &at, gPlacementOption);
             return true;
         }
         case kTagPathPoint: {
-            Vec3 at = V3(b + 2);
+            Vec3 at = GetLEVec3(b + 2);
             AddPathPoint(p, at.x, at.y, at.z, I(b));
             return true;
         }
@@ -471,13 +471,13 @@ bool CurrentPlatformRecord(Platform* p, int16_t tag, const uint8_t* b) {
             if (Plat_MvSpn* m = Coupling(p)) m->spinToSpinTag = I(b), m->spinToSpinFactor = F(b + 2);
             return true;
         case kTagMoveSpinLinkY:
-            if (Plat_MvSpn* m = Coupling(p)) m->velocityToSpinTag = I(b), m->velocityToSpinFactor = F(b + 2), m->weights = V3(b + 6);
+            if (Plat_MvSpn* m = Coupling(p)) m->velocityToSpinTag = I(b), m->velocityToSpinFactor = F(b + 2), m->weights = GetLEVec3(b + 6);
             return true;
         case kTagMoveSpinVector:
-            if (Plat_MvSpn* m = Coupling(p)) m->word = U(b), m->direction = V3(b + 2);
+            if (Plat_MvSpn* m = Coupling(p)) m->word = U(b), m->direction = GetLEVec3(b + 2);
             return true;
         case kTagMoveSpinOffset:
-            if (Plat_MvSpn* m = Coupling(p)) m->ownDirection = V3(b);
+            if (Plat_MvSpn* m = Coupling(p)) m->ownDirection = GetLEVec3(b);
             return true;
         case kTagParentTag: {
             int16_t parentTag = I(b);
@@ -575,7 +575,7 @@ bool CurrentPlatformRecord(Platform* p, int16_t tag, const uint8_t* b) {
         case kTagConveyor:
         case kTagConveyorPull:
             p->flags |= kPlatConveyor;
-            p->conveyorDirection = V3(b);
+            p->conveyorDirection = GetLEVec3(b);
             if (tag == kTagConveyorPull) p->conveyorSpeed = F(b + 12);
             // A belt's texture runs along with it: its model gets texture coordinates of its own.
             else if (a->model && a->model->root) CopyFaceData(a->model->root);
@@ -630,7 +630,7 @@ bool CurrentPlatformRecord(Platform* p, int16_t tag, const uint8_t* b) {
                 t->target = target;
                 t->shrinkTicks = shrink;
                 t->growTicks = grow;
-                t->destination = V3(b + 8);
+                t->destination = GetLEVec3(b + 8);
                 t->enabled = 1;
                 t->flags = I(b);
             }
@@ -640,7 +640,7 @@ bool CurrentPlatformRecord(Platform* p, int16_t tag, const uint8_t* b) {
         case kTagMagnet:
             if (Plat_Fan* f = Component(&p->fan, tag == kTagFan ? "Plat_Fan" : "Plat_Magnet")) {
                 f->mode = I(b);
-                f->axis = V3(b + 2);
+                f->axis = GetLEVec3(b + 2);
                 f->strength = F(b + 14);
                 f->cone = F(b + 18);
                 f->blend = F(b + 22);
@@ -649,7 +649,7 @@ bool CurrentPlatformRecord(Platform* p, int16_t tag, const uint8_t* b) {
             }
             return true;
         case kTagConfiningBox:
-            if (Plat_Conf* c = Component(&p->confine, "Plat_Conf")) c->minimum = V3(b), c->size = V3(b + 12);
+            if (Plat_Conf* c = Component(&p->confine, "Plat_Conf")) c->minimum = GetLEVec3(b), c->size = GetLEVec3(b + 12);
             return true;
         case kTagPlatformAnimation:
             if (a->model && a->model->defaultAnim) {
@@ -697,12 +697,12 @@ bool CurrentPlatformRecord(Platform* p, int16_t tag, const uint8_t* b) {
                 DebugPrintf("WARNING!! Platform %d has scale after first point\n", Count());
                 return true;
             }
-            a->scale = V3(b);
+            a->scale = GetLEVec3(b);
             BuildPlatformCollision(p, 0);
             return true;
         case kTagScaleAnimation:
             if (Plat_Str* s = Component(&p->scaleAnim, "Plat_Str")) {
-                s->maximum = V3(b);
+                s->maximum = GetLEVec3(b);
                 s->steps = I(b + 12);
                 s->pause = I(b + 14);
                 s->state = 1;

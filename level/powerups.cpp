@@ -456,7 +456,7 @@ static void TakePowerUp(PowerUp* p) {
     SetShadowAlpha(&p->actor, 0);
     PlaySfxAt(kPickUpSample, &p->actor.position, 100, 128);
     gPlayerStats.castSpell = gPlayerStats.lastSpell = p->kind;
-    int16_t state = gHand.stats ? gHand.stats->handState : 0;
+    int16_t state = HandState();
     bool cast = !gPlayerBlock.changedForm && state != HS_ROTOR && gBall.holder != &gHand &&
                 gLevel != kLevelSpaceBonus && p->kind >= 3;
     if (cast) {
@@ -487,7 +487,7 @@ void UpdatePowerUps() {
 
 void ReadPowerUpRecord(const uint8_t* p) {
     const int16_t kind = GetLEI16(p);
-    const Vec3 at{GetLEF32(p + 6), GetLEF32(p + 10), GetLEF32(p + 14)};
+    const Vec3 at = GetLEVec3(p + 6);
     if (kind == kPowerBowling || kind == kPowerBearing) return;
     if (kind < 0 || kind >= kPowerUpKinds) {
         DebugPrintf("WARNING!! Power-up of kind %d refused: kinds run 0 to %d\n", kind, kPowerUpKinds - 1);

@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/progress.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "enemies/enemies.h"
 #include "level/buzzers.h"
@@ -65,7 +66,6 @@ int32_t Saturate(double v) {
     return (int32_t)v;
 }
 
-float AxisOf(const Vec3& v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
 
 Platform* FloorNow(const Actor* a) { return a->col ? a->col->platformNow : nullptr; }
 Platform* FloorBefore(const Actor* a) { return a->col ? a->col->platformBefore : nullptr; }
@@ -169,10 +169,10 @@ bool PlatformPasses(const Condition* c, Platform* p) {
         case 23: {
             if (!p->confine || v < 0 || v > 5) return false;
             int a = v < 3 ? v : v - 3;
-            float end = AxisOf(p->confine->minimum, a) + (v < 3 ? 0.0f : AxisOf(p->confine->size, a));
-            float now = AxisOf(p->actor.position, a) - (p->parent ? AxisOf(p->parent->actor.position, a) : 0.0f);
+            float end = VecAxis(p->confine->minimum, a) + (v < 3 ? 0.0f : VecAxis(p->confine->size, a));
+            float now = VecAxis(p->actor.position, a) - (p->parent ? VecAxis(p->parent->actor.position, a) : 0.0f);
             if (c->kind == 22) return now == end;
-            float start = p->parent ? AxisOf(p->tickStart, a) - AxisOf(p->parent->tickStart, a) : AxisOf(p->actor.prevPosition, a);
+            float start = p->parent ? VecAxis(p->tickStart, a) - VecAxis(p->parent->tickStart, a) : VecAxis(p->actor.prevPosition, a);
             return std::fabs(now - end) <= 0.0001f && std::fabs(start - end) > 0.0001f;
         }
         default: return false;  // 33: no platform with the tag passes
@@ -224,7 +224,7 @@ void PlatformAction(const Action* a, Platform* p) {
             if (v != -1.0f) p->pathSpeed = v;
             if (force && p->actor.speed > p->pathSpeed && p->actor.speed > 0.0f) {
                 float k = p->pathSpeed / p->actor.speed;
-                p->actor.velocity = {p->actor.velocity.x * k, p->actor.velocity.y * k, p->actor.velocity.z * k};
+                p->actor.velocity = VecScale(p->actor.velocity, k);
                 p->actor.speed = p->pathSpeed;
             }
             return;
@@ -289,7 +289,7 @@ void PlatformAction(const Action* a, Platform* p) {
         case 8: {
             p->conveyorDirection = a->vector.v;
             const Vec3& d = a->vector.v;
-            if (d.x * d.x + d.y * d.y + d.z * d.z != 0.0f) p->flags |= kPlatConveyor;
+            if (VecDot(d, d) != 0.0f) p->flags |= kPlatConveyor;
             else p->flags &= ~kPlatConveyor;
             return;
         }
@@ -374,7 +374,7 @@ void SoundAction(const Action* a) {
             if (Platform* p = FindPlatform(iv)) {
                 Vec3 turned;
                 VecRotateByQuat(&turned, &at, &p->actor.rotation);
-                point = {p->actor.position.x + turned.x, p->actor.position.y + turned.y, p->actor.position.z + turned.z};
+                point = VecAdd(p->actor.position, turned);
             }
         }
         PlaySfxAt((int16_t)w[0], &point, (int16_t)-volume, (int16_t)w[2]);
@@ -724,7 +724,6 @@ void StartPuzzleRecords() { gCurrentPuzzle = nullptr; }
 
 namespace {
 
-Vec3 ReadVec(const uint8_t* p) { return {GetLEF32(p), GetLEF32(p + 4), GetLEF32(p + 8)}; }
 
 void NewCondition(const uint8_t* p) {
     const int32_t kind = GetLEI16(p) - kConditionCodeBase;
@@ -812,7 +811,7 @@ void NewAction(const uint8_t* p) {
     } else {
         int at = 0;
         if (kind == 8 || (kind >= 14 && kind <= 19)) {
-            a->vector.v = ReadVec(p);
+            a->vector.v = GetLEVec3(p);
             at = 12;
         } else if (kind == 34) {
             for (int i = 0; i < 4; i++) a->vector.i[i] = GetLEI16(p + 2 * i);

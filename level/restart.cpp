@@ -12,6 +12,7 @@
 #include "core/maths.h"
 #include "core/pads.h"
 #include "core/progress.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "enemies/enemies.h"
 #include "enemies/projectiles.h"
@@ -276,7 +277,7 @@ void ReadRestartPointRecord(Platform* p, const uint8_t* payload) {
     const Vec3 offset{0.0f, gLevel == kLevelSpaceBonus ? 0.0f : 195.0f, 169.0f};
     Vec3 turned;
     VecRotateY(&turned, &offset, r->yaw);
-    r->cameraPosition = {turned.x + p->actor.position.x, turned.y + p->actor.position.y, turned.z + p->actor.position.z};
+    r->cameraPosition = VecAdd(turned, p->actor.position);
     r->countdown = kRestartTicks;
     gCameraEye.position = r->cameraPosition;
     r->armed = 0;

@@ -9,6 +9,7 @@
 #include "core/maths.h"
 #include "core/pads.h"
 #include "core/progress.h"
+#include "core/vecops.h"
 #include "player/ballfx.h"
 #include "player/camera.h"
 #include "player/collision.h"
@@ -49,12 +50,9 @@ constexpr int kPowerUpFast = 4;
 constexpr int kPowerUpVanish = 14;
 constexpr uint32_t kHandCatapulted = 0x2000;
 
-int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 int16_t HandTicks() { return gPlayerBlock.ticksInState; }
-float BallRadius() { return gBall.col ? gBall.col->spheres[0].radius : 9.0f; }
 float HandScale() { return gHand.scale.x; }
 bool PowerUp(int kind) { return gPlayerStats.powerUpTimers[kind] > 0; }
-Pad& ActivePad() { return gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0]; }
 
 // The crack pieces' fixed turns on the ball.
 const AxisAngle kCrackTurns[kBallCrackPieces] = {
@@ -66,13 +64,11 @@ void HissStart() { StartLoopSfx(&gBallHiss, 91, 100, &gBall.position, 160); }
 
 void HandLoopStart() { StartLoopSfx(&gPlayerBlock.fallSound, 276, 100, &gHand.position, 140); }
 
-float Dot3(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 // A collision sphere's centre in the world.
 Vec3 SphereCentre(const Actor* a, int16_t i) {
     const ColSphere& s = a->col->spheres[i];
     if (s.flags & kSphereWorldPosition) return s.centre;
-    return {a->position.x + s.centre.x, a->position.y + s.centre.y, a->position.z + s.centre.z};
+    return VecAdd(a->position, s.centre);
 }
 
 }  // namespace
@@ -179,7 +175,7 @@ void PopBall() {
     ReleaseBall(60);
     gPlayerBlock.hintMode = 0;
     if (!gHandInvulnerable && gControlMode != 2) SetHandState(HS_BALL_LOST);
-    gHand.velocity = {gHand.velocity.x * 0.4f, gHand.velocity.y * 0.4f, gHand.velocity.z * 0.4f};
+    gHand.velocity = VecScale(gHand.velocity, 0.4f);
     gBallDamageFlash = 60;
     HissStart();
 }
@@ -275,12 +271,12 @@ bool BallGripPoints(Vec3* grip, Vec3* trailing) {
     Vec3 offset{0.0f, y, z}, turned, out;
     VecRotateAxis(&turned, &offset, -gHand.angles.x, 0);
     VecRotateY(&out, &turned, WrapAngle(gHand.angles.y + float(kPi)));
-    *grip = {gBall.position.x + out.x, gBall.position.y + out.y, gBall.position.z + out.z};
+    *grip = VecAdd(gBall.position, out);
     const float mx = gBall.position.x - gBall.prevPosition.x, mz = gBall.position.z - gBall.prevPosition.z;
     const bool moved = mx != 0.0f || mz != 0.0f;
     const float moveYaw = moved ? (float)atan2((double)mx, (double)mz) : gHand.angles.y;
     VecRotateY(&out, &turned, moveYaw);
-    *trailing = {gBall.position.x + out.x, gBall.position.y + out.y, gBall.position.z + out.z};
+    *trailing = VecAdd(gBall.position, out);
     if (moved && AngleDiffAbs(moveYaw, gHand.angles.y) >= 1.0) return false;
     return true;
 }
@@ -509,7 +505,7 @@ void FollowRide() {
     if (gPlayerBlock.rideSphere >= 0 && c->col && gPlayerBlock.rideSphere < kColSpheres) {
         VecRotateByQuat(&o, &gPlayerBlock.rideOffset, &c->rotation);
         const Vec3 s = SphereCentre(c, gPlayerBlock.rideSphere);
-        gHand.position = {s.x + o.x, s.y + o.y, s.z + o.z};
+        gHand.position = VecAdd(s, o);
     } else {
         VecRotateY(&o, &gPlayerBlock.rideOffset, c->angles.y);
         const float k = ride == 4 ? 1.0f : 0.5f;
@@ -533,7 +529,7 @@ void UpdatePlayerLinks() {
     gPlayerBlock.probeA.position = {gHand.position.x + o.x, gHand.position.y, gHand.position.z + o.z};
     ahead = {0.0f, 3.0f, 18.0f};
     VecRotateY(&o, &ahead, gHand.angles.y);
-    gPlayerBlock.probeB.position = {gHand.position.x + o.x, gHand.position.y + o.y, gHand.position.z + o.z};
+    gPlayerBlock.probeB.position = VecAdd(gHand.position, o);
 
     if ((s == HS_LEDGE_HANG_BACK || s == HS_LEDGE_GRAB) && gHand.col) {
         if (HandTicks() < 12) {
@@ -594,14 +590,16 @@ void UpdatePlayerLinks() {
     if (c && c->onGround && !c->onGroundBefore && c->contactTriangle[0] && c->contactTriangle[0]->normal.y > 0.9f &&
         s != HS_HOLD_BALL && s != HS_BOUNCE) {
         const Vec3 n{c->contactTriangle[0]->normal.x, c->contactTriangle[0]->normal.y, c->contactTriangle[0]->normal.z};
-        const float speed = sqrtf(Dot3(gBall.velocity, gBall.velocity));
+        const float speed = VecLength(gBall.velocity);
         if (speed > 0.0f) {
-            const float k = fminf(1.6f - fabsf(Dot3(gBall.velocity, n)) / speed, 0.9f);
+            const float k = fminf(1.6f - fabsf(VecDot(gBall.velocity, n)) / speed, 0.9f);
             gBall.velocity.x *= k;
             gBall.velocity.z *= k;
         }
     }
 }
+
+float BallRadius(float withoutSphere) { return gBall.col ? gBall.col->spheres[0].radius : withoutSphere; }
 
 float BallKindRadius() {
     const float r = gActBehTable[gBallKind].radius;

@@ -67,6 +67,8 @@ void UpdateBallEffects();
 extern int16_t gBallMode;           // 0 in play, 2 a level without a ball
 extern uint8_t gBallReturnsToHand;  // a restart gives the ball back to the hand
 extern int32_t gBallBoomerReturn;   // the boomerang's return counter
+// The ball's collision radius, its first sphere's; withoutSphere while it has no collision record.
+float BallRadius(float withoutSphere = 9.0f);
 // The cheats' calls: the ball's sphere radius and flags of its kind.
 float BallKindRadius();
 void RestoreBallKindFlags();

@@ -9,6 +9,7 @@
 #include "core/maths.h"
 #include "core/pads.h"
 #include "core/progress.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "player/ball.h"
 #include "player/camera.h"
@@ -46,11 +47,7 @@ const int32_t kRollVolume[7] = {332, 5120, 332, 256, 0, 256, 0};
 const int32_t kRollPitch[7] = {60, -30, 70, 90, 28, 30, 28};
 
 int Kind() { return gBallKind >= 0 && gBallKind < 7 ? gBallKind : 0; }
-float Radius() { return gBall.col ? gBall.col->spheres[0].radius : 0.0f; }
 float KindRadius() { return gBall.beh ? gBall.beh->radius : 9.0f; }
-int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
-Pad& ActivePad() { return gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0]; }
-float Len(const Vec3& v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 void WalkBallLoops(LoopSfxVisit visit, void* context) {
     visit(&gBallHiss, context);
@@ -78,7 +75,7 @@ void Leak() {
            dir.z * 4.0f + (float(Random(101)) - 50.0f) / 50.0f};
     Vec3 unit = dir;
     VecNormalize(&unit);
-    const float r = Radius();
+    const float r = BallRadius(0.0f);
     Vec3 at{piece.position.x + unit.x * r, piece.position.y + unit.y * r, piece.position.z + unit.z * r};
     if (Effect* e = EffectSpawn(16, &at, &dir, nullptr, nullptr)) e->actor.alpha = uint16_t(3 * gBallDamageFlash + 60);
     gBall.velocity = {gBall.velocity.x - dir.x * 0.05f, gBall.velocity.y - dir.y * 0.05f, gBall.velocity.z - dir.z * 0.05f};
@@ -127,9 +124,9 @@ void SpellCharge() {
     }
     if (gBallUpgradeCharge == 0) return;
     const float f = float(gFrameCount);
-    Vec3 o{0.0f, 5.0f * sinf(f / 5.0f), Radius() + 4.0f}, t;
+    Vec3 o{0.0f, 5.0f * sinf(f / 5.0f), BallRadius(0.0f) + 4.0f}, t;
     VecRotateY(&t, &o, f / 2.0f);
-    Vec3 at{gBall.position.x + t.x, gBall.position.y + t.y, gBall.position.z + t.z}, up{0.0f, 5.0f, 0.0f};
+    Vec3 at = VecAdd(gBall.position, t), up{0.0f, 5.0f, 0.0f};
     if (Effect* e = EffectSpawn(21, &at, &up, nullptr, nullptr)) {
         e->actor.countdown = 20;
         e->sprite.r = uint8_t(230.0f + 26.0f * sinf(f / 2.1f) > 255.0f ? 255 : 230.0f + 26.0f * sinf(f / 2.1f));
@@ -147,7 +144,7 @@ void Snowball() {
     if (!c) return;
     const CollisionTriangle* floor = c->contactTriangle[0];
     const bool onSnow = floor && (floor->surface == 10 || floor->surface == 11);
-    const float hspeed = sqrtf(gBall.velocity.x * gBall.velocity.x + gBall.velocity.z * gBall.velocity.z);
+    const float hspeed = VecLengthXZ(gBall.velocity);
     if (gBallBlendCounter > 20 && !(gCheatMask & 1u << 7) && gBallUpgradeCharge <= 0 && gBallKind != kBallCrystal &&
         onSnow && hspeed > 3.0f) {
         if (gBallSnow == 0.0f) {
@@ -158,17 +155,17 @@ void Snowball() {
         }
     }
     if (gBallSnow == 0.0f || !gBall.beh) return;
-    gBallSnow = fmaxf((Radius() - KindRadius()) / 1.0f, 0.01f);
+    gBallSnow = fmaxf((BallRadius(0.0f) - KindRadius()) / 1.0f, 0.01f);
     BlendBallTextures(kBallSnow, Kind(), gBallSnow);
-    gBall.beh->mass = (Radius() - 9.0f) * 10.0f / 18.0f + 10.0f;
-    gBall.beh->accel = 4.5f / fmaxf(Radius(), 0.1f);
+    gBall.beh->mass = (BallRadius(0.0f) - 9.0f) * 10.0f / 18.0f + 10.0f;
+    gBall.beh->accel = 4.5f / fmaxf(BallRadius(0.0f), 0.1f);
     const bool slammed = (gBallContactBits & kBallSlammedByHand) != 0;
-    const bool hard = c->contactTriangle[0] && Len(gBall.prevVelocity) > 10.0f;
+    const bool hard = c->contactTriangle[0] && VecLength(gBall.prevVelocity) > 10.0f;
     if (gLevel != kLevelSnowRun || (gHand.position.z < -42.0f && gBall.position.z < -42.0f)) {
         if (slammed || hard) ShedSnow(1.0f, 3.0f, 1.5f);
     } else if (slammed) {
         ShedSnow(1.0f, 3.0f, 1.5f);
-    } else if (c->contactTriangle[0] && c->contactTriangle[0]->normal.y < 0.5f && Len(gBall.prevVelocity) > 5.0f) {
+    } else if (c->contactTriangle[0] && c->contactTriangle[0]->normal.y < 0.5f && VecLength(gBall.prevVelocity) > 5.0f) {
         KnockSnowOffBall();
     }
 }
@@ -183,11 +180,11 @@ void Lumps() {
         sp.radius = (1.2f * SinWave(float(3 + i / 2), float(i), int32_t(gFrameCount)) + sp.targetRadius) * s *
                     gBallLumpFactor / 0.05f;
         const float k = s * gBallLumpFactor * 1.2f / 0.05f;
-        sp.centre = {gBallLumpCentres[i].x * k, gBallLumpCentres[i].y * k, gBallLumpCentres[i].z * k};
+        sp.centre = VecScale(gBallLumpCentres[i], k);
         Vec3 t;
         VecRotateByQuat(&t, &sp.centre, &gBall.rotation);
         Actor& lump = gBallCopies[i];
-        lump.position = {gBall.position.x + t.x, gBall.position.y + t.y, gBall.position.z + t.z};
+        lump.position = VecAdd(gBall.position, t);
         lump.rotation = gBall.rotation;
         const float ls = sp.radius * 0.05f / 9.0f;
         lump.scale = {ls, ls, ls};
@@ -205,12 +202,12 @@ void PowerUpIcon() {
     if (icon.type < 1000 || icon.type >= 1015) return;
     const int kind = icon.type - 1000;
     const bool vanish = icon.type == 1014;
-    const float radius = vanish ? gHand.radius + 5.0f : Radius() + 6.0f;
-    const Vec3& centre = vanish && Radius() <= 0.1f ? gHand.position : gBall.position;
+    const float radius = vanish ? gHand.radius + 5.0f : BallRadius(0.0f) + 6.0f;
+    const Vec3& centre = vanish && BallRadius(0.0f) <= 0.1f ? gHand.position : gBall.position;
     const float f = float(gFrameCount);
     Vec3 o{radius, 4.0f * sinf(f / 3.0f), 0.0f}, t;
     VecRotateY(&t, &o, -icon.angles.y);
-    icon.position = {centre.x + t.x, centre.y + t.y, centre.z + t.z};
+    icon.position = VecAdd(centre, t);
     icon.angles.y = WrapAngle(icon.angles.y + 0.3f);
     const float angles[3] = {icon.angles.x, icon.angles.y, icon.angles.z};
     EulerToQuat(&icon.rotation, angles);
@@ -230,13 +227,13 @@ void Recall() {
     }
     if (gNmeReleaseBall) gNmeReleaseBall();
     gBall.flags &= ~kActGravity;
-    Vec3 to{gHand.position.x - gBall.position.x, gHand.position.y - gBall.position.y, gHand.position.z - gBall.position.z};
+    Vec3 to = VecSub(gHand.position, gBall.position);
     VecNormalize(&to);
     gBall.velocity = {gBall.velocity.x + to.x * 1.5f, gBall.velocity.y + to.y * 1.5f, gBall.velocity.z + to.z * 1.5f};
-    const float speed = Len(gBall.velocity);
+    const float speed = VecLength(gBall.velocity);
     if (speed > 0.6f) {
         const float k = fmaxf(0.6f / speed, 0.9f);
-        gBall.velocity = {gBall.velocity.x * k, gBall.velocity.y * k, gBall.velocity.z * k};
+        gBall.velocity = VecScale(gBall.velocity, k);
     }
 }
 
@@ -325,12 +322,12 @@ void UpdateBallEffects() {
     Lumps();
 
     if (!(gBall.stats && gBall.stats->teleportCountdown) && !(gCheatMask & 1u << 7)) {
-        const float k = Radius() * 0.05f / 9.0f;
+        const float k = BallRadius(0.0f) * 0.05f / 9.0f;
         gBall.scale = {k, k, k};
         if ((gCheatMask & 1u << 9) && gPlayerStats.powerUpTimers[14] <= 0 && gBall.col) gBall.col->spheres[0].targetRadius = 20.0f;
     }
     PowerUpIcon();
-    if (gBall.shad) gBall.shad->size = Radius() * 0.85f;
+    if (gBall.shad) gBall.shad->size = BallRadius(0.0f) * 0.85f;
     Recall();
     if (gBallState == kBallPopped) Burst();
     if (gBallLossCountdown > 0 && --gBallLossCountdown == 0) LoseLife();
@@ -360,7 +357,7 @@ void SpawnDebrisRing(Actor* actor, ObjectModel* model, int32_t count, float scal
         a.flags &= ~kActHitsWorld;
         a.model = model;
         const float k = float(Random(6) + 6) / 35.0f * scale;
-        a.scale = {a.scale.x * k, a.scale.y * k, a.scale.z * k};
+        a.scale = VecScale(a.scale, k);
         a.alpha = uint16_t(actor == &gBall && gBallKind == kBallCrystal ? 100 : 255);
         a.angularVelocity = {float(Random(10)) / 5.0f, float(Random(10)) / 5.0f, 0.0f};
     }

@@ -12,6 +12,7 @@
 #include "core/maths.h"
 #include "core/pads.h"
 #include "core/snapshot.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "player/collision.h"
 #include "player/hand.h"
@@ -54,8 +55,6 @@ ActCol gEyeCol;
 Act_Stats gEyeStats;
 const Vec3 kStill = {0.0f, 0.0f, 0.0f};
 
-float HorizLen(const Vec3& v) { return sqrtf(v.x * v.x + v.z * v.z); }
-int16_t HandStateNow() { return gHand.stats ? gHand.stats->handState : 0; }
 bool FollowsHand() { return gCameraFollowPoint == &gHand.position; }
 bool FollowsBall() { return gCameraFollowPoint == &gBall.position; }
 const Vec3& Followed() { return gCameraFollowPoint ? *gCameraFollowPoint : gHand.position; }
@@ -85,24 +84,22 @@ int EyeContacts() {
 // The direction of v in x and z; false for a zero vector, which has none.
 bool DirectionXZ(Vec3 v, Vec3* out) {
     v.y = 0.0f;
-    const float len = HorizLen(v);
+    const float len = VecLengthXZ(v);
     if (!(len > 0.0f)) return false;
     *out = {v.x / len, 0.0f, v.z / len};
     return true;
 }
 
-float Len3(const Vec3& v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 // The direction of v; false for a zero vector.
 bool Direction(const Vec3& v, Vec3* out) {
-    const float len = Len3(v);
+    const float len = VecLength(v);
     if (!(len > 0.0f)) return false;
     *out = {v.x / len, v.y / len, v.z / len};
     return true;
 }
 
 float AngleBetween(const Vec3& a, const Vec3& b) {
-    const float dot = a.x * b.x + a.y * b.y + a.z * b.z;
+    const float dot = VecDot(a, b);
     return acosf(fmaxf(-1.0f, fminf(1.0f, dot)));
 }
 
@@ -225,7 +222,7 @@ void SetCameraFlyTo(float x, float y, float z, const Vec3* point, const Vec3* ve
 void UpdateCameraLookAt() {
     gCameraLookAt.prevPosition = gCameraLookAt.position;
     if (gLevel >= kLevelFirstScripted || gCameraFollowOn == 0) return;
-    const int16_t state = HandStateNow();
+    const int16_t state = HandState();
     if (state != 14 && !(FollowsHand() && state == 11)) {
         const Vec3& v = FollowedVelocity();
         gCameraLookAt.position.x += v.x * 0.4f;
@@ -276,7 +273,7 @@ void UpdateCameraLookAt() {
     } else {
         gCamera.lookAtHold--;
     }
-    const float len = HorizLen(d);
+    const float len = VecLengthXZ(d);
     if (len > gCamera.lookAtSpeed) {
         d.x *= gCamera.lookAtSpeed / len;
         d.z *= gCamera.lookAtSpeed / len;
@@ -354,14 +351,14 @@ static void ZoomButton() {
 
 static void GroundTilt() {
     Actor* ref = &gHand;
-    const int16_t state = HandStateNow();
+    const int16_t state = HandState();
     if (state == 3 || state == 5 || state == 20) ref = &gBall;
     if (gCamera.tiltOn == 0) {
         gCamera.tilt = 0.0f;
     } else if (ref->col && ref->col->contactTriangle[0] && ref->shad && ref->shad->floor) {
         if (ref->col->contactAge[0] >= 2) {
             const Vec3& n = ref->shad->floor->normal;
-            const Vec3 up = {ref->position.x + n.x, ref->position.y + n.y, ref->position.z + n.z};
+            const Vec3 up = VecAdd(ref->position, n);
             const Vec3 flat = {ref->position.x, ref->position.y + 1.0f, ref->position.z};
             const float t = 15.0f * (VecDist(&gCameraEye.position, &up) - VecDist(&gCameraEye.position, &flat));
             gCamera.tilt = fmaxf(-6.0f, fminf(9.0f, t));
@@ -401,15 +398,14 @@ void UpdateCamera() {
         Vec3 step = {(gCamera.facePoint.x - gCameraEye.position.x) / 4.0f,
                      (gCamera.facePoint.y - gCameraEye.position.y) / 2.0f,
                      (gCamera.facePoint.z - gCameraEye.position.z) / 4.0f};
-        const float len = sqrtf(step.x * step.x + step.y * step.y + step.z * step.z);
+        const float len = VecLength(step);
         if (len > 20.0f) step = {step.x * 20.0f / len, step.y * 20.0f / len, step.z * 20.0f / len};
         gCameraEye.position.x += step.x;
         gCameraEye.position.y += step.y;
         gCameraEye.position.z += step.z;
     } else if (!flying) {
         if (gCamera.autoTurn) {
-            const float toHand = WrapAngle(atan2f(gHand.position.x - gCameraEye.position.x,
-                                                  gHand.position.z - gCameraEye.position.z));
+            const float toHand = HeadingTo(gCameraEye.position, gHand.position);
             const float d = (float)AngleDiff(gCamera.autoTurnYaw, toHand);
             if (fabsf(d) > 0.01f) {
                 const float push = 10.0f * fminf(3.0f * fabsf(d), gCamera.autoTurnSpeed);
@@ -421,14 +417,14 @@ void UpdateCamera() {
         const float cap = fast ? 100.0f : 10.0f;
         const Vec3 off = {gCameraEye.position.x - gCameraLookAt.position.x, 0.0f,
                           gCameraEye.position.z - gCameraLookAt.position.z};
-        const float h = HorizLen(off), u = 10.0f * kModelScaleRatio, fd = gCamera.followDistance;
+        const float h = VecLengthXZ(off), u = 10.0f * kModelScaleRatio, fd = gCamera.followDistance;
         if (h > fd + u) AccelerateActor(&gCameraEye, fminf((h - fd - u) / 2.0f, cap), gEyeBeh.speedCap);
         else if (h < fd - u) AccelerateActor(&gCameraEye, -fminf((fd - u - h) / 2.0f, cap), gEyeBeh.speedCap);
         if (!gCamera.rotation) {
             const Vec3& f = Followed();
-            gCamera.bearing = WrapAngle(atan2f(f.x - gCameraEye.position.x, f.z - gCameraEye.position.z));
-            const float run = HorizLen(gHand.velocity);
-            if (!gCamera.autoTurn && !stuck && !gPaused && run > 0.6f && HandStateNow() != 29) {
+            gCamera.bearing = HeadingTo(gCameraEye.position, f);
+            const float run = VecLengthXZ(gHand.velocity);
+            if (!gCamera.autoTurn && !stuck && !gPaused && run > 0.6f && HandState() != 29) {
                 const float d = (float)AngleDiff(gCameraYaw, gHand.angles.y);
                 const float ad = fabsf(d);
                 if (ad > 0.3f && ad < kPiF - 0.3f) {
@@ -484,7 +480,7 @@ void UpdateCameraSteer() {
     if (gCameraFollowOn != 1 || gLevel >= kLevelFirstScripted) return;
     const Vec3& f = Followed();
     if (gCamera.rotation && (pad.held[kButCLeft] || pad.held[kButCRight])) {
-        const float now = WrapAngle(atan2f(f.x - gCameraEye.position.x, f.z - gCameraEye.position.z));
+        const float now = HeadingTo(gCameraEye.position, f);
         if (!gCamera.autoTurn) PushEye(40.0f * (float)AngleDiff(now, gCamera.bearing), gCameraYaw - kPiF / 2.0f);
         gCamera.bearing = now;
     }
@@ -521,11 +517,11 @@ void UpdateCameraSteer() {
                         }
                 return;
             }
-            const float len = Len3(push);
+            const float len = VecLength(push);
             push.x += 1.3f * len * mDir.x;
             push.y += 1.3f * len * mDir.y;
             push.z += 1.3f * len * mDir.z;
-            const float now = Len3(push);
+            const float now = VecLength(push);
             if (now > 0.0f) push = {push.x * len / now, push.y * len / now, push.z * len / now};
         }
     }

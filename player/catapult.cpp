@@ -8,6 +8,7 @@
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "player/ball.h"
 #include "player/collision.h"
 #include "player/hand.h"
@@ -21,21 +22,18 @@ namespace {
 constexpr uint32_t kHandLaunched = 0x2000;
 constexpr int16_t kHsHold = 3, kHsFall = 2;
 
-int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 
 Vec3 Cup(const Platform* p, const Plat_Cat* c) {
     Vec3 o;
     VecRotateY(&o, &c->cupOffset, p->spin ? p->spin->angles.y : 0.0f);
-    return {p->actor.position.x + o.x, p->actor.position.y + o.y, p->actor.position.z + o.z};
+    return VecAdd(p->actor.position, o);
 }
-
-float Speed3(const Vec3& v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 void Flight() {
     const bool holding = HandState() == kHsHold;
     const bool handDown = gHand.col && gHand.col->onGround;
     const bool ballDown = gBall.col && gBall.col->onGround;
-    if ((!holding && (handDown || Speed3(gHand.velocity) < 0.5f)) || (holding && ballDown)) {
+    if ((!holding && (handDown || VecLength(gHand.velocity) < 0.5f)) || (holding && ballDown)) {
         gHand.flags &= ~(kHandLaunched | kActNoLimit);
         if (holding) gBall.flags &= ~kActNoLimit;
         return;
@@ -139,7 +137,7 @@ Plat_Cat* ReadCatapult(const uint8_t* b, int32_t platformNumber) {
         delay = held;
     }
     c->fireDelay = delay;
-    c->cupOffset = {GetLEF32(b + 2), GetLEF32(b + 6), GetLEF32(b + 10)};
+    c->cupOffset = GetLEVec3(b + 2);
     c->launchSpeed = GetLEF32(b + 14);
     c->launchLift = GetLEF32(b + 18);
     c->armSpin = GetLEF32(b + 22);

@@ -9,6 +9,7 @@
 #include "core/gamestate.h"
 #include "core/log.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "player/hand.h"
 #include "player/movement.h"
@@ -25,15 +26,9 @@ uint8_t gHandBallTouch = 0;
 
 namespace {
 
-float Dot(const Vec3* a, const Vec3* b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Mul(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Len(const Vec3& v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
-float LenXZ(const Vec3& v) { return sqrtf(v.x * v.x + v.z * v.z); }
 Vec3 Unit(const Vec3& v) {
-    float l = Len(v);
-    return l != 0.0f ? Mul(v, 1.0f / l) : Vec3{0.0f, 0.0f, 0.0f};
+    float l = VecLength(v);
+    return l != 0.0f ? VecScale(v, 1.0f / l) : Vec3{0.0f, 0.0f, 0.0f};
 }
 
 int SphereCount(const ActCol* c) { return c->sphereCount < kColSpheres ? c->sphereCount : kColSpheres; }
@@ -77,7 +72,7 @@ void LandingSound(Actor* a, bool hadContacts) {
     if (!(gWc.newBounces > 0 || (gWc.count > 0 && !hadContacts))) return;
     float loudest = 0.0f;
     for (int k = 0; k < gWc.count; k++) {
-        float v = fminf(15.0f * fabsf(Dot(&a->col->contactTriangle[k]->normal, &a->velocity)), 100.0f);
+        float v = fminf(15.0f * fabsf(VecDot(a->col->contactTriangle[k]->normal, a->velocity)), 100.0f);
         if (v > loudest) loudest = v;
     }
     int16_t sample = 131, pitch = 128;
@@ -105,11 +100,11 @@ void EdgeResponse(Actor* a, ActCol* c) {
         if (airborne && a->velocity.y < -3.75f && onlyLedge) {
             for (int i = 0; i <= 10; i++) {
                 float t = (float)i * 0.1f;
-                Vec3 at = Add(Add(Mul(a->position, t), Mul(a->prevPosition, 1.0f - t)), offset);
+                Vec3 at = VecAdd(VecAdd(VecScale(a->position, t), VecScale(a->prevPosition, 1.0f - t)), offset);
                 Vec3 closest;
                 if (DistToPolyEdges(&at, gWc.ledgeTri, es.radius, &closest) != 0.0f) {
                     gWc.edgePoint = closest;
-                    a->position = Sub(at, offset);
+                    a->position = VecSub(at, offset);
                     swept = at;
                     handled = false;
                     break;
@@ -120,27 +115,27 @@ void EdgeResponse(Actor* a, ActCol* c) {
     for (int k = 0; k < gWc.count && !handled; k++) {
         const CollisionTriangle* t = c->contactTriangle[k];
         if (t == gWc.edgeTri) continue;
-        if (Dot(&t->normal, &gWc.edgeTri->normal) > 0.95f && fabsf(t->d - gWc.edgeTri->d) < 0.5f) handled = true;
+        if (VecDot(t->normal, gWc.edgeTri->normal) > 0.95f && fabsf(t->d - gWc.edgeTri->d) < 0.5f) handled = true;
     }
     if (handled) return;
-    Vec3 away = Sub(a->position, gWc.edgePoint);
+    Vec3 away = VecSub(a->position, gWc.edgePoint);
     if (a->type == kActorBall && gWc.count == 0 && away.y < 0.0f && a->velocity.y < 0.0f) {
         const Vec3* v = gWc.edgeTri->vertices;
-        Vec3 centroid = Mul(Add(Add(v[0], v[1]), v[2]), 1.0f / 3.0f);
-        Vec3 toward = Sub(centroid, a->position);
-        if (Dot(&toward, &away) > 0.0f && Dot(&a->velocity, &toward) > 0.0f) {
+        Vec3 centroid = VecScale(VecAdd(VecAdd(v[0], v[1]), v[2]), 1.0f / 3.0f);
+        Vec3 toward = VecSub(centroid, a->position);
+        if (VecDot(toward, away) > 0.0f && VecDot(a->velocity, toward) > 0.0f) {
             DebugPrintf("COLLISION PROB FOUND!!!!!!!!!!!!!!!!!!!!\n");
-            away = Mul(away, -1.0f);
+            away = VecScale(away, -1.0f);
         }
     }
     if (airborne && a->velocity.y < -3.75f) a->prevPosition = a->position;
-    a->position = Sub(Add(gWc.edgePoint, Mul(Unit(Add(away, offset)), es.radius)), offset);
+    a->position = VecSub(VecAdd(gWc.edgePoint, VecScale(Unit(VecAdd(away, offset)), es.radius)), offset);
     const float bounce = a->beh ? a->beh->bounce : 0.0f;
     if (gWc.ledgeTri) {
-        a->velocity = Mul(Unit(Sub(swept, gWc.edgePoint)), bounce * a->speed);
+        a->velocity = VecScale(Unit(VecSub(swept, gWc.edgePoint)), bounce * a->speed);
     } else {
-        a->velocity = Sub(a->position, a->prevPosition);
-        if (airborne && gWc.entryVy < -3.75f) a->velocity = Mul(Unit(a->velocity), bounce * a->speed);
+        a->velocity = VecSub(a->position, a->prevPosition);
+        if (airborne && gWc.entryVy < -3.75f) a->velocity = VecScale(Unit(a->velocity), bounce * a->speed);
     }
     ClampActorHorizSpeed(a, gWc.entryH);
 }
@@ -158,8 +153,6 @@ Walk CollideSolid(Actor* a, Actor* solid, Platform* p) {
     return Walk::Go;
 }
 
-int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
-float& Axis(Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 
 // A pushable platform is shoved by what runs into it, or pressed down by what stands on it.
 void PushPlatform(Actor* a, Platform* p, const Vec3& n) {
@@ -168,7 +161,7 @@ void PushPlatform(Actor* a, Platform* p, const Vec3& n) {
     if (!push || push->factor == 0.0f || (a->flags & 0x40000000) || hs == HS_HOLD_BALL || hs == HS_SLAP_WINDUP || hs == HS_THROW_WINDUP) return;
     Actor& pa = p->actor;
     const ActCol* c = a->col;
-    Vec3 rv = Sub(a->velocity, pa.velocity);
+    Vec3 rv = VecSub(a->velocity, pa.velocity);
     bool standing = c->platformNow == p || c->platformBefore == p;
     if (standing) rv.y = pa.velocity.y <= 0.0f ? -gGravity : -pa.velocity.y - gGravity;
     if ((a->flags & kActFloats) && (pa.flags & kActFloats)) {
@@ -180,24 +173,24 @@ void PushPlatform(Actor* a, Platform* p, const Vec3& n) {
             rv.y /= 1.2f;
         }
     }
-    rv = Mul(rv, a->beh->mass / push->factor);
-    const float shove = standing ? -rv.y : -Dot(&n, &rv) - 0.2f;
+    rv = VecScale(rv, a->beh->mass / push->factor);
+    const float shove = standing ? -rv.y : -VecDot(n, rv) - 0.2f;
     if (!(shove > 0.0f)) return;
-    Vec3 dv = Mul(n, -shove);
+    Vec3 dv = VecScale(n, -shove);
     for (int i = 0; i < 3; i++)
-        if (!push->axes[i]) Axis(dv, i) = 0.0f;
-    pa.velocity = Add(pa.velocity, dv);
-    pa.speed = Len(pa.velocity);
+        if (!push->axes[i]) VecAxis(dv, i) = 0.0f;
+    pa.velocity = VecAdd(pa.velocity, dv);
+    pa.speed = VecLength(pa.velocity);
     if (pa.speed > p->pathSpeed) {
-        pa.velocity = pa.speed > 0.0f ? Mul(pa.velocity, p->pathSpeed / pa.speed) : pa.velocity;
-        pa.speed = Len(pa.velocity);
+        pa.velocity = pa.speed > 0.0f ? VecScale(pa.velocity, p->pathSpeed / pa.speed) : pa.velocity;
+        pa.speed = VecLength(pa.velocity);
     }
 }
 
 // A tilting platform leans under what lands on it, the more the farther from its middle.
 void TiltPlatform(const Actor* a, Platform* p) {
-    const Vec3 d = Sub(a->position, p->actor.position);
-    const float L = LenXZ(d);
+    const Vec3 d = VecSub(a->position, p->actor.position);
+    const float L = VecLengthXZ(d);
     const float inertia = p->spin ? p->spin->inertia : 0.0f;
     if (L == 0.0f || inertia == 0.0f) return;
     const AxisAngle lean = {-d.z / L, 0.0f, d.x / L, a->velocity.y * a->beh->mass * L / inertia};
@@ -222,21 +215,21 @@ void TurnTurnstile(const Actor* a, Platform* p, const Vec3& n, const Vec3& touch
     const int axis = SpinAxis(s);
     if (axis < 0 || s->inertia == 0.0f) return;
     const int ia = axis == 0 ? 1 : 0, ib = axis == 2 ? 1 : 2;
-    Vec3 rv = Sub(a->velocity, p->actor.velocity);
+    Vec3 rv = VecSub(a->velocity, p->actor.velocity);
     if (a->flags & kActGravity) rv.y -= gGravity;
-    const float S = sqrtf(Axis(rv, ia) * Axis(rv, ia) + Axis(rv, ib) * Axis(rv, ib));
+    const float S = sqrtf(VecAxis(rv, ia) * VecAxis(rv, ia) + VecAxis(rv, ib) * VecAxis(rv, ib));
     if (S == 0.0f) return;
     Vec3 nn = n;
-    const float f = (Axis(nn, ia) * Axis(rv, ia) + Axis(nn, ib) * Axis(rv, ib)) / S;
+    const float f = (VecAxis(nn, ia) * VecAxis(rv, ia) + VecAxis(nn, ib) * VecAxis(rv, ib)) / S;
     if (!(f < 0.0f)) return;
-    Vec3 arm = Sub(touch, p->actor.position);
+    Vec3 arm = VecSub(touch, p->actor.position);
     if (s->angles.y != 0.0f) VecRotateY(&arm, &arm, -s->angles.y);
-    const float m = sqrtf(Axis(arm, ia) * Axis(arm, ia) + Axis(arm, ib) * Axis(arm, ib));
-    const float cross = Axis(rv, ia) * Axis(arm, ib) - Axis(rv, ib) * Axis(arm, ia);
+    const float m = sqrtf(VecAxis(arm, ia) * VecAxis(arm, ia) + VecAxis(arm, ib) * VecAxis(arm, ib));
+    const float cross = VecAxis(rv, ia) * VecAxis(arm, ib) - VecAxis(rv, ib) * VecAxis(arm, ia);
     if (fabsf(cross) < 0.25f) return;
     s->pushAge = 0;
     const float dw = cross * -(f * S * m) * a->beh->mass / (s->inertia * 100000.0f);
-    Axis(s->angularVelocity, axis) += axis == 1 ? dw : -dw;
+    VecAxis(s->angularVelocity, axis) += axis == 1 ? dw : -dw;
 }
 
 // What first meets a turning platform takes on the speed of its surface there. The arm is turned
@@ -246,13 +239,13 @@ void TurnTurnstile(const Actor* a, Platform* p, const Vec3& n, const Vec3& touch
 void SwingCarry(Actor* a, const CollisionTriangle* t, Platform* p, const Vec3& at, int axis, float w, const Vec3* refl,
                 float surface) {
     const int ia = axis == 0 ? 1 : 0, ib = axis == 2 ? 1 : 2;
-    Vec3 arm = Sub(at, p->actor.position);
-    Axis(arm, axis) = 0.0f;
-    const float R = Len(arm);
-    const float g = atan2f(Axis(arm, ib), Axis(arm, ia)) + (axis == 1 ? w : -w);
+    Vec3 arm = VecSub(at, p->actor.position);
+    VecAxis(arm, axis) = 0.0f;
+    const float R = VecLength(arm);
+    const float g = atan2f(VecAxis(arm, ib), VecAxis(arm, ia)) + (axis == 1 ? w : -w);
     Vec3 u = {0.0f, 0.0f, 0.0f};
-    Axis(u, ia) = Axis(arm, ia) - cosf(g) * R;
-    Axis(u, ib) = Axis(arm, ib) - sinf(g) * R;
+    VecAxis(u, ia) = VecAxis(arm, ia) - cosf(g) * R;
+    VecAxis(u, ib) = VecAxis(arm, ib) - sinf(g) * R;
     u = Unit(u);
     if (u.x == 0.0f && u.y == 0.0f && u.z == 0.0f) return;
     ActCol* c = a->col;
@@ -260,19 +253,19 @@ void SwingCarry(Actor* a, const CollisionTriangle* t, Platform* p, const Vec3& a
         const float bounce = a->beh ? a->beh->bounce : 0.0f;
         for (int k = 0; k < gWc.count; k++) {
             const CollisionTriangle* other = c->contactTriangle[k];
-            if (other && other != t && Dot(&other->normal, &u) < -0.5f) Axis(p->spin->angularVelocity, axis) = -(w * bounce);
+            if (other && other != t && VecDot(other->normal, u) < -0.5f) VecAxis(p->spin->angularVelocity, axis) = -(w * bounce);
         }
     }
     if (axis == 1) return;
-    const Vec3 dv = Mul(u, fabsf(w) * R);
-    a->velocity = Add(a->velocity, dv);
-    a->prevPosition = Sub(a->prevPosition, dv);
+    const Vec3 dv = VecScale(u, fabsf(w) * R);
+    a->velocity = VecAdd(a->velocity, dv);
+    a->prevPosition = VecSub(a->prevPosition, dv);
     if (refl) {
-        gWc.bounceVelocity = Add(gWc.bounceVelocity, dv);
-        const Vec3 bent = Unit(Add(Mul(*refl, a->speed), dv));
-        gWc.reflectSum = Add(Sub(gWc.reflectSum, Mul(*refl, surface)), Mul(bent, surface));
+        gWc.bounceVelocity = VecAdd(gWc.bounceVelocity, dv);
+        const Vec3 bent = Unit(VecAdd(VecScale(*refl, a->speed), dv));
+        gWc.reflectSum = VecAdd(VecSub(gWc.reflectSum, VecScale(*refl, surface)), VecScale(bent, surface));
     }
-    a->speed = Len(a->velocity);
+    a->speed = VecLength(a->velocity);
 }
 
 bool WithinRadii(const Actor* a, const Actor* b) {
@@ -292,26 +285,26 @@ void PlaceActorSpheres(Actor* actor) {
             gSphereOffsets[k] = {0.0f, 0.0f, 0.0f};
         } else if (s.flags & kSphereWorldPosition) {
             gSphereCentres[k] = s.centre;
-            gSphereOffsets[k] = Sub(s.centre, actor->position);
+            gSphereOffsets[k] = VecSub(s.centre, actor->position);
         } else {
             VecRotateByQuat(&gSphereOffsets[k], &s.centre, &actor->rotation);
-            gSphereCentres[k] = Add(actor->position, gSphereOffsets[k]);
+            gSphereCentres[k] = VecAdd(actor->position, gSphereOffsets[k]);
         }
     }
 }
 
 void PushOutOfSphere(Actor* actor, const Vec3* centre, float radius) {
-    Vec3 d = Sub(*centre, actor->position);
-    float l = Len(d);
+    Vec3 d = VecSub(*centre, actor->position);
+    float l = VecLength(d);
     if (l == 0.0f) return;
-    Vec3 n = Mul(d, 1.0f / l);
+    Vec3 n = VecScale(d, 1.0f / l);
     float out = actor->radius + l - radius;
     if (l + actor->radius <= radius) return;
     if (actor->col && actor->position.y < centre->y) actor->col->onGround = 1;
-    actor->position = Add(actor->position, Mul(n, out));
-    float along = Dot(&actor->velocity, &n);
-    if (along < 0.0f) actor->velocity = Sub(actor->velocity, Mul(n, along));
-    actor->velocity = Add(actor->velocity, Mul(n, out));
+    actor->position = VecAdd(actor->position, VecScale(n, out));
+    float along = VecDot(actor->velocity, n);
+    if (along < 0.0f) actor->velocity = VecSub(actor->velocity, VecScale(n, along));
+    actor->velocity = VecAdd(actor->velocity, VecScale(n, out));
 }
 
 float FindFloor(const Vec3* p, CollisionTriangle** floor, Platform** platform, const ActCol* hint) {
@@ -362,18 +355,18 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
         if (gWc.bounced) a->velocity = gWc.bounceVelocity;
         Vec3 centre = gSphereCentres[s];
         const float r = sphere.radius;
-        float depth = -(Dot(&n, &centre) + t->d);
+        float depth = -(VecDot(n, centre) + t->d);
         if (depth > 0.0f) {
-            if (-(Dot(&n, &a->prevPosition) + t->d) > 0.0f) continue;
+            if (-(VecDot(n, a->prevPosition) + t->d) > 0.0f) continue;
             for (int i = 0; i < 20 && depth > 0.0f; i++) {
-                centre = Add(Mul(centre, 0.9f), Mul(a->prevPosition, 0.1f));
-                depth = -(Dot(&n, &centre) + t->d);
+                centre = VecAdd(VecScale(centre, 0.9f), VecScale(a->prevPosition, 0.1f));
+                depth = -(VecDot(n, centre) + t->d);
             }
             if (depth > 0.0f) centre = a->prevPosition;
-            depth = -(Dot(&n, &centre) + t->d);
+            depth = -(VecDot(n, centre) + t->d);
         }
         if (-depth > r) continue;
-        Vec3 foot = Add(centre, Mul(n, depth));
+        Vec3 foot = VecAdd(centre, VecScale(n, depth));
         Vec3 touch = foot;  // where the sphere meets the triangle
         // This contact's own bounce, which a platform's swing may bend.
         bool contactBounced = false;
@@ -413,20 +406,20 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
             c->contactFlags |= kContactFace;
             if (++gWc.count == kMaxContacts) result |= kCollideFull;
             if (gWc.detectOnly) {
-                c->contactDist[slot] = Dot(&n, &centre) + t->d;
+                c->contactDist[slot] = VecDot(n, centre) + t->d;
                 return result;
             }
             if (sphere.flags & kSphereStops) gWc.stop = true;
-            else a->position = Sub(Add(foot, Mul(n, r)), gSphereOffsets[s]);
+            else a->position = VecSub(VecAdd(foot, VecScale(n, r)), gSphereOffsets[s]);
             if (a->flags & kActDiesOnContact) {
                 a->countdown = 1;
                 return result | kCollideAbort;
             }
-            Vec3 refl = p ? Sub(a->velocity, p->actor.velocity) : a->velocity;
+            Vec3 refl = p ? VecSub(a->velocity, p->actor.velocity) : a->velocity;
             ReflectVector(&refl, &n);
             if (gWc.edgeDist == 0.0f && a->velocity.y < 0.0f && fabsf(a->velocity.y) < 2.0f) refl.y = 0.0f;
             Vec3 dir = Unit(a->velocity);
-            float q = Dot(&n, &dir);
+            float q = VecDot(n, dir);
             bool wasContact = false;
             for (int k = 0; k < kMaxContacts; k++)
                 if (gWc.before[k] == t && c->contactAge[k] > 0) wasContact = true;
@@ -437,13 +430,13 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
                 if (t->surface == kSurfaceWater) WaterEntrySplash(foot.y + 2.0f, a, &n, 1);
                 if (t->surface == kSurfaceRings) {
                     // A ringing floor leaves two rings where it was struck, bigger the harder it was hit.
-                    const Vec3 at = Add(foot, n);
-                    const float size = fmaxf(1.0f, fminf(fabsf(Dot(&a->velocity, &n)) / 4.0f, 5.0f));
+                    const Vec3 at = VecAdd(foot, n);
+                    const float size = fmaxf(1.0f, fminf(fabsf(VecDot(a->velocity, n)) / 4.0f, 5.0f));
                     SpawnSplashRipples(at.x, at.y, at.z, size, 2, &n, gBlastRingTexture);
                     result |= kCollideRinging;
                 }
                 if (beh && beh->squashMax != 0.0f && !(a->flags & kActNoSquash))
-                    SquashActor(a, &n, -Dot(&a->velocity, &n) / 25.0f, beh->squashMax);
+                    SquashActor(a, &n, -VecDot(a->velocity, n) / 25.0f, beh->squashMax);
                 if (p && (p->flags & kPlatConveyor)) PlatformVelocityAt(&gWc.pushVelocity, p, &a->position, 1);
                 // A bounce pad throws back harder along its axes, with a boing for each.
                 if (p) {
@@ -456,10 +449,10 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
                 }
                 gWc.newBounces++;
                 if (bounce >= 0.0f) {
-                    gWc.bounceVelocity = Mul(refl, surface[1] * a->speed);
+                    gWc.bounceVelocity = VecScale(refl, surface[1] * a->speed);
                     gWc.bounced = true;
                     c->contactResting[slot] = 0;
-                    gWc.reflectSum = Add(gWc.reflectSum, Mul(refl, surface[1]));
+                    gWc.reflectSum = VecAdd(gWc.reflectSum, VecScale(refl, surface[1]));
                     gWc.reflections++;
                     contactBounced = true;
                     contactRefl = refl;
@@ -468,7 +461,7 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
             }
             if (!applies || bounce <= 0.0f) {
                 if (t->surface == kSurfaceWater) SpawnRipple(&foot, &a->velocity, foot.y + 2.0f, gWc.entryH, &n);
-                if (t->surface == kSurfaceRings && Dot(&a->velocity, &n) < -0.5f) result |= kCollideRinging;
+                if (t->surface == kSurfaceRings && VecDot(a->velocity, n) < -0.5f) result |= kCollideRinging;
                 if (n.y > 0.3f || (a->flags & kActSticky)) c->platformNow = p;
             }
         }
@@ -521,7 +514,7 @@ uint32_t CollideSpherePoly(Actor* a, CollisionTriangle* t, Platform* p) {
             if (result & kCollideAbort) return result;
             continue;
         }
-        const float w = Axis(spinBefore, axis);
+        const float w = VecAxis(spinBefore, axis);
         if (w == 0.0f || c->touchedBefore == p) continue;
         SwingCarry(a, t, p, foot, axis, w, contactBounced ? &contactRefl : nullptr, contactSurface);
     }
@@ -535,7 +528,7 @@ void CollideActor(Actor* a) {
     gWc = WorldContact{};
     gWc.start = a->position;
     gWc.entryVy = a->velocity.y;
-    gWc.entryH = LenXZ(a->velocity);
+    gWc.entryH = VecLengthXZ(a->velocity);
     gWc.detectOnly = DetectsOnly(a);
     bool hadContacts = false;
     for (int k = 0; k < kMaxContacts; k++) {
@@ -564,17 +557,17 @@ void CollideActor(Actor* a) {
     const float bounce = beh ? beh->bounce : 0.0f;
     if (!gWc.stop) {
         if (gWc.reflections == 0) {
-            Vec3 moved = Sub(a->position, a->prevPosition);
+            Vec3 moved = VecSub(a->position, a->prevPosition);
             if (a->flags & kActGravity) a->velocity = moved;
             else a->velocity.x = moved.x, a->velocity.z = moved.z;
             ClampActorHorizSpeed(a, gWc.entryH);
-            if (a->stats && a->stats->keepSpeed) a->velocity = Mul(Unit(a->velocity), a->speed);
+            if (a->stats && a->stats->keepSpeed) a->velocity = VecScale(Unit(a->velocity), a->speed);
         } else {
             if (a->velocity.y < -3.0f && beh) a->groundDrag = beh->airDamp;
-            a->velocity = Mul(gWc.reflectSum, bounce * a->speed / (float)gWc.reflections);
+            a->velocity = VecScale(gWc.reflectSum, bounce * a->speed / (float)gWc.reflections);
         }
-        Vec3 moved = Sub(a->position, a->prevPosition);
-        if (beh && LenXZ(moved) < beh->restSpeed) a->velocity.x = a->velocity.z = 0.0f;
+        Vec3 moved = VecSub(a->position, a->prevPosition);
+        if (beh && VecLengthXZ(moved) < beh->restSpeed) a->velocity.x = a->velocity.z = 0.0f;
         AddPushVelocity(&a->velocity, &gWc.pushVelocity);
         if (gWc.edgeDist != 0.0f && gWc.edgeTri) EdgeResponse(a, c);
     }
@@ -591,14 +584,14 @@ void CollideActor(Actor* a) {
             const CollisionTriangle* t = c->contactTriangle[k];
             int s = c->contactSphere[k];
             float r = c->spheres[s].radius;
-            float dist = Dot(&t->normal, &gSphereCentres[s]) + t->d;
+            float dist = VecDot(t->normal, gSphereCentres[s]) + t->d;
             if (dist >= r - 0.1f) continue;
             float push = r - dist + 0.9f;
             Vec3 sum = {0.0f, 0.0f, 0.0f};
-            for (int m = 0; m < gWc.count; m++) sum = Add(sum, c->contactTriangle[m]->normal);
+            for (int m = 0; m < gWc.count; m++) sum = VecAdd(sum, c->contactTriangle[m]->normal);
             Vec3 dir = Unit(sum);
-            a->position = Add(a->position, Mul(dir, push));
-            a->velocity = Add(a->velocity, Mul(dir, push / 2.5f));
+            a->position = VecAdd(a->position, VecScale(dir, push));
+            a->velocity = VecAdd(a->velocity, VecScale(dir, push / 2.5f));
             break;
         }
     }
@@ -642,10 +635,10 @@ void Separate(Actor* a, Actor* b, const Vec3& n, float overlapAB, float massA, f
     float m = massA + massB;
     float s = overlapAB * massB / m;
     s += s > 0.0f ? 0.5f : -0.5f;
-    if (massA != kImmovable) a->position = Add(a->position, Mul(n, s));
+    if (massA != kImmovable) a->position = VecAdd(a->position, VecScale(n, s));
     float t = -overlapAB * massA / m;
     t += t > 0.0f ? 0.5f : -0.5f;
-    if (massB != kImmovable) b->position = Add(b->position, Mul(n, t));
+    if (massB != kImmovable) b->position = VecAdd(b->position, VecScale(n, t));
 }
 
 }  // namespace
@@ -684,17 +677,17 @@ void CollideActors(Actor* a) {
                 else if (sj.flags & kSphereCentred) cj = b->position;
                 else {
                     VecRotateByQuat(&cj, &sj.centre, &b->rotation);
-                    cj = Add(cj, b->position);
+                    cj = VecAdd(cj, b->position);
                 }
                 const float reach = si.radius + sj.radius;
-                Vec3 d = Sub(gSphereCentres[i], cj);
-                float len = Len(d);
+                Vec3 d = VecSub(gSphereCentres[i], cj);
+                float len = VecLength(d);
                 if (len > reach) continue;
                 if (reach / 2.0f <= a->speed + b->speed) {
-                    a->position = Add(a->prevPosition, Mul(a->velocity, 0.5f));
+                    a->position = VecAdd(a->prevPosition, VecScale(a->velocity, 0.5f));
                     PlaceActorSpheres(a);
-                    d = Sub(gSphereCentres[i], cj);
-                    len = Len(d);
+                    d = VecSub(gSphereCentres[i], cj);
+                    len = VecLength(d);
                 }
                 if (b->stats && a->stats) b->stats->health = (int8_t)(b->stats->health - a->stats->attack);
                 a->col->contactFlags |= kContactActor;
@@ -721,31 +714,31 @@ void CollideActors(Actor* a) {
                 if (a == &gHand) b->flags |= 0x40000000;
                 if (b == &gHand) a->flags |= 0x40000000;
                 if (b->type == 29 && b->velocity.y < -1.5f * gGravity && (a == &gHand || a->type == kActorBall)) {
-                    a->velocity = Mul(Sub(a->position, b->position), 5.0f);
+                    a->velocity = VecScale(VecSub(a->position, b->position), 5.0f);
                     a->velocity.y = -2.0f * b->velocity.y;
                 }
                 if (handBall) gHandBallTouch = 1;
                 const float ma = a->beh->mass, mb = b->beh->mass, m = ma + mb;
                 if (len < 0.1f) len = 0.1f;
-                Vec3 n = Mul(d, 1.0f / len);
-                Vec3 rv = Sub(a->velocity, b->velocity);
+                Vec3 n = VecScale(d, 1.0f / len);
+                Vec3 rv = VecSub(a->velocity, b->velocity);
                 if (a->beh->squashMax != 0.0f) {
-                    SquashActor(a, &n, Len(rv) * mb / 250.0f, a->beh->squashMax);
-                    Vec3 back = Mul(n, -1.0f);
-                    SquashActor(b, &back, Len(rv) * ma / 250.0f, a->beh->squashMax);
+                    SquashActor(a, &n, VecLength(rv) * mb / 250.0f, a->beh->squashMax);
+                    Vec3 back = VecScale(n, -1.0f);
+                    SquashActor(b, &back, VecLength(rv) * ma / 250.0f, a->beh->squashMax);
                 }
-                Vec3 J = Mul(n, Dot(&n, &rv) * ma * 2.0f / m);
-                Vec3 ta = Sub(rv, Mul(J, mb / ma));
+                Vec3 J = VecScale(n, VecDot(n, rv) * ma * 2.0f / m);
+                Vec3 ta = VecSub(rv, VecScale(J, mb / ma));
                 if (b->type == kActorSpent) {
-                    ta = Mul(ta, 2.0f);
+                    ta = VecScale(ta, 2.0f);
                     if (b->flags & kActDiesOnContact) b->holder = a;
                 }
                 if (a->type == kActorSpent) {
-                    J = Mul(J, 2.0f);
+                    J = VecScale(J, 2.0f);
                     if (a->flags & kActDiesOnContact) a->holder = b;
                 }
-                a->velocity = Add(b->velocity, ta);
-                b->velocity = Add(b->velocity, J);
+                a->velocity = VecAdd(b->velocity, ta);
+                b->velocity = VecAdd(b->velocity, J);
                 if (a->col->onGround && a->velocity.y < 0.0f) a->velocity.y *= 0.25f;
                 if (b->col->onGround && b->velocity.y < 0.0f) b->velocity.y *= 0.25f;
                 if (!(a->flags & kActDiesOnContact) && !(b->flags & kActDiesOnContact)) Separate(a, b, n, reach - len, ma, mb);

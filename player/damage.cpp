@@ -3,6 +3,7 @@
 
 #include "core/jalloc.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "player/ball.h"
 #include "player/collision.h"
 #include "player/hand.h"
@@ -21,7 +22,7 @@ void Measure(const DamagePoint* point, Actor* a) {
     const float d = VecDist(&a->position, &c);
     const float r = (float)gDamageRadius;
     if (a == &gHand) {
-        const float speed = __builtin_sqrtf(a->velocity.x * a->velocity.x + a->velocity.z * a->velocity.z);
+        const float speed = VecLengthXZ(a->velocity);
         const bool onGround = a->col && a->col->onGround;
         if ((speed > 1.6f || !onGround) && d < r + FirstSphere(a) + 1.0f) HurtHand(0, 1);
     } else if (a == &gBall) {

@@ -11,6 +11,7 @@
 #include "core/jalloc.h"
 #include "core/maths.h"
 #include "core/snapshot.h"
+#include "core/vecops.h"
 #include "player/hand.h"
 #include "player/movement.h"
 #include "player/playerblock.h"
@@ -196,7 +197,7 @@ void AddHandFootprint(int32_t side) {
     if (water == 1 || water == 2) {
         const Vec3 at = {gHand.position.x + o.x, gHand.position.y + o.y + 3.0f, gHand.position.z + o.z};
         const Vec3& hv = gHand.velocity;
-        const float speed = sqrtf(hv.x * hv.x + hv.y * hv.y + hv.z * hv.z);
+        const float speed = VecLength(hv);
         const Vec3 up = {hv.x / 1.5f, fminf(speed * 2.0f, 6.0f), hv.z / 1.5f};
         if (Effect* e = EffectSpawn(3, &at, &up, nullptr, nullptr)) {
             e->sprite.width = (uint16_t)(e->sprite.width / 2);

@@ -6,6 +6,7 @@
 #include "core/components.h"
 #include "core/gamestate.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "player/collision.h"
 #include "world/actorlist.h"
 #include "world/effects.h"
@@ -42,7 +43,7 @@ void Particles(const ForceZone* z) {
         Vec3 p = {at[0], at[1], at[2]};
         Effect* e = EffectSpawn(kWindParticle, &p, &z->direction, nullptr, nullptr);
         if (!e) continue;
-        e->actor.velocity = {e->actor.velocity.x * v, e->actor.velocity.y * v, e->actor.velocity.z * v};
+        e->actor.velocity = VecScale(e->actor.velocity, v);
         e->life = (uint16_t)life;
         if (Random(2) == 0) e->sprite.flags |= 0x2;
     }
@@ -130,13 +131,13 @@ void UpdateFanForce(Plat_Fan* fan, const Vec3* apex, const Vec3* spinChange) {
         if (!(a->flags & wants)) continue;
         Vec3 d = {a->position.x - apex->x, a->position.y - apex->y, a->position.z - apex->z};
         const Vec3& ax = fan->axis;
-        float along = ax.x * d.x + ax.y * d.y + ax.z * d.z;
+        float along = VecDot(ax, d);
         if (along <= 0.0f) continue;
         Vec3 q = {d.x + ax.x * fan->apexOffset, d.y + ax.y * fan->apexOffset, d.z + ax.z * fan->apexOffset};
         VecNormalize(&q);
-        float c = ax.x * q.x + ax.y * q.y + ax.z * q.z;
+        float c = VecDot(ax, q);
         if (!(c > fan->cone)) continue;
-        float len = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
+        float len = VecLength(d);
         along /= len;
         if (!(along > 0.1f) || a->radius * a->radius > len * len) continue;
         float f = (10.0f / Mass(a)) * (c - fan->cone) * fan->strength / ((1.0f - fan->cone) * along * along * len * len);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "core/types.h"
 #include "core/actor.h"
+#include "core/components.h"
 #include "world/actors.h"
 #include "player/ball.h"
 #include "player/playerblock.h"
@@ -50,6 +51,8 @@ bool CanSlapBall();
 bool CanSummonBall();
 
 void SetHandState(int16_t state);
+// The hand's state; 0 while it has no stats record.
+inline int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 void UpdateHandState();
 void UpdateHand();
 void TriggerPlatformsUnderHand();

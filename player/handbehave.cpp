@@ -5,6 +5,7 @@
 #include "audio/sound.h"
 #include "core/levels.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "player/handlocal.h"
 #include "player/movement.h"
 #include "player/platcarry.h"
@@ -130,9 +131,9 @@ void Walk() {
         Vec3 d = {gHand.position.x - gHand.prevPosition.x, gHand.position.y - gHand.prevPosition.y,
                   gHand.position.z - gHand.prevPosition.z};
         float dist;
-        if (Sticky()) dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        else if (!OnGround() && InForceZone()) dist = std::sqrt(d.x * d.x + d.z * d.z);
-        else dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (Sticky()) dist = VecLength(d);
+        else if (!OnGround() && InForceZone()) dist = VecLengthXZ(d);
+        else dist = VecLength(d);
         if (PowerUp(kPowFast)) dist *= 1.5f;
         int8_t gait;
         float speed;
@@ -168,7 +169,7 @@ void Walk() {
                     gHand.velocity.x = best->normal.x * dot;
                     gHand.velocity.z = best->normal.z * dot;
                     gHand.targetAngles.y = WrapAngle(std::atan2(gHand.velocity.x, gHand.velocity.z));
-                    const float h = std::sqrt(best->normal.x * best->normal.x + best->normal.z * best->normal.z);
+                    const float h = VecLengthXZ(best->normal);
                     gHand.targetAngles.x = std::atan2(best->normal.y, h);
                 }
             }
@@ -628,7 +629,7 @@ void SlapLoose() {
     PlayerBlock& pb = gPlayerBlock;
     if (PowerUp(kPowVanish) || (PowerUp(kPowBoomer) && gBallBoomerReturn > 49)) {
         if (VecDistXZ(&gHand.position, &gBall.position) > 10.0f)
-            gHand.targetAngles.y = WrapAngle(std::atan2(gBall.position.x - gHand.position.x, gBall.position.z - gHand.position.z));
+            gHand.targetAngles.y = HeadingTo(gHand.position, gBall.position);
     }
     if (gHand.angles.x > 5.9f || gHand.angles.x < 4.0f) gHand.angles.x = gHand.targetAngles.x = WrapAngle(gHand.angles.x - 0.24f);
     const float dy = gBall.position.y - gHand.position.y;

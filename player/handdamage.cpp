@@ -4,6 +4,7 @@
 #include "core/levels.h"
 #include "core/maths.h"
 #include "core/transitions.h"
+#include "core/vecops.h"
 #include "player/handlocal.h"
 #include "player/movement.h"
 #include "world/anim.h"
@@ -166,7 +167,7 @@ void HurtHand(int16_t kind, int16_t damage) {
             safe.z += pb.safePlatform->actor.position.z;
         }
         Vec3 d = {gHand.position.x - safe.x, 0.0f, gHand.position.z - safe.z};
-        const float len = __builtin_sqrtf(d.x * d.x + d.z * d.z);
+        const float len = VecLengthXZ(d);
         if (len > 0.0f) {
             gHand.velocity.x += 13.0f * d.x / len;
             gHand.velocity.z += 13.0f * d.z / len;

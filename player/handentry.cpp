@@ -5,6 +5,7 @@
 #include "audio/sound.h"
 #include "core/maths.h"
 #include "core/jalloc.h"
+#include "core/vecops.h"
 #include "player/decals.h"
 #include "render/lights.h"
 #include "player/handlocal.h"
@@ -535,7 +536,7 @@ void EntryEffects(int16_t s) {
             gGripPoint = gHand.position;
             gSummonTarget = gBall.position;
             if (BallRadius() > 9.0f) gSummonTarget.y += 2.0f * (BallRadius() - 9.0f);
-            gHand.targetAngles.y = WrapAngle(std::atan2(gBall.position.x - gHand.position.x, gBall.position.z - gHand.position.z));
+            gHand.targetAngles.y = HeadingTo(gHand.position, gBall.position);
             HandPad()->latch[kButB] = 1;
             pb.carrierPlatform = gHand.col ? gHand.col->platformNow : nullptr;
             break;

@@ -9,6 +9,7 @@
 #include "core/pads.h"
 #include "core/progress.h"
 #include "core/view.h"
+#include "player/ball.h"
 #include "player/camera.h"
 #include "player/collision.h"
 #include "player/hand.h"
@@ -29,7 +30,6 @@ inline uint32_t FramesHeld(int b) { return HandPad()->stateTicks[b]; }
 inline uint32_t SincePress(int b) { return HandPad()->ticksSincePress[b]; }
 inline float Stick() { return HandPad()->magnitude; }
 inline bool NormalControl() { return gControlMode == 1; }
-inline int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 inline int16_t PrevHandState() { return gHand.stats ? gHand.stats->prevHandState : 0; }
 inline void WriteHandState(int16_t s) {
     if (gHand.stats) gHand.stats->handState = s;
@@ -53,7 +53,6 @@ inline float HorizSpeed(const Actor* a) {
     return __builtin_sqrtf(a->velocity.x * a->velocity.x + a->velocity.z * a->velocity.z);
 }
 inline float HandRadius() { return gHand.col ? gHand.col->spheres[0].radius : 13.0f; }
-inline float BallRadius() { return gBall.col ? gBall.col->spheres[0].radius : 9.0f; }
 // The size factor of the hand's constants: 1, or 0.5 in the small level.
 inline float HandSizeFactor() { return gModelScale / 0.05f; }
 void SetHandRadiusNow(float r);

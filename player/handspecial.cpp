@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "player/handlocal.h"
 #include "player/movement.h"
 #include "render/sprites.h"
@@ -183,7 +184,7 @@ void UpdateSummon() {
         SetHandState(HS_HOLD_BALL);
         return;
     }
-    const Vec3 d = {gSummonTarget.x - gGripPoint.x, gSummonTarget.y - gGripPoint.y, gSummonTarget.z - gGripPoint.z};
+    const Vec3 d = VecSub(gSummonTarget, gGripPoint);
     const AnimRange* r = gHand.anim && gHand.anim->ranges && gHand.anim->current >= 0 ? &gHand.anim->ranges[gHand.anim->current] : nullptr;
     const float middle = r ? 0.5f * (r->first + r->last) : 0.0f;
     if (r && gHand.anim->frame <= middle && pb.ticksInState > 0) {
@@ -216,7 +217,7 @@ void UpdateRide() {
     // Seated on its back, a little behind its middle.
     Vec3 seat0 = {0.0f, creature->radius, -7.5f}, seat;
     VecRotateY(&seat, &seat0, gHand.angles.y);
-    const Vec3 want = {creature->position.x + seat.x, creature->position.y + seat.y, creature->position.z + seat.z};
+    const Vec3 want = VecAdd(creature->position, seat);
     const float k = pb.ticksInState < 5 ? 0.5f : 1.0f;
     gHand.position.x += (want.x - gHand.position.x) * k;
     gHand.position.y += (want.y - gHand.position.y) * k;
@@ -260,7 +261,7 @@ void UpdateCreature() {
     }
     Vec3 off0 = {0.0f, 9.0f, HorizSpeed(creature) - 8.0f}, off;
     VecRotateByQuat(&off, &off0, &gHand.rotation);
-    gHand.position = {seat.x + off.x, seat.y + off.y, seat.z + off.z};
+    gHand.position = VecAdd(seat, off);
     creature->targetAngles.y = gHand.targetAngles.y;
     gHand.angles.y = creature->angles.y;
     const float f = std::fmin(std::fmax(Stick() / 24.0f, 0.0f), 1.5f) + 1.0f;

@@ -4,6 +4,7 @@
 
 #include "core/levels.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "player/handlocal.h"
 #include "player/movement.h"
 #include "world/collisiontri.h"
@@ -171,12 +172,12 @@ bool LedgeAhead() {
     // Nothing solid between the hand and the ledge's top.
     Vec3 ahead = {0.0f, 3.0f, 18.0f}, turned;
     VecRotateY(&turned, &ahead, gHand.angles.y);
-    Vec3 end = {gHand.position.x + turned.x, gHand.position.y + turned.y, gHand.position.z + turned.z};
+    Vec3 end = VecAdd(gHand.position, turned);
     if (gHand.col) {
         for (CollisionTriangle* t : gHand.col->contactTriangle) {
             if (!t) continue;
-            const float a = t->normal.x * gHand.position.x + t->normal.y * gHand.position.y + t->normal.z * gHand.position.z + t->d;
-            const float b = t->normal.x * end.x + t->normal.y * end.y + t->normal.z * end.z + t->d;
+            const float a = VecDot(t->normal, gHand.position) + t->d;
+            const float b = VecDot(t->normal, end) + t->d;
             if (a * b < 0.0f) {
                 gHand.angles.y = oldYaw;
                 gHand.targetAngles.y = oldTarget;
@@ -200,7 +201,7 @@ bool PushesWall() {
     const bool enough = pb.pushTicks > 2;
     pb.pushTicks++;
     if (enough) {
-        const float h = std::sqrt(wall->normal.x * wall->normal.x + wall->normal.z * wall->normal.z);
+        const float h = VecLengthXZ(wall->normal);
         gHand.targetAngles.x = std::atan2(wall->normal.y, h);
     }
     return enough;
@@ -297,8 +298,8 @@ bool CanSummonBall() {
     if (gHand.col) {
         for (CollisionTriangle* t : gHand.col->contactTriangle) {
             if (!t) continue;
-            const float a = t->normal.x * gHand.position.x + t->normal.y * gHand.position.y + t->normal.z * gHand.position.z + t->d;
-            const float b = t->normal.x * gBall.position.x + t->normal.y * gBall.position.y + t->normal.z * gBall.position.z + t->d;
+            const float a = VecDot(t->normal, gHand.position) + t->d;
+            const float b = VecDot(t->normal, gBall.position) + t->d;
             if (a * b < 0.0f) return false;
         }
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio/sound.h"
+#include "core/vecops.h"
 #include "player/catapult.h"
 #include "core/levels.h"
 #include "core/maths.h"
@@ -181,7 +182,7 @@ void StickToSurface() {
     if (gHand.col)
         for (CollisionTriangle* t : gHand.col->contactTriangle) {
             if (!t) continue;
-            const float d = t->normal.x * pb.wantedDir.x + t->normal.y * pb.wantedDir.y + t->normal.z * pb.wantedDir.z;
+            const float d = VecDot(t->normal, pb.wantedDir);
             if (d <= bestDot) {
                 bestDot = d;
                 best = t;
@@ -239,7 +240,7 @@ void Slopes() {
     if (floor && floor->normal.y > 0.0f) {
         for (CollisionTriangle* t : gHand.col->contactTriangle) {
             if (!t) continue;
-            const float dot = t->normal.x * floor->normal.x + t->normal.y * floor->normal.y + t->normal.z * floor->normal.z;
+            const float dot = VecDot(t->normal, floor->normal);
             if (t == floor || dot > 0.95f) {
                 CheckHandSlide(floor);
                 break;
@@ -325,8 +326,8 @@ void PlaceProbes() {
     Vec3 ta, tb;
     VecRotateY(&ta, &a, gHand.angles.y);
     VecRotateY(&tb, &b, gHand.angles.y);
-    pb.probeA.position = {gHand.position.x + ta.x, gHand.position.y + ta.y, gHand.position.z + ta.z};
-    pb.probeB.position = {gHand.position.x + tb.x, gHand.position.y + tb.y, gHand.position.z + tb.z};
+    pb.probeA.position = VecAdd(gHand.position, ta);
+    pb.probeB.position = VecAdd(gHand.position, tb);
 }
 
 }  // namespace
@@ -386,7 +387,7 @@ void CircleHand(Actor* figure, float turn, float shrinkBelow, float shrink) {
     const Vec3 off0 = {20.0f, bob, 0.0f};
     Vec3 off;
     VecRotateY(&off, &off0, -figure->angles.y);
-    figure->position = {gHand.position.x + off.x, gHand.position.y + off.y, gHand.position.z + off.z};
+    figure->position = VecAdd(gHand.position, off);
     figure->angles.y = WrapAngle(figure->angles.y + turn);
     EulerToQuat(&figure->rotation, &figure->angles.x);
     const int32_t kind = figure->type - 1000;
@@ -411,7 +412,7 @@ void UpdatePowerUpFigures() {
     Vec3 pitched, along;
     VecRotateAxis(&pitched, &along0, carrier->angles.x, 0);
     VecRotateY(&along, &pitched, carrier->angles.y);
-    blades.position = {carrier->position.x - along.x, carrier->position.y - along.y, carrier->position.z - along.z};
+    blades.position = VecSub(carrier->position, along);
     blades.angles.y = WrapAngle(blades.angles.y - pb.rotorLift);
 }
 

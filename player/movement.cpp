@@ -8,6 +8,7 @@
 #include "core/gamestate.h"
 #include "core/log.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "player/ball.h"
 #include "player/ballfx.h"
 #include "player/catapult.h"
@@ -72,13 +73,6 @@ struct TableInit {
 constexpr int16_t kHandSliding = 35;
 constexpr float kFloor = -10000.0f;
 
-float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Mul(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Len(const Vec3& v) { return sqrtf(Dot(v, v)); }
-float LenXZ(const Vec3& v) { return sqrtf(v.x * v.x + v.z * v.z); }
-
 bool NoLimit(const Actor* a) { return (a->flags & kActNoLimit) != 0; }
 int16_t HandStateOf(const Actor* a) { return a->stats ? a->stats->handState : 0; }
 bool IsHand(const Actor* a) { return a == &gHand; }
@@ -125,7 +119,7 @@ void CapSpeed(Actor* a) {
 
 float MeasuredSpeed(const Actor* a) {
     bool threeD = (a->flags & kActSticky) || a->type == kActorSpent;
-    return threeD ? Len(a->velocity) : LenXZ(a->velocity);
+    return threeD ? VecLength(a->velocity) : VecLengthXZ(a->velocity);
 }
 
 void GrowSpheres(Actor* a) {
@@ -154,8 +148,8 @@ void RestHold(Actor* a, float speed) {
     if (!still) return;
     float rest = b->restSpeed / surf[kSurfRestDiv];
     if (speed >= 1.5f * rest || t->normal.y <= 1.0f - (1.0f - b->grip) / surf[kSurfGripDiv]) return;
-    if (speed >= rest) a->velocity = Mul(a->velocity, 0.95f);
-    else a->velocity = Mul(t->normal, -gGravity);
+    if (speed >= rest) a->velocity = VecScale(a->velocity, 0.95f);
+    else a->velocity = VecScale(t->normal, -gGravity);
 }
 
 // The hand on the ground: steered up the slope it stands on, it is helped up by the slope's lean
@@ -236,11 +230,11 @@ void SlopePull(Actor* a, float g) {
         int s = c->contactSphere[k];
         Vec3 centre = gSphereCentres[s < kColSpheres ? s : 0];
         Vec3 lowered = {centre.x, centre.y - g, centre.z};
-        float d = -(Dot(t->normal, lowered) + t->d);
-        Vec3 at = Add(centre, Mul(t->normal, d));
+        float d = -(VecDot(t->normal, lowered) + t->d);
+        Vec3 at = VecAdd(centre, VecScale(t->normal, d));
         at.y -= surf[kSurfSlide] * g;
         if (at.y < c->contactPoint[k].y) {
-            sum = Add(sum, Sub(at, c->contactPoint[k]));
+            sum = VecAdd(sum, VecSub(at, c->contactPoint[k]));
             counted++;
         }
     }
@@ -338,25 +332,25 @@ void TurnActorAngle(Actor* a, int32_t axis) {
 }
 
 void ClampActorSpeed(Actor* a, float max) {
-    a->speed = Len(a->velocity);
+    a->speed = VecLength(a->velocity);
     if (NoLimit(a) || a->speed <= max) return;
-    a->velocity = Mul(a->velocity, max / a->speed);
-    a->speed = Len(a->velocity);
+    a->velocity = VecScale(a->velocity, max / a->speed);
+    a->speed = VecLength(a->velocity);
 }
 
 void ClampActorHorizSpeed(Actor* a, float max) {
     if (NoLimit(a)) return;
-    float h = LenXZ(a->velocity);
+    float h = VecLengthXZ(a->velocity);
     if (h <= max) return;
     a->velocity.x *= max / h;
     a->velocity.z *= max / h;
-    a->speed = Len(a->velocity);
+    a->speed = VecLength(a->velocity);
 }
 
 void AccelerateActor(Actor* a, float accel, float max) {
     a->velocity.x += sinf(a->angles.y) * accel;
     a->velocity.z += cosf(a->angles.y) * accel;
-    a->speed = Len(a->velocity);
+    a->speed = VecLength(a->velocity);
     ClampActorHorizSpeed(a, max);
 }
 
@@ -364,7 +358,7 @@ void PushActorAlongQuat(Actor* a, float amount, float max, const Quat* q, uint32
     const Vec3 z = {0.0f, 0.0f, 1.0f};
     Vec3 f;
     VecRotateByQuat(&f, &z, q);
-    a->velocity = Add(a->velocity, Mul(f, amount));
+    a->velocity = VecAdd(a->velocity, VecScale(f, amount));
     if (clamp3D) ClampActorSpeed(a, max);
     else ClampActorHorizSpeed(a, max);
 }
@@ -378,7 +372,7 @@ void ThrustActor(Actor* a, float amount, float max) {
     const Vec3 z = {0.0f, 0.0f, 1.0f};
     Vec3 f;
     VecRotateByQuat(&f, &z, &q);
-    a->velocity = Add(a->velocity, Mul(f, amount));
+    a->velocity = VecAdd(a->velocity, VecScale(f, amount));
     ClampActorSpeed(a, max);
 }
 
@@ -392,7 +386,7 @@ void PushActorAlongSurface(Actor* a, const Vec3* normal, float amount, float max
         AxisAngle y = {0.0f, 1.0f, 0.0f, yaw};
         AxisAngleToQuat(&turn, &y);
         Vec3 axis = {normal->z, 0.0f, -normal->x};
-        float l = LenXZ(axis);
+        float l = VecLengthXZ(axis);
         if (l > 0.0f) {
             AxisAngle t = {axis.x / l, 0.0f, axis.z / l, (float)SafeAcos(normal->y)};
             AxisAngleToQuat(&tilt, &t);
@@ -418,7 +412,7 @@ bool ActorFacesPoint(const Actor* a, const Vec3* p, float maxAngle) {
 bool ActorFacesActor(const Actor* a, const Actor* other, float maxAngle) { return ActorFacesPoint(a, &other->position, maxAngle); }
 
 void ClampHorizSpeed(Actor* a, float max, float limit) {
-    float h = LenXZ(a->velocity);
+    float h = VecLengthXZ(a->velocity);
     if (h <= max) return;
     if (limit > max) {
         a->velocity.x *= 0.9f;
@@ -463,22 +457,22 @@ void RollObject(Actor* a, float vx, float vz) {
         return;
     }
     const Vec3& n = t->normal;
-    if (!(n.y > 0.0f || Dot(a->velocity, n) < 0.0f)) return;
+    if (!(n.y > 0.0f || VecDot(a->velocity, n) < 0.0f)) return;
     Vec3 m = {vx, 0.0f, vz};
     if (vx == 0.0f && vz == 0.0f) {
         // Only what it rolled itself: the turn of a belt it stood on and the belt's own push are not rolling.
         const ActCol* c = a->col;
         const bool onBelt = c->platformBefore && (c->platformBefore->flags & kPlatConveyor);
-        m = Sub(a->position, onBelt ? a->platformPoint : a->prevPosition);
+        m = VecSub(a->position, onBelt ? a->platformPoint : a->prevPosition);
         const Platform* under = c->contactResting[k] ? c->platformNow : c->touchedNow;
         if (under && (under->flags & kPlatConveyor) && under->conveyorSpeed == 0.0f) {
             Vec3 belt;
             PlatformVelocityAt(&belt, under, &a->position, 1);
-            m = Sub(m, belt);
+            m = VecSub(m, belt);
         }
     }
-    float along = Dot(n, m);
-    float tangential = sqrtf(fmaxf(Dot(m, m) - along * along, 0.0f));
+    float along = VecDot(n, m);
+    float tangential = sqrtf(fmaxf(VecDot(m, m) - along * along, 0.0f));
     const float glide = SurfaceRow(t)[kSurfGlide];
     AxisAngle fresh = {0.0f, 1.0f, 0.0f, 0.0f};
     bool empty = tangential == 0.0f;
@@ -509,9 +503,9 @@ void RollLooseObject(Actor* a) {
         RollObject(a, 0.0f, 0.0f);
         return;
     }
-    Vec3 m = Sub(a->position, a->prevPosition);
+    Vec3 m = VecSub(a->position, a->prevPosition);
     const float* surf = FirstContactSurface(a);
-    if (surf && surf[kSurfGlide] > 1.0f) m = Mul(m, 1.0f / fmaxf(surf[kSurfGlide] / 2.0f, 1.0f));
+    if (surf && surf[kSurfGlide] > 1.0f) m = VecScale(m, 1.0f / fmaxf(surf[kSurfGlide] / 2.0f, 1.0f));
     RollObject(a, m.x, m.z);
 }
 
@@ -543,7 +537,7 @@ void SquashActor(Actor* a, const Vec3* direction, float amount, float max) {
     // Straight up or down has no axis across it: the identity, or a half turn for down.
     Vec3 d = *direction;
     VecNormalize(&d);
-    float across = sqrtf(d.x * d.x + d.z * d.z);
+    float across = VecLengthXZ(d);
     if (across < 1e-6f) {
         s->squashAxis = d.y < 0.0f ? Quat{1.0f, 0.0f, 0.0f, 0.0f} : Quat{0.0f, 0.0f, 0.0f, 1.0f};
     } else {
@@ -557,7 +551,7 @@ void SquashActor(Actor* a, const Vec3* direction, float amount, float max) {
 void IntegrateActor(Actor* a) {
     const ActBeh* b = a->beh;
     a->prevPosition = a->position;
-    a->position = Add(a->position, a->velocity);
+    a->position = VecAdd(a->position, a->velocity);
     if (b) {
         const bool contact = a->col && a->col->contactTriangle[0];
         const bool sticky = (a->flags & kActSticky) != 0;
@@ -570,7 +564,7 @@ void IntegrateActor(Actor* a) {
             a->velocity.x *= drag;
             a->velocity.z *= drag;
         } else {
-            a->velocity = Mul(a->velocity, 1.0f - (1.0f - b->airDamp) / 4.0f);
+            a->velocity = VecScale(a->velocity, 1.0f - (1.0f - b->airDamp) / 4.0f);
         }
     }
     const float spinDamp = b ? b->spinDamp : 1.0f;
@@ -625,7 +619,7 @@ static void SwallowedBallStep(Actor* a) {
 int32_t ApplyGravityAndCollide(Actor* a) {
     ActCol* c = a->col;
     if (c && (a->flags & (kActHitsWorld | kActHitsActors))) {
-        a->speed = Len(a->velocity);
+        a->speed = VecLength(a->velocity);
         c->platformBefore = c->platformNow;
         c->platformNow = nullptr;
         c->touchedBefore = c->touchedNow;
@@ -673,7 +667,7 @@ int32_t ApplyGravityAndCollide(Actor* a) {
         Fall(a, g, terminal);
     } else {
         if (a->speed < (a->beh ? a->beh->restSpeed : 0.0f))
-            a->velocity = Add(a->velocity, Mul(c->contactTriangle[0]->normal, -g));
+            a->velocity = VecAdd(a->velocity, VecScale(c->contactTriangle[0]->normal, -g));
         sliding = 1;
         a->velocity.y -= g / 2.0f;
         if (a->velocity.y < terminal) a->velocity.y = terminal;
@@ -716,7 +710,7 @@ void UpdateActor(Actor* a) {
     float measured = MeasuredSpeed(a);
     RestHold(a, measured);
     if (!NoLimit(a) && a->velocity.y > 15.0f) a->velocity.y = 15.0f;
-    a->speed = Len(a->velocity);
+    a->speed = VecLength(a->velocity);
     GroundBookkeeping(a);
     // Growing back after a teleport, it is not on the ground.
     if (a->col && a->stats && a->stats->teleport) a->col->onGround = 0, a->col->contactFlags = 0;

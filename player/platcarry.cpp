@@ -9,6 +9,7 @@
 #include "core/maths.h"
 #include "core/matrix.h"
 #include "core/progress.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "player/ball.h"
 #include "player/camera.h"
@@ -28,27 +29,22 @@ constexpr int16_t kTeleportSample = 317, kArriveSample = 318;
 constexpr int32_t kTeleportEffect = 5;
 constexpr int32_t kStickyPowerUp = 3;
 
-float& Ax(Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
-float At(const Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
-Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
 
 // The offset from the centre turned about a world axis.
 void TurnAbout(Vec3* position, const Vec3& centre, float angle, int8_t axis) {
-    Vec3 offset = Sub(*position, centre);
+    Vec3 offset = VecSub(*position, centre);
     VecRotateAxis(&offset, &offset, angle, axis);
-    *position = Add(centre, offset);
+    *position = VecAdd(centre, offset);
 }
 
 // The offset from the centre turned about an axis of the platform's yaw frame.
 void TurnInYawFrame(Vec3* position, const Vec3& centre, float yaw, float angle, int8_t axis) {
-    Vec3 offset = Sub(*position, centre);
+    Vec3 offset = VecSub(*position, centre);
     VecRotateY(&offset, &offset, -yaw);
     VecRotateAxis(&offset, &offset, angle, axis);
     VecRotateY(&offset, &offset, yaw);
-    *position = Add(centre, offset);
+    *position = VecAdd(centre, offset);
 }
 
 // The offset from the platform turned as its surface turned this tick: from the rotation its
@@ -64,10 +60,10 @@ void TurnWithSurface(Vec3* position, const Platform* p) {
     QuatMultiply(&turn, &qNow, &qWas);
     Matrix m;
     QuatToMatrix(&turn, &m);
-    const Vec3 offset = Sub(*position, p->actor.position);
+    const Vec3 offset = VecSub(*position, p->actor.position);
     Vec3 out;
     TransformPoint(&m, offset.x, offset.y, offset.z, &out.x, &out.y, &out.z);
-    *position = Add(p->actor.position, out);
+    *position = VecAdd(p->actor.position, out);
 }
 
 void TurnYaw(Vec3* angles, Vec3* targetAngles, float d) {
@@ -111,7 +107,7 @@ Vec3 Destination(const Plat_Tele* t) {
         else if (s->angles.x != 0.0f) VecRotateAxis(&d, &d, s->angles.x, 0);
         else if (s->angles.z != 0.0f) VecRotateAxis(&d, &d, s->angles.z, 2);
     }
-    return Add(p->actor.position, d);
+    return VecAdd(p->actor.position, d);
 }
 
 float PlatformTop(const Platform* p) {
@@ -145,9 +141,9 @@ void Arrive(Actor* a, Plat_Tele* t) {
         }
     }
     if (gCameraFollowPoint == &a->position) {
-        const Vec3 moved = Sub(a->position, from);
-        gCameraEye.position = Add(gCameraEye.position, moved);
-        gCameraLookAt.position = Add(gCameraLookAt.position, moved);
+        const Vec3 moved = VecSub(a->position, from);
+        gCameraEye.position = VecAdd(gCameraEye.position, moved);
+        gCameraLookAt.position = VecAdd(gCameraLookAt.position, moved);
     }
     if (t->flags & kTeleStill) a->velocity = {0.0f, 0.0f, 0.0f};
     a->position.y += a->radius;
@@ -192,7 +188,7 @@ void PlatformVelocityAt(Vec3* out, const Platform* p, const Vec3* point, uint32_
         }
     } else {
         // A whirlpool draws toward its centre, never past it.
-        const Vec3 centre = Add(p->actor.position, p->conveyorDirection);
+        const Vec3 centre = VecAdd(p->actor.position, p->conveyorDirection);
         const float dx = centre.x - point->x, dz = centre.z - point->z;
         const float L = sqrtf(dx * dx + dz * dz);
         if (L != 0.0f) {
@@ -202,29 +198,29 @@ void PlatformVelocityAt(Vec3* out, const Platform* p, const Vec3* point, uint32_
         }
     }
     if (replace) *out = v;
-    else *out = Add(*out, v);
+    else *out = VecAdd(*out, v);
 }
 
 void AddPushVelocity(Vec3* velocity, const Vec3* push) {
-    if (velocity->x * push->x + velocity->y * push->y + velocity->z * push->z < 0.0f) {
-        *velocity = Add(*velocity, *push);
+    if (VecDot(*velocity, *push) < 0.0f) {
+        *velocity = VecAdd(*velocity, *push);
         return;
     }
     for (int i = 0; i < 3; i++) {
-        float& v = Ax(*velocity, i);
-        const float p = At(*push, i);
+        float& v = VecAxis(*velocity, i);
+        const float p = VecAxis(*push, i);
         if ((p > 0.0f && v < p) || (p < 0.0f && v > p)) v = p;
     }
 }
 
 void RemovePushVelocity(Vec3* velocity, const Vec3* push) {
-    if (velocity->x * push->x + velocity->y * push->y + velocity->z * push->z < 0.0f) {
-        *velocity = Sub(*velocity, *push);
+    if (VecDot(*velocity, *push) < 0.0f) {
+        *velocity = VecSub(*velocity, *push);
         return;
     }
     for (int i = 0; i < 3; i++) {
-        float& v = Ax(*velocity, i);
-        const float p = At(*push, i);
+        float& v = VecAxis(*velocity, i);
+        const float p = VecAxis(*push, i);
         if ((p > 0.0f && v < p) || (p < 0.0f && v > p)) v = 0.0f;
         else v -= p;
     }
@@ -239,7 +235,7 @@ void CarryOnPlatform(Vec3* position, Vec3* platformPoint, Vec3* velocity, Vec3* 
         }
         Vec3 v;
         PlatformVelocityAt(&v, now, position, 1);
-        *position = Add(*position, v);
+        *position = VecAdd(*position, v);
         // Arriving on a conveyor: its push moves the rider from now on, not its velocity too.
         if (before != now && velocity) RemovePushVelocity(velocity, &v);
     }
@@ -254,11 +250,11 @@ void CarryOnPlatform(Vec3* position, Vec3* platformPoint, Vec3* velocity, Vec3* 
     if (!p) return;
     const Actor& pa = p->actor;
     if (pa.position.y - pa.prevPosition.y > kDropAway) {
-        *position = Add(*position, Sub(pa.position, pa.prevPosition));
+        *position = VecAdd(*position, VecSub(pa.position, pa.prevPosition));
         // A loop of parents left by a script ends after as many steps as there are platforms.
         int32_t steps = 0;
         for (const Platform* q = p->parent; q && q != p && steps++ < gPlatformList.count; q = q->parent)
-            *position = Add(*position, Sub(q->actor.position, q->actor.prevPosition));
+            *position = VecAdd(*position, VecSub(q->actor.position, q->actor.prevPosition));
     }
     if (!p->spin) return;
     const Vec3 change = PlatformSpinChange(p);

@@ -10,6 +10,7 @@
 #include "core/maths.h"
 #include "core/pads.h"
 #include "core/progress.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "player/ball.h"
 #include "player/camera.h"
@@ -29,11 +30,6 @@ namespace {
 
 constexpr float kLookPitchHigh = 0.6f, kLookPitchLow = 4.962389f;
 
-int16_t HandState() { return gHand.stats ? gHand.stats->handState : 0; }
-Pad& ActivePad() { return gPads[gActivePad >= 0 && gActivePad < kPads ? gActivePad : 0]; }
-float LenXZ(const Vec3& v) { return sqrtf(v.x * v.x + v.z * v.z); }
-float Len(const Vec3& v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
-float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 bool Pressed(const Pad& p, int b) { return p.pressed[b] != 0; }
 
@@ -50,7 +46,7 @@ Vec3 LookEye(float pitch, float yaw) {
     Vec3 o{0.0f, 12.0f, -15.0f}, a, b;
     VecRotateAxis(&a, &o, -pitch, 0);
     VecRotateY(&b, &a, yaw);
-    return {gHand.position.x + b.x, gHand.position.y + b.y, gHand.position.z + b.z};
+    return VecAdd(gHand.position, b);
 }
 
 void TryPause() {
@@ -119,11 +115,11 @@ void LookMode(const Pad& p) {
         if (HandHoldingBall()) gBall.alpha = 0;
         if (e.col) {
             const Vec3 to = LookEye(e.targetAngles.x, e.targetAngles.y);
-            Vec3 d{to.x - e.position.x, to.y - e.position.y, to.z - e.position.z};
+            Vec3 d = VecSub(to, e.position);
             VecNormalize(&d);
             for (int i = 0; i < kMaxContacts; i++) {
                 const CollisionTriangle* t = e.col->contactTriangle[i];
-                if (t && Dot(t->normal, d) < -0.1f) {
+                if (t && VecDot(t->normal, d) < -0.1f) {
                     e.targetAngles.x = e.angles.x;
                     e.targetAngles.y = e.angles.y;
                     (void)keptYaw;
@@ -144,10 +140,10 @@ void LookMode(const Pad& p) {
         }
     }
     const Vec3 at = LookEye(e.angles.x, e.angles.y);
-    Vec3 step{at.x - e.position.x, at.y - e.position.y, at.z - e.position.z};
-    const float len = Len(step);
+    Vec3 step = VecSub(at, e.position);
+    const float len = VecLength(step);
     if (len > 16.0f) step = {step.x * 16.0f / len, step.y * 16.0f / len, step.z * 16.0f / len};
-    e.position = {e.position.x + step.x, e.position.y + step.y, e.position.z + step.z};
+    e.position = VecAdd(e.position, step);
 }
 
 bool Slippery(const CollisionTriangle* t, float* glide) {
@@ -174,7 +170,7 @@ void SteerHand(const Pad& p, float yaw) {
     Vec3 push{0.0f, 0.0f, b->accel * 10.0f / b->mass * p.magnitude / 180.0f}, t;
     VecRotateY(&t, &push, yaw);
     push = t;
-    const float before = LenXZ(gHand.velocity);
+    const float before = VecLengthXZ(gHand.velocity);
     if (s == 31) push = {push.x * 0.8f, 0.0f, push.z * 0.8f};
     if (s == 35) {
         Vec3 d{gHand.velocity.x, 0.0f, gHand.velocity.z};
@@ -188,10 +184,10 @@ void SteerHand(const Pad& p, float yaw) {
     }
     if (s == 33) {
         const float k = gPlayerBlock.rotorLift / gGravity;
-        push = {push.x * k, push.y * k, push.z * k};
+        push = VecScale(push, k);
         if (HandHoldingBall() && gBall.beh) {
             const float m = b->mass / (gBall.beh->mass / 2.0f + b->mass);
-            push = {push.x * m, push.y * m, push.z * m};
+            push = VecScale(push, m);
         }
     }
     const CollisionTriangle* first = gHand.col ? gHand.col->contactTriangle[0] : nullptr;
@@ -200,7 +196,7 @@ void SteerHand(const Pad& p, float yaw) {
         if (s == 36) {
             Actor* c = gPlayerBlock.ridden;
             if (!c || (c->col && c->col->onGround) || (c->shad && c->shad->drop < c->radius + 8.0f)) return;
-            AccelerateActor(c, 0.3f * LenXZ(push), c->beh ? c->beh->runSpeed : 0.0f);
+            AccelerateActor(c, 0.3f * VecLengthXZ(push), c->beh ? c->beh->runSpeed : 0.0f);
             return;
         }
     } else {
@@ -214,11 +210,11 @@ void SteerHand(const Pad& p, float yaw) {
         if (hi && hi->normal.y > 0.5f) ground = hi;
     }
     const Vec3 v0 = gHand.velocity;
-    const float amount = Len(push);
+    const float amount = VecLength(push);
     if (!ground) {
-        gHand.velocity = {v0.x + push.x, v0.y + push.y, v0.z + push.z};
+        gHand.velocity = VecAdd(v0, push);
     } else if (amount != 0.0f) {
-        const float np = Dot(ground->normal, push);
+        const float np = VecDot(ground->normal, push);
         if (!(gHand.flags & kActSticky)) {
             if (!SlidingSurface(ground)) {
                 PushActorAlongSurface(&gHand, &ground->normal, (np / (3.0f * amount) + 1.0f) * amount, b->runSpeed, yaw, 0);
@@ -231,7 +227,7 @@ void SteerHand(const Pad& p, float yaw) {
             PushActorAlongSurface(&gHand, &ground->normal, amount, b->runSpeed, gHand.targetAngles.y, 1);
         }
     }
-    gPlayerBlock.wantedDir = amount != 0.0f ? Vec3{gHand.velocity.x - v0.x, gHand.velocity.y - v0.y, gHand.velocity.z - v0.z}
+    gPlayerBlock.wantedDir = amount != 0.0f ? VecSub(gHand.velocity, v0)
                                             : Vec3{0.0f, 0.0f, 0.0f};
     if (amount != 0.0f) gHand.groundDrag = gHandGroundDrag;
     if (s != 35 && before != 0.0f) ClampHorizSpeed(&gHand, limit, before);
@@ -248,7 +244,7 @@ Vec3 BallPush(const Pad& p, float divisor) {
     const float sx = float(p.stickX), sy = float(p.stickY);
     Vec3 push{0.32f * K * (sy * sinf(c) - sx * sinf(c + float(kPi) / 2.0f)) / divisor, 0.0f,
               0.32f * K * (sy * cosf(c) - sx * cosf(c + float(kPi) / 2.0f)) / divisor};
-    if (LenXZ(gBall.velocity) <= 2.0f) push = {push.x * 1.25f, 0.0f, push.z * 1.25f};
+    if (VecLengthXZ(gBall.velocity) <= 2.0f) push = {push.x * 1.25f, 0.0f, push.z * 1.25f};
     return push;
 }
 
@@ -257,11 +253,11 @@ namespace {
 void SteerBall(const Pad& p) {
     const int16_t s = HandState();
     Vec3 push = BallPush(p, 120.0f);
-    const float before = LenXZ(gBall.velocity);
+    const float before = VecLengthXZ(gBall.velocity);
     float limit = gBall.beh ? gBall.beh->runSpeed : 13.0f;
     if (gBall.col && gBall.col->contactTriangle[0]) limit = SurfaceLimit(&gBall, limit, &push);
     const Vec3 v0 = gBall.velocity;
-    const float amount = Len(push);
+    const float amount = VecLength(push);
     if (s == 3 && gBall.col && gBall.col->contactTriangle[0]) {
         CollisionTriangle* ground = nullptr;
         int32_t idx = 0;
@@ -270,7 +266,7 @@ void SteerBall(const Pad& p) {
             gBall.velocity = {v0.x + push.x, v0.y, v0.z + push.z};
         } else if (amount != 0.0f) {
             gBall.targetAngles.y = gHand.targetAngles.y;
-            const float np = Dot(ground->normal, push);
+            const float np = VecDot(ground->normal, push);
             PushActorAlongSurface(&gBall, &ground->normal, (np / (3.0f * amount) + 1.0f) * amount,
                                   (gBall.beh ? gBall.beh->runSpeed : 13.0f) * 10.0f, gHand.targetAngles.y, 0);
             if (SlidingSurface(ground))
@@ -280,7 +276,7 @@ void SteerBall(const Pad& p) {
     } else {
         gBall.velocity = {v0.x + push.x, v0.y, v0.z + push.z};
     }
-    gPlayerBlock.wantedDir = {gBall.velocity.x - v0.x, gBall.velocity.y - v0.y, gBall.velocity.z - v0.z};
+    gPlayerBlock.wantedDir = VecSub(gBall.velocity, v0);
     if (amount != 0.0f) gHand.groundDrag = gHandGroundDrag;
     if (before != 0.0f) ClampHorizSpeed(&gBall, limit, before);
 }
@@ -288,12 +284,12 @@ void SteerBall(const Pad& p) {
 void RollBallUnderHand(const Pad& p) {
     Vec3 push = BallPush(p, 180.0f);
     push = {-push.x, 0.0f, -push.z};
-    const float before = LenXZ(gBall.velocity);
+    const float before = VecLengthXZ(gBall.velocity);
     if (CurrentSlot()->difficulty == kEasy) gBall.velocity = {gBall.velocity.x - push.x, gBall.velocity.y, gBall.velocity.z - push.z};
     else gBall.velocity = {gBall.velocity.x + push.x, gBall.velocity.y, gBall.velocity.z + push.z};
     if (!gBall.beh) return;
     ClampHorizSpeed(&gBall, gBall.beh->speedCap, before);
-    const float run = gBall.beh->runSpeed, now = LenXZ(gBall.velocity);
+    const float run = gBall.beh->runSpeed, now = VecLengthXZ(gBall.velocity);
     if (before <= run && now > run) {
         gBall.velocity.x *= run / now;
         gBall.velocity.z *= run / now;

@@ -10,6 +10,7 @@
 #include "core/gamestate.h"
 #include "core/maths.h"
 #include "core/model.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "player/collision.h"
 #include "player/decals.h"
@@ -67,7 +68,6 @@ ScrolledModel gScrolled[64];
 int gScrolledCount = 0;
 uint8_t gDryBackdropAlpha = 255;  // the sky's alpha above water
 
-int16_t HandStateNow() { return gHand.stats ? gHand.stats->handState : 0; }
 
 void KeepBox(WaterVolume* v) {
     if (v->surface - kReach < v->boxMin.y) v->boxMin.y = v->surface - kReach;
@@ -179,7 +179,7 @@ void SparkleScenery(const Actor* a) {
     if (n <= 0) return;  // a mesh without triangles has no corner to sparkle at
     const uint32_t corner = Random(3);
     const Vec3 p = a->planes[Random((uint32_t)n)].vertices[corner];
-    Vec3 toward = {gCameraEye.position.x - p.x, gCameraEye.position.y - p.y, gCameraEye.position.z - p.z};
+    Vec3 toward = VecSub(gCameraEye.position, p);
     VecNormalize(&toward);
     const Vec3 at = {p.x + toward.x * kSparkleTowardEye, p.y + toward.y * kSparkleTowardEye,
                      p.z + toward.z * kSparkleTowardEye};
@@ -237,7 +237,7 @@ void EffectsInWater(WaterVolume* v) {
 
 int32_t ActorWaterContact(Actor* a, WaterVolume* v, int32_t ripple) {
     if (!InsideBox(v, a->position, a->radius)) return 0;
-    if (a == &gHand && HandStateNow() == kHandHoldingBall) return 0;
+    if (a == &gHand && HandState() == kHandHoldingBall) return 0;
     if (CrossedSurface(a, v->surface)) {
         WaterEntrySplash(v->surface, a, nullptr, 1);
         return 1;
@@ -246,7 +246,7 @@ int32_t ActorWaterContact(Actor* a, WaterVolume* v, int32_t ripple) {
     if (ripple && a->position.y - a->radius < v->surface && a->position.y + a->radius > v->surface) {
         const Vec3 up = {0.0f, 1.0f, 0.0f};
         SpawnRipple(&a->position, &a->velocity, v->surface,
-                    sqrtf(a->velocity.x * a->velocity.x + a->velocity.z * a->velocity.z), &up);
+                    VecLengthXZ(a->velocity), &up);
         return 1;
     }
     return a->stats && a->stats->waterState != kWaterDry;
@@ -261,9 +261,9 @@ void ApplyWaterToObject(WaterVolume* v, Actor* a, int32_t current) {
         if (!(floats && st && st->surfaced && wBefore < s)) return;
         const bool ball = a == &gBall;
         if (ball || a->type == 4) {
-            if (ball && HandStateNow() == kHandBouncingBall) {
+            if (ball && HandState() == kHandBouncingBall) {
                 SetHandState(kHandCatchesBall);
-            } else if (st->waterState != kWaterDry && (a->type == 4 || HandStateNow() != kHandBouncingBall)) {
+            } else if (st->waterState != kWaterDry && (a->type == 4 || HandState() != kHandBouncingBall)) {
                 st->surfaced = 0;
                 a->velocity.y *= 0.8f;
             }
@@ -328,13 +328,13 @@ void ApplyWaterToObject(WaterVolume* v, Actor* a, int32_t current) {
     }
     if (st) st->surfaced = 1;
     const bool ball = a == &gBall;
-    const int16_t hs = HandStateNow();
+    const int16_t hs = HandState();
     if (ball && hs == kHandBouncingBall) {
         const float k = s - a->position.y <= a->radius * 0.5f ? 0.8f : 0.4f;
-        a->velocity = {a->velocity.x * k, a->velocity.y * k, a->velocity.z * k};
+        a->velocity = VecScale(a->velocity, k);
         return;
     }
-    const float across = sqrtf(a->velocity.x * a->velocity.x + a->velocity.z * a->velocity.z);
+    const float across = VecLengthXZ(a->velocity);
     const float speed = sqrtf(across * across + a->velocity.y * a->velocity.y);
     const bool steep = speed <= 1.3f * -a->velocity.y;
     if (!ball || hs == 20 || hs == kHandHoldingBall || steep || across <= 5.0f) {

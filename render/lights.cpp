@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/snapshot.h"
+#include "core/vecops.h"
 
 LightList gLights;  // empty until its init links the head to itself
 SceneLighting gSceneLighting = {{0, 0, 0}, &gLights};
@@ -98,7 +99,7 @@ void UpdateLights() {
             l->targetColour[0] = l->targetColour[1] = l->targetColour[2] = 0.0f;
         if (l->countdown == 0) {
             Vec3 c = {l->colour[0], l->colour[1], l->colour[2]};
-            if (std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z) < 1.0f) {
+            if (VecLength(c) < 1.0f) {
                 RemoveLight(l);
                 l = next;
                 continue;

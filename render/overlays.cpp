@@ -7,6 +7,7 @@
 #include "core/matrix.h"
 #include "core/render_random.h"
 #include "core/snapshot.h"
+#include "core/vecops.h"
 #include "render/device.h"
 #include "render/mesh.h"
 #include "core/vecset.h"
@@ -115,8 +116,8 @@ void BoltStrip(const BoltDraw* b, float yaw, Vec3 P[], Vec3 Q[]) {
     const Vec3 step = {(b->to[0] - b->from[0]) / (float)n, (b->to[1] - b->from[1]) / (float)n,
                        (b->to[2] - b->from[2]) / (float)n};
     P[0] = {b->from[0], b->from[1], b->from[2]};
-    for (int i = 1; i <= n; i++) P[i] = {P[i - 1].x + step.x, P[i - 1].y + step.y, P[i - 1].z + step.z};
-    const float J = sqrtf(step.x * step.x + step.y * step.y + step.z * step.z) * b->jitter * 1.4f;
+    for (int i = 1; i <= n; i++) P[i] = VecAdd(P[i - 1], step);
+    const float J = VecLength(step) * b->jitter * 1.4f;
     for (int i = 1; i < n; i++) {
         Vec3 o;
         o.x = Jitter(J, b->flags);
@@ -138,7 +139,7 @@ void BoltStrip(const BoltDraw* b, float yaw, Vec3 P[], Vec3 Q[]) {
         const Vec3 side = {w, 0.0f, 0.0f};
         Vec3 turned;
         VecRotateY(&turned, &side, yaw);
-        Q[i] = {P[i].x + turned.x, P[i].y + turned.y, P[i].z + turned.z};
+        Q[i] = VecAdd(P[i], turned);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/snapshot.h"
+#include "core/vecops.h"
 #include "render/sprites.h"
 #include "world/anim.h"
 #include "core/components.h"
@@ -115,7 +116,7 @@ void ComputeActorRadius(Actor* actor) {
     for (int i = 0; i < count; i++) {
         const ColSphere& s = c->spheres[i];
         float reach = s.flags & kSphereWorldPosition ? VecDist(&actor->position, &s.centre)
-                                                     : sqrtf(s.centre.x * s.centre.x + s.centre.y * s.centre.y + s.centre.z * s.centre.z);
+                                                     : VecLength(s.centre);
         reach += s.radius;
         if (reach > radius) radius = reach;
     }

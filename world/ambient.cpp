@@ -10,6 +10,7 @@
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/actor.h"
+#include "core/vecops.h"
 #include "world/platforms.h"
 
 AmbSnd gAmbientSounds = {&gAmbientSounds, &gAmbientSounds, {}, {}, {}, nullptr, 0, 0, 0, 0, 0, 0};
@@ -52,7 +53,7 @@ void FollowPlatform(AmbSnd* s) {
     Actor* a = s->platform ? PlatformActor(s->platform) : nullptr;
     if (!a) return;
     Vec3 turned = Turn(s->offset, a->rotation);
-    s->position = {turned.x + a->position.x, turned.y + a->position.y, turned.z + a->position.z};
+    s->position = VecAdd(turned, a->position);
 }
 
 
@@ -204,7 +205,7 @@ void ReadAmbientSoundAtRecord(const uint8_t* p, uint32_t size) {
         DebugPrintf("Placed ambient sound record is %u bytes, wanted 32\n", size);
         return;
     }
-    Vec3 at{GetLEF32(p + 16), GetLEF32(p + 20), GetLEF32(p + 24)};
+    Vec3 at = GetLEVec3(p + 16);
     float range = GetLEF32(p + 28);
     if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) || !std::isfinite(range)) {
         DebugPrintf("Placed ambient sound record has a position or range of NaN or infinity, refused\n");

@@ -11,18 +11,14 @@
 #include "core/maths.h"
 #include "core/matrix.h"
 #include "core/model.h"
+#include "core/vecops.h"
 
 namespace {
-
-float Axis(const Vec3* v, uint8_t a) { return a == 0 ? v->x : a == 1 ? v->y : v->z; }
-float Dot(const Vec3* a, const Vec3* b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
-Vec3 Sub(const Vec3* a, const Vec3* b) { return {a->x - b->x, a->y - b->y, a->z - b->z}; }
-float Len(const Vec3* v) { return sqrtf(Dot(v, v)); }
 
 // Plane constant, projection axes and 2-D terms; shared by the first preparation and a refresh.
 void PreparePlane(CollisionTriangle* t) {
     const Vec3* n = &t->normal;
-    t->d = -Dot(n, &t->vertices[0]);
+    t->d = -VecDot(*n, t->vertices[0]);
     float ax = fabsf(n->x), ay = fabsf(n->y), az = fabsf(n->z);
     if (ax >= ay && ax >= az) {
         t->axisU = 1, t->axisV = 2;
@@ -32,15 +28,15 @@ void PreparePlane(CollisionTriangle* t) {
         t->axisU = 0, t->axisV = 1;
     }
     const Vec3 *A = &t->vertices[0], *B = &t->vertices[1], *C = &t->vertices[2];
-    t->edge2D[0] = Axis(B, t->axisU) - Axis(A, t->axisU);
-    t->edge2D[1] = Axis(C, t->axisU) - Axis(A, t->axisU);
-    t->edge2D[2] = Axis(B, t->axisV) - Axis(A, t->axisV);
-    t->edge2D[3] = Axis(C, t->axisV) - Axis(A, t->axisV);
+    t->edge2D[0] = VecAxis(*B, t->axisU) - VecAxis(*A, t->axisU);
+    t->edge2D[1] = VecAxis(*C, t->axisU) - VecAxis(*A, t->axisU);
+    t->edge2D[2] = VecAxis(*B, t->axisV) - VecAxis(*A, t->axisV);
+    t->edge2D[3] = VecAxis(*C, t->axisV) - VecAxis(*A, t->axisV);
 }
 
 bool Near(const Vec3* a, const Vec3* b, float within) {
-    Vec3 d = Sub(a, b);
-    return Dot(&d, &d) < within * within;
+    Vec3 d = VecSub(*a, *b);
+    return VecDot(d, d) < within * within;
 }
 
 }  // namespace
@@ -48,8 +44,8 @@ bool Near(const Vec3* a, const Vec3* b, float within) {
 void PreparePoly(CollisionTriangle* t) {
     PreparePlane(t);
     for (int k = 0; k < 3; k++) {
-        Vec3 e = Sub(&t->vertices[(k + 1) % 3], &t->vertices[k]);
-        float len = Len(&e);
+        Vec3 e = VecSub(t->vertices[(k + 1) % 3], t->vertices[k]);
+        float len = VecLength(e);
         t->edgeLen[k] = len;
         if (len != 0.0f) e = {e.x / len, e.y / len, e.z / len};
         t->edgeDir[k] = e;
@@ -59,7 +55,7 @@ void PreparePoly(CollisionTriangle* t) {
 void RefreshPoly(CollisionTriangle* t) {
     PreparePlane(t);
     for (int k = 0; k < 3; k++) {
-        Vec3 e = Sub(&t->vertices[(k + 1) % 3], &t->vertices[k]);
+        Vec3 e = VecSub(t->vertices[(k + 1) % 3], t->vertices[k]);
         float len = t->edgeLen[k];
         if (len != 0.0f) e = {e.x / len, e.y / len, e.z / len};
         t->edgeDir[k] = e;
@@ -81,16 +77,16 @@ float BuildMeshPolys(const Mesh* mesh, const Vec3* position, CollisionTriangle* 
             v = {v.x * scale->x, v.y * scale->y, v.z * scale->z};
             Vec3 r;
             TransformPoint(&turn, v.x, v.y, v.z, &r.x, &r.y, &r.z);
-            float reach = Len(&r);
+            float reach = VecLength(r);
             if (reach > radius) radius = reach;
             t->vertices[k] = r;
         }
         if (!prepare) continue;
-        Vec3 ab = Sub(&t->vertices[1], &t->vertices[0]);
-        Vec3 ac = Sub(&t->vertices[2], &t->vertices[0]);
+        Vec3 ab = VecSub(t->vertices[1], t->vertices[0]);
+        Vec3 ac = VecSub(t->vertices[2], t->vertices[0]);
         VecCross(&t->normal, &ab, &ac);
         VecNormalize(&t->normal);
-        for (Vec3& v : t->vertices) v = {v.x + position->x, v.y + position->y, v.z + position->z};
+        for (Vec3& v : t->vertices) v = VecAdd(v, *position);
         PreparePoly(t);
     }
     if (prepare)
@@ -109,7 +105,7 @@ void DisableInnerEdges(int32_t count, CollisionTriangle* tris, int32_t i) {
         CollisionTriangle* u = &tris[j];
         bool coplanar = true;
         for (const Vec3& v : u->vertices)
-            if (fabsf(Dot(&t->normal, &v) + t->d) > 0.01f) coplanar = false;
+            if (fabsf(VecDot(t->normal, v) + t->d) > 0.01f) coplanar = false;
         if (!coplanar) continue;
         for (int k = 0; k < 3; k++) {
             const Vec3* a = &tv[k];
@@ -135,8 +131,8 @@ bool PointInPoly(const Vec3* p, const CollisionTriangle* t) {
     // A triangle seen edge-on has no inside, and its terms would divide by zero.
     if (PolyDegenerate(t)) return false;
     const float* e = t->edge2D;
-    float a = Axis(p, t->axisU) - Axis(&t->vertices[0], t->axisU);
-    float b = Axis(p, t->axisV) - Axis(&t->vertices[0], t->axisV);
+    float a = VecAxis(*p, t->axisU) - VecAxis(t->vertices[0], t->axisU);
+    float b = VecAxis(*p, t->axisV) - VecAxis(t->vertices[0], t->axisV);
     float s, tt;
     if (e[0] == 0.0f) {
         s = a / e[1];
@@ -155,13 +151,13 @@ bool PointInPoly(const Vec3* p, const CollisionTriangle* t) {
 float DistToPolyEdges(const Vec3* p, const CollisionTriangle* t, float radius, Vec3* out) {
     for (int k = 0; k < 3; k++) {
         if (t->edgeLen[k] == kIgnoredEdge) continue;
-        Vec3 rel = Sub(p, &t->vertices[k]);
-        float along = Dot(&t->edgeDir[k], &rel);
+        Vec3 rel = VecSub(*p, t->vertices[k]);
+        float along = VecDot(t->edgeDir[k], rel);
         if (along < 0.0f || along > t->edgeLen[k]) continue;
         Vec3 c;
         VecAddScaled(&c, &t->vertices[k], &t->edgeDir[k], along);
-        Vec3 d = Sub(&c, p);
-        float sq = Dot(&d, &d);
+        Vec3 d = VecSub(c, *p);
+        float sq = VecDot(d, d);
         if (sq < radius * radius) {
             *out = c;
             return sqrtf(sq);
@@ -172,7 +168,7 @@ float DistToPolyEdges(const Vec3* p, const CollisionTriangle* t, float radius, V
 
 float RayDownPoly(const Vec3* p, const CollisionTriangle* t, Vec3* hit, float maxDrop) {
     if (t->normal.y <= 0.0f || PolyDegenerate(t)) return kRayMiss;
-    float h = (Dot(&t->normal, p) + t->d) / t->normal.y;
+    float h = (VecDot(t->normal, *p) + t->d) / t->normal.y;
     if (!(h > 0.0f && h < maxDrop)) return kRayMiss;
     *hit = {p->x, p->y - h, p->z};
     return PointInPoly(hit, t) ? h : kRayMiss;
@@ -180,7 +176,7 @@ float RayDownPoly(const Vec3* p, const CollisionTriangle* t, Vec3* hit, float ma
 
 void ReflectVector(Vec3* v, const Vec3* n) {
     VecNormalize(v);
-    float k = 2.0f * Dot(n, v);
+    float k = 2.0f * VecDot(*n, *v);
     *v = {v->x - k * n->x, v->y - k * n->y, v->z - k * n->z};
     VecNormalize(v);
 }

@@ -49,8 +49,7 @@ void WalkPlatformLoops(LoopSfxVisit visit, void* context) {
 void MovementSound(Platform* p) {
     const Vec3& a = p->actor.position;
     const Vec3& b = p->actor.prevPosition;
-    float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    float d2 = dx * dx + dy * dy + dz * dz;
+    float d2 = VecDistSq(&a, &b);
     bool quiet = (p->crumble && p->crumble->counter >= p->crumble->fallTime) || d2 <= 0.0f || (d2 <= 0.25f && p->push);
     LoopSfx* s = &p->sound.handle;
     if (!quiet) {

@@ -7,6 +7,7 @@
 #include "core/jalloc.h"
 #include "core/log.h"
 #include "core/maths.h"
+#include "core/vecops.h"
 #include "world/actors.h"
 #include "world/platforms.h"
 #include "world/worldfx.h"
@@ -17,20 +18,15 @@ namespace {
 constexpr float kTwoPiRule = 6.283185308f;
 constexpr float kPiRule = 3.141592654f;
 
-float& Ax(Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
-
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Len(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 // Whether the actor stands on the platform this tick.
 bool StandsOn(const Actor* a, const Platform* p) { return a->col && a->col->platformNow == p; }
 
 // The speed cap along the velocity's own direction.
 void CapSpeed(Actor* a, float cap) {
-    a->speed = Len(a->velocity);
+    a->speed = VecLength(a->velocity);
     if (a->speed > cap && a->speed > 0.0f) {
         float k = cap / a->speed;
-        a->velocity = {a->velocity.x * k, a->velocity.y * k, a->velocity.z * k};
+        a->velocity = VecScale(a->velocity, k);
         a->speed = cap;
     }
 }
@@ -121,8 +117,8 @@ void PlatScale(Platform* p) {
     Vec3& scale = p->actor.scale;
     int ends = 0;
     for (int i = 0; i < 3; i++) {
-        float lo = Ax(s->minimum, i), hi = Ax(s->maximum, i);
-        float& v = Ax(scale, i);
+        float lo = VecAxis(s->minimum, i), hi = VecAxis(s->maximum, i);
+        float& v = VecAxis(scale, i);
         v += (float)s->state * (hi - lo) / (float)s->steps;
         if (std::fabs(v - hi) < 0.0001f) {
             v = hi;
@@ -153,7 +149,7 @@ void PlatFollowParent(Platform* p, Vec3* target) {
     Platform* parent = p->parent;
     if (!parent || !parent->spin) return;
     Plat_Spin* ps = parent->spin;
-    Vec3 change = Sub(ps->angles, ps->prevAngles);
+    Vec3 change = VecSub(ps->angles, ps->prevAngles);
     if (change.y != 0.0f)
         VecRotateY(&a->velocity, &a->velocity, change.y);
     else if (change.x != 0.0f)
@@ -162,25 +158,25 @@ void PlatFollowParent(Platform* p, Vec3* target) {
         VecRotateAxis(&a->velocity, &a->velocity, change.z, 2);
     if ((p->flags & kPlatSpinWithParent) && p->spin) {
         for (int i = 0; i < 3; i++) {
-            if (Ax(change, i) == 0.0f) continue;
-            float pa = Ax(ps->angles, i), pp = Ax(ps->prevAngles, i);
-            Ax(p->spin->angles, i) = WrapAngle(pa + Ax(p->spin->angles, i) - pp);
-            Ax(p->spin->targetAngles, i) = WrapAngle(pa + Ax(p->spin->angles, i) - pp);
+            if (VecAxis(change, i) == 0.0f) continue;
+            float pa = VecAxis(ps->angles, i), pp = VecAxis(ps->prevAngles, i);
+            VecAxis(p->spin->angles, i) = WrapAngle(pa + VecAxis(p->spin->angles, i) - pp);
+            VecAxis(p->spin->targetAngles, i) = WrapAngle(pa + VecAxis(p->spin->angles, i) - pp);
         }
     }
     int axis = -1;
     for (int i = 0; i < 3; i++)
         if (ps->axes[i]) axis = i;
     if (axis < 0) return;
-    Vec3 offset = Sub(a->position, parent->actor.position);
-    VecRotateAxis(&offset, &offset, Ax(change, axis), (int8_t)axis);
-    a->position = {parent->actor.position.x + offset.x, parent->actor.position.y + offset.y, parent->actor.position.z + offset.z};
-    if (pathTarget) VecRotateAxis(target, &path->points[path->current]->position, Ax(ps->angles, axis), (int8_t)axis);
+    Vec3 offset = VecSub(a->position, parent->actor.position);
+    VecRotateAxis(&offset, &offset, VecAxis(change, axis), (int8_t)axis);
+    a->position = VecAdd(parent->actor.position, offset);
+    if (pathTarget) VecRotateAxis(target, &path->points[path->current]->position, VecAxis(ps->angles, axis), (int8_t)axis);
 }
 
 void PlatPath(Platform* p, const Vec3* target) {
     Actor* a = &p->actor;
-    a->velocity = {a->velocity.x * a->groundDrag, a->velocity.y * a->groundDrag, a->velocity.z * a->groundDrag};
+    a->velocity = VecScale(a->velocity, a->groundDrag);
     Plat_Path* path = p->path;
     bool moving = path && path->count > 1;
     if (moving && (path->current >= path->count || !path->points[path->current])) {
@@ -190,7 +186,7 @@ void PlatPath(Platform* p, const Vec3* target) {
         if (!path->points[path->current]) moving = false;
     }
     if (!moving) {
-        a->speed = Len(a->velocity);
+        a->speed = VecLength(a->velocity);
     } else {
         int16_t& wait = path->wait;
         // Held while the ball (or the hand) stands on it; once it is off, the platform leaves a
@@ -211,9 +207,9 @@ void PlatPath(Platform* p, const Vec3* target) {
             bool turning = (p->flags & kPlatLookAtPoint) && spin && spin->angles.y != spin->targetAngles.y && !(p->flags & kPlatGoForwards);
             if (!turning) {
                 const Vec3 base = p->parent ? p->parent->actor.position : Vec3{0.0f, 0.0f, 0.0f};
-                Vec3 rel = Sub(a->position, base);
-                Vec3 d = Sub(*target, rel);
-                float dist2 = d.x * d.x + d.y * d.y + d.z * d.z;
+                Vec3 rel = VecSub(a->position, base);
+                Vec3 d = VecSub(*target, rel);
+                float dist2 = VecDot(d, d);
                 bool arrived = a->speed * a->speed >= dist2;
                 if (arrived) {
                     if (!(p->flags & kPlatGoForwards)) {
@@ -228,7 +224,7 @@ void PlatPath(Platform* p, const Vec3* target) {
                     if ((p->flags & kPlatLookAtPoint) && spin) {
                         const Path_Point* next = path->points[(path->direction + path->count + path->current) % path->count];
                         if (next)
-                            spin->targetAngles.y = WrapAngle(std::atan2(a->position.x - next->position.x, a->position.z - next->position.z));
+                            spin->targetAngles.y = HeadingTo(next->position, a->position);
                     }
                     if ((p->flags & kPlatPingPong) && (path->lastReached == 0 || path->lastReached == path->count - 1))
                         path->direction = (int8_t)-path->direction;
@@ -287,23 +283,23 @@ void PlatMove(Platform* p) {
         else
             a->velocity.y -= gGravity * 1.5f;
     }
-    a->position = {a->position.x + a->velocity.x, a->position.y + a->velocity.y, a->position.z + a->velocity.z};
+    a->position = VecAdd(a->position, a->velocity);
     Plat_Conf* c = p->confine;
     if (!c) return;
     const Vec3 base = p->parent ? p->parent->actor.position : Vec3{0.0f, 0.0f, 0.0f};
-    Vec3 rel = Sub(a->position, base);
+    Vec3 rel = VecSub(a->position, base);
     for (int i = 0; i < 3; i++) {
-        if (Ax(c->size, i) < 0.0f) continue;
-        float lo = Ax(c->minimum, i), hi = lo + Ax(c->size, i);
-        if (Ax(rel, i) < lo) {
-            Ax(rel, i) = lo;
-            Ax(a->velocity, i) = 0.0f;
-        } else if (Ax(rel, i) > hi) {
-            Ax(rel, i) = hi;
-            Ax(a->velocity, i) = 0.0f;
+        if (VecAxis(c->size, i) < 0.0f) continue;
+        float lo = VecAxis(c->minimum, i), hi = lo + VecAxis(c->size, i);
+        if (VecAxis(rel, i) < lo) {
+            VecAxis(rel, i) = lo;
+            VecAxis(a->velocity, i) = 0.0f;
+        } else if (VecAxis(rel, i) > hi) {
+            VecAxis(rel, i) = hi;
+            VecAxis(a->velocity, i) = 0.0f;
         }
     }
-    a->position = {rel.x + base.x, rel.y + base.y, rel.z + base.z};
+    a->position = VecAdd(rel, base);
 }
 
 void PlatSpin(Platform* p) {
@@ -334,8 +330,8 @@ void PlatSpin(Platform* p) {
     if (s->speed == 0.0f) return;
     for (int i = 0; i < 3; i++) {
         if (!s->axes[i]) continue;
-        float& angle = Ax(s->angles, i);
-        float& av = Ax(s->angularVelocity, i);
+        float& angle = VecAxis(s->angles, i);
+        float& av = VecAxis(s->angularVelocity, i);
         if (s->countdown == 0 && s->stops) {
             float cur = WrapAngle(angle);
             float step = (float)s->stopIndex * kTwoPiRule / (float)s->stops;
@@ -392,9 +388,9 @@ void PlatOrbit(Platform* p) {
     if (axis < 0) return;
     const int ia = axis == 0 ? 1 : 0, ib = axis == 2 ? 1 : 2;
     const Vec3 base = p->parent ? p->parent->actor.position : Vec3{0.0f, 0.0f, 0.0f};
-    Vec3 centre{o->centre.x + base.x, o->centre.y + base.y, o->centre.z + base.z};
-    Vec3 rel = Sub(a->position, centre);
-    float ra = Ax(rel, ia), rb = Ax(rel, ib);
+    Vec3 centre = VecAdd(o->centre, base);
+    Vec3 rel = VecSub(a->position, centre);
+    float ra = VecAxis(rel, ia), rb = VecAxis(rel, ib);
     float radius = std::sqrt(rb * rb + ra * ra);
     if (gFrameCount == 0) o->angle = o->startAngle = std::atan2(rb, ra);
     if (o->countdown == 0) {
@@ -425,8 +421,8 @@ void PlatOrbit(Platform* p) {
         if (o->countdown < 0) o->countdown++;
         o->angle = WrapAngle(axis == 1 ? o->angle - o->speed : o->angle + o->speed);
         float na = std::cos(o->angle) * radius, nb = std::sin(o->angle) * radius;
-        Ax(a->velocity, ia) = Ax(centre, ia) + na - Ax(a->prevPosition, ia);
-        Ax(a->velocity, ib) = Ax(centre, ib) + nb - Ax(a->prevPosition, ib);
+        VecAxis(a->velocity, ia) = VecAxis(centre, ia) + na - VecAxis(a->prevPosition, ia);
+        VecAxis(a->velocity, ib) = VecAxis(centre, ib) + nb - VecAxis(a->prevPosition, ib);
     }
 }
 
@@ -437,11 +433,11 @@ static void AddSwingBlur(Platform* p, int axis, float angle) {
     Vec3 v;
     VecRotateAxis(&v, &down, angle, (int8_t)axis);
     const Vec3& at = p->actor.position;
-    Vec3 p1 = {at.x + v.x, at.y + v.y, at.z + v.z};
+    Vec3 p1 = VecAdd(at, v);
     const float k = p->blur->parameter;
     Vec3 p2 = {at.x + v.x * k, at.y + v.y * k, at.z + v.z * k};
-    Vec3 toward = {gCameraEye.position.x - p1.x, gCameraEye.position.y - p1.y, gCameraEye.position.z - p1.z};
-    const float len = sqrtf(toward.x * toward.x + toward.y * toward.y + toward.z * toward.z);
+    Vec3 toward = VecSub(gCameraEye.position, p1);
+    const float len = VecLength(toward);
     if (len > 0.0f) {
         const float m = 2.0f / len;
         p1 = {p1.x + toward.x * m, p1.y + toward.y * m, p1.z + toward.z * m};
@@ -455,12 +451,12 @@ void PlatLookAt(Platform* p) {
     if (!s) return;
     Actor* a = &p->actor;
     const Actor* looked = (p->flags & kPlatLookAtBall) ? &gBall : (p->flags & kPlatLookAtHand) ? &gHand : nullptr;
-    if (looked) s->targetAngles.y = WrapAngle(std::atan2(looked->position.x - a->position.x, looked->position.z - a->position.z));
+    if (looked) s->targetAngles.y = HeadingTo(a->position, looked->position);
     bool turning = false;
     for (int i = 0; i < 3; i++) {
-        float& angle = Ax(s->angles, i);
-        float& av = Ax(s->angularVelocity, i);
-        float& target = Ax(s->targetAngles, i);
+        float& angle = VecAxis(s->angles, i);
+        float& av = VecAxis(s->angularVelocity, i);
+        float& target = VecAxis(s->targetAngles, i);
         if (av != 0.0f) turning = true;
         if (p->flags & kPlatTurnstile) av = std::fmax(-s->maxAngularVelocity, std::fmin(s->maxAngularVelocity, av));
         if (s->seek[i] == 1) {
@@ -527,9 +523,9 @@ void PlatLookAt(Platform* p) {
         Plat_MvSpn* m = p->coupling;
         if (m && m->spinToVelocityFactor != 0.0f) {
             for (Platform* q = FindPlatform(m->spinToVelocityTag); q; q = FindNextPlatform(q, m->spinToVelocityTag)) {
-                Vec3 dir{m->direction.x + m->ownDirection.x, m->direction.y + m->ownDirection.y, m->direction.z + m->ownDirection.z};
+                Vec3 dir = VecAdd(m->direction, m->ownDirection);
                 float k = av * m->spinToVelocityFactor;
-                q->actor.velocity = {dir.x * k, dir.y * k, dir.z * k};
+                q->actor.velocity = VecScale(dir, k);
             }
         }
         if (m && m->spinToSpinFactor != 0.0f)
@@ -539,7 +535,7 @@ void PlatLookAt(Platform* p) {
     const Plat_Path* path = p->path;
     if (p->flags & kPlatGoForwards) {
         if (path && path->lastReached != path->current && p->pathSpeed != 0.0f && path->points[path->current]) {
-            Vec3 d = Sub(a->position, path->points[path->current]->position);
+            Vec3 d = VecSub(a->position, path->points[path->current]->position);
             s->targetAngles.y = WrapAngle(std::atan2(d.x, d.z));
             s->targetAngles.x = WrapAngle(std::atan2(-d.y, std::sqrt(d.z * d.z + d.x * d.x)));
             float yd = (float)AngleDiff(s->angles.y, s->prevAngles.y);

@@ -7,13 +7,11 @@
 #include "core/maths.h"
 #include "core/matrix.h"
 #include "core/model.h"
+#include "core/vecops.h"
 #include "world/collisiontri.h"
 #include "world/platforms.h"
 
 namespace {
-
-Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 const Mesh* PlatformMesh(const Platform* p) {
     if (p->flags & (kPlatNoModel | kPlatHidden)) return nullptr;
@@ -51,11 +49,11 @@ void TurnPolys(Platform* p, const Mesh* mesh, CollisionTriangle* tris, float yOf
             Vec3& r = t->vertices[k];
             TransformPoint(&turn, v.x, v.y, v.z, &r.x, &r.y, &r.z);
         }
-        Vec3 ab = Sub(t->vertices[1], t->vertices[0]);
-        Vec3 ac = Sub(t->vertices[2], t->vertices[0]);
+        Vec3 ab = VecSub(t->vertices[1], t->vertices[0]);
+        Vec3 ac = VecSub(t->vertices[2], t->vertices[0]);
         VecCross(&t->normal, &ab, &ac);
         VecNormalize(&t->normal);
-        for (Vec3& v : t->vertices) v = {v.x + a->position.x, v.y + a->position.y, v.z + a->position.z};
+        for (Vec3& v : t->vertices) v = VecAdd(v, a->position);
         if (keepEdges) RefreshPoly(t);
         else PreparePoly(t);
     }
@@ -88,7 +86,7 @@ void BuildPlatformCollision(Platform* p, float yOffset) {
     for (int32_t i = 0; i < mesh->triCount; i++)
         for (int k = 0; k < 3; k++) {
             Vec3 v = Scaled(Corner(mesh, i, k), a->scale, 0.0f);
-            a->radius = std::fmax(a->radius, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
+            a->radius = std::fmax(a->radius, VecLength(v));
             p->halfExtents.x = std::fmax(p->halfExtents.x, std::fabs(v.x));
             p->halfExtents.y = std::fmax(p->halfExtents.y, std::fabs(v.y));
             p->halfExtents.z = std::fmax(p->halfExtents.z, std::fabs(v.z));
@@ -114,8 +112,8 @@ void RefreshPlatformPolys(Platform* p) {
     if (!p->spin && a->rotation.w == 1.0f && !p->polysTurned && SameScale(a->scale, p->polyScale)) {
         for (int32_t i = 0; i < mesh->triCount; i++) {
             CollisionTriangle* t = &tris[i];
-            for (int k = 0; k < 3; k++) t->vertices[k] = Add(Scaled(Corner(mesh, i, k), a->scale, p->polyYOffset), a->position);
-            t->d = -(t->normal.x * t->vertices[0].x + t->normal.y * t->vertices[0].y + t->normal.z * t->vertices[0].z);
+            for (int k = 0; k < 3; k++) t->vertices[k] = VecAdd(Scaled(Corner(mesh, i, k), a->scale, p->polyYOffset), a->position);
+            t->d = -VecDot(t->normal, t->vertices[0]);
         }
         return;
     }

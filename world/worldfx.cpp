@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/maths.h"
 #include "core/snapshot.h"
+#include "core/vecops.h"
 #include "core/view.h"
 #include "render/screenpass.h"
 #include "world/actors.h"
@@ -112,7 +113,7 @@ void CameraShakeUpdate() {
 
 bool ActorWithinRadius(const Actor* a, const Vec3* point, float radius, Vec3* offset, float* distance) {
     Vec3 o = {a->position.x - point->x, a->position.y - point->y, a->position.z - point->z};
-    const float d = sqrtf(o.x * o.x + o.y * o.y + o.z * o.z);
+    const float d = VecLength(o);
     if (offset) *offset = o;
     if (distance) *distance = d;
     return d <= radius;
