@@ -11,7 +11,6 @@ constexpr int kMalWalk = 4;     // "malwkl.wav"
 constexpr int kMalStamp = 6;    // "malstamp.wav", looping
 constexpr int kKloset = 28;     // "klosetcall.wav", the slow fader
 constexpr int kEerieWind = 223; // "eeriewind.wav", looping, wobbles
-constexpr int kIntroWind = 296; // "intro_wind.wav", the intro's first cue
 
 class PlayTest : public AudioTest {
 protected:
