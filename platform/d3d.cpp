@@ -468,30 +468,24 @@ void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, cons
 // a time as the reference steps them, then each pass of the chunk done for all its pixels at once
 // on small arrays the compiler keeps in vector registers. Pixels that fail a test are worked out
 // too but written back unchanged, so one branch a chunk replaces several a pixel.
-constexpr int kChunk = 16;
+constexpr int kChunk = 8;
 
-// The clamps below work on the float's bits: compares of floats as selects would keep the
-// compiler from vectorising the loop (they may trap), and integer selects give the same values.
+// The clamps below pick the float's bits by masks made of compares: compares as selects would
+// keep the compiler from vectorising the loop (they may trap), compares as values do not.
 inline int32_t FloatBits(float v) { return std::bit_cast<int32_t>(v); }
-
-// A mask of all ones where the bits are a NaN's.
-inline int32_t NanMask(int32_t b) { return -int32_t((b & 0x7FFFFFFF) > 0x7F800000); }
+inline int32_t MaskOf(bool b) { return -int32_t(b); }
 
 // v clamped to 0 .. hi (a positive float), NaN taken as 0: !(v > 0) ? 0 : v >= hi ? hi : v.
 inline float ClampLane(float v, float hi) {
-    int32_t b = FloatBits(v);
-    int32_t c = std::min(std::max(b, 0), FloatBits(hi));  // the bits of positive floats are in order
-    return std::bit_cast<float>(c & ~NanMask(b));
+    int32_t pos = MaskOf(v > 0.0f), top = MaskOf(v >= hi);
+    return std::bit_cast<float>((FloatBits(v) & pos & ~top) | (FloatBits(hi) & top));
 }
 
-// FloorToInt exactly: its clamps to +-2^30 (NaN to -2^30) on an ordered key of the bits.
+// FloorToInt exactly, its clamps to +-2^30 (NaN to -2^30) as masks.
 inline int32_t FloorToIntLane(float v) {
-    int32_t b = FloatBits(v);
-    auto key = [](int32_t x) { return x ^ ((x >> 31) & 0x7FFFFFFF); };  // its own inverse
-    const int32_t lo = key(FloatBits(-1073741824.0f)), hi = key(FloatBits(1073741824.0f));
-    int32_t k = std::min(std::max(key(b), lo), hi);
-    int32_t m = NanMask(b);
-    float c = std::bit_cast<float>(key((k & ~m) | (lo & m)));
+    constexpr float kLo = -1073741824.0f, kHi = 1073741824.0f;
+    int32_t above = MaskOf(v > kLo), top = MaskOf(v >= kHi);
+    float c = std::bit_cast<float>((FloatBits(v) & above & ~top) | (FloatBits(kLo) & ~above) | (FloatBits(kHi) & top));
     int32_t i = int32_t(c);
     return i - int32_t(float(i) > c);
 }
@@ -499,9 +493,8 @@ inline int32_t FloorToIntLane(float v) {
 // FloorToInt(v) & mask for a power-of-two mask below 2^30: where FloorToInt clamps (NaN, |v| >=
 // 2^30) the masked result is 0, as it is for 0 itself.
 inline int32_t FloorMaskLane(float v, int32_t mask) {
-    int32_t b = FloatBits(v);
-    int32_t big = -int32_t((b & 0x7FFFFFFF) >= 0x4E800000);  // the bits of 2^30
-    float c = std::bit_cast<float>(b & ~big);
+    int32_t inside = MaskOf(v > -1073741824.0f) & MaskOf(v < 1073741824.0f);
+    float c = std::bit_cast<float>(FloatBits(v) & inside);
     int32_t i = int32_t(c);
     return (i - int32_t(float(i) > c)) & mask;
 }
