@@ -508,6 +508,17 @@ inline uint16_t Div255Lane(uint16_t x) {
     return uint16_t(uint16_t(y + (y >> 8)) >> 8);
 }
 
+// One attribute over a chunk, each value the last plus the step as the reference adds it; written
+// out in full so the compiler builds the chunk's values in vector registers (a vector load of
+// values stored one by one would wait for the stores).
+inline void Chain(float* value, float step, float* out) {
+    static_assert(kChunk == 8);
+    float a0 = *value, a1 = a0 + step, a2 = a1 + step, a3 = a2 + step;
+    float a4 = a3 + step, a5 = a4 + step, a6 = a5 + step, a7 = a6 + step;
+    out[0] = a0, out[1] = a1, out[2] = a2, out[3] = a3, out[4] = a4, out[5] = a5, out[6] = a6, out[7] = a7;
+    *value = a7 + step;
+}
+
 // keep masks for a chunk of n pixels start at kLaneKeep + kChunk - n.
 constexpr auto kLaneKeep = [] {
     std::array<uint16_t, 2 * kChunk> m{};
@@ -545,21 +556,12 @@ void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, con
         const int n = std::min(kChunk, x1 - x);
         float qs[kChunk], us[kChunk], vs[kChunk], zs[kChunk];
         float rs[kChunk], gs[kChunk], bs[kChunk], as[kChunk], fs[kChunk];
-        // The chains, one step a pixel (only those this span reads: adding 0 turns -0 to +0).
-        for (int i = 0; i < n; i++) {
-            if constexpr (kPersp) qs[i] = q, q += dq;
-            if constexpr (kTex) us[i] = u, vs[i] = v, u += du, v += dv;
-            if (depth) zs[i] = z, z += dz;
-            if constexpr (kShade) rs[i] = fr, gs[i] = fg, bs[i] = fb, as[i] = fa, fs[i] = ff,
-                                  fr += dr, fg += dg, fb += db, fa += da, ff += df;
-        }
-        // The lanes past the span's end hold its first pixel's values: worked out, never written.
-        for (int i = n; i < kChunk; i++) {
-            if constexpr (kPersp) qs[i] = qs[0];
-            if constexpr (kTex) us[i] = us[0], vs[i] = vs[0];
-            zs[i] = depth ? zs[0] : 0.0f;
-            if constexpr (kShade) rs[i] = rs[0], gs[i] = gs[0], bs[i] = bs[0], as[i] = as[0], fs[i] = fs[0];
-        }
+        // The chains, one step a pixel (only those this span reads: adding 0 turns -0 to +0). The
+        // last chunk steps past the span's end too: those lanes are worked out, never written.
+        if constexpr (kPersp) Chain(&q, dq, qs);
+        if constexpr (kTex) Chain(&u, du, us), Chain(&v, dv, vs);
+        if (depth) Chain(&z, dz, zs);
+        if constexpr (kShade) Chain(&fr, dr, rs), Chain(&fg, dg, gs), Chain(&fb, db, bs), Chain(&fa, da, as), Chain(&ff, df, fs);
         // The target is read only where a blend or a partly drawn chunk needs it: its rows are
         // seldom in the cache, and a store does not wait for its line as a load does.
         uint16_t old[kChunk] = {}, zold[kChunk] = {}, zq[kChunk] = {}, keep[kChunk];
