@@ -519,6 +519,18 @@ inline void Chain(float* value, float step, float* out) {
     *value = a7 + step;
 }
 
+// A chunk's texels, fetched one by one (there is no gather) into values the compiler packs in
+// registers, so the 16-bit passes after it load whole vectors that were stored whole.
+inline void Fetch(const uint32_t* texels, const int32_t* nx, const int32_t* ny, uint16_t* lo, uint16_t* hi) {
+    static_assert(kChunk == 8);
+    uint32_t t0 = texels[nx[0] + ny[0]], t1 = texels[nx[1] + ny[1]], t2 = texels[nx[2] + ny[2]], t3 = texels[nx[3] + ny[3]];
+    uint32_t t4 = texels[nx[4] + ny[4]], t5 = texels[nx[5] + ny[5]], t6 = texels[nx[6] + ny[6]], t7 = texels[nx[7] + ny[7]];
+    lo[0] = uint16_t(t0), lo[1] = uint16_t(t1), lo[2] = uint16_t(t2), lo[3] = uint16_t(t3);
+    lo[4] = uint16_t(t4), lo[5] = uint16_t(t5), lo[6] = uint16_t(t6), lo[7] = uint16_t(t7);
+    hi[0] = uint16_t(t0 >> 16), hi[1] = uint16_t(t1 >> 16), hi[2] = uint16_t(t2 >> 16), hi[3] = uint16_t(t3 >> 16);
+    hi[4] = uint16_t(t4 >> 16), hi[5] = uint16_t(t5 >> 16), hi[6] = uint16_t(t6 >> 16), hi[7] = uint16_t(t7 >> 16);
+}
+
 // keep masks for a chunk of n pixels start at kLaneKeep + kChunk - n.
 constexpr auto kLaneKeep = [] {
     std::array<uint16_t, 2 * kChunk> m{};
@@ -607,10 +619,7 @@ void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, con
                 for (int i = 0; i < kChunk; i++) nx[i] = AddressAs(addrU, nx[i], tw), ny[i] = AddressAs(addrV, ny[i], th) * tw;
             // Fetched one by one (no gather), each texel split into its halves for 16-bit lanes.
             uint16_t lo[kChunk], hi[kChunk];
-            for (int i = 0; i < kChunk; i++) {
-                uint32_t t = texels[nx[i] + ny[i]];
-                lo[i] = uint16_t(t), hi[i] = uint16_t(t >> 16);
-            }
+            Fetch(texels, nx, ny, lo, hi);
             if (key)
                 for (int i = 0; i < kChunk; i++) keep[i] = (lo[i] == kKeyedTexel && hi[i] == 0) ? 0 : keep[i];
             uint16_t ta[kChunk], tr[kChunk], tg[kChunk], tb[kChunk];
