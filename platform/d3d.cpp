@@ -129,6 +129,9 @@ struct DrawSetup {
 
 // The attributes interpolated across a triangle, in this order.
 enum { kRhw, kU, kV, kZ, kR, kG, kB, kA, kFog, kAttrCount };
+// The triangle's attribute rows padded with zeros to whole vectors, so each row's start values
+// are worked out in vector lanes.
+constexpr int kAttrLanes = 12;
 
 inline uint16_t ReadTexel(const DDSurface* t, int x, int y) {
     const uint8_t* p = t->pixels.data() + size_t(y) * size_t(t->pitch) + size_t(x) * 2;
@@ -993,7 +996,7 @@ void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, cons
         int ahead = ((band - first) % bands + bands) % bands;
         if (first + ahead > last) return;
     }
-    float A0[kAttrCount], A1[kAttrCount], A2[kAttrCount], dx[kAttrCount], dy[kAttrCount];
+    float A0[kAttrLanes] = {}, A1[kAttrLanes] = {}, A2[kAttrLanes] = {}, dx[kAttrLanes] = {}, dy[kAttrLanes] = {};
     Attributes(*v0, s.perspective, A0);
     Attributes(*v1, s.perspective, A1);
     Attributes(*v2, s.perspective, A2);
@@ -1027,8 +1030,8 @@ void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, cons
         int x1 = FirstCentre(xr, s.clipX0, s.clipX1);
         if (x0 >= x1) continue;
         float px = float(x0) + 0.5f - v0->sx, py = yc - v0->sy;
-        float at[kAttrCount];
-        for (int i = 0; i < kAttrCount; i++) at[i] = A0[i] + px * dx[i] + py * dy[i];
+        float at[kAttrLanes];
+        for (int i = 0; i < kAttrLanes; i++) at[i] = A0[i] + px * dx[i] + py * dy[i];
         if (fast) RunFastSpan(*fast, choice, y, x0, x1, at, dx, flat);
         else if (!s.tex) ReferenceSpan<false, false, false>(s, y, x0, x1, at, dx, flat);
         else if (s.perspective && s.bilinear) ReferenceSpan<true, true, true>(s, y, x0, x1, at, dx, flat);
