@@ -136,6 +136,82 @@ TEST(RasterSpans, FastSpansDrawTheReferencePixelsOverRandomStates) {
     }
 }
 
+TEST(RasterSpans, PointSampledSpansAgreeAtTheirEdges) {
+    // Spans of every length from 1 to past two chunks, starting at every offset, and texture
+    // coordinates far beyond the texture (where the floor clamps) or made huge and NaN by sliver
+    // triangles' gradients; point-sampled and untextured, each depth test, blend and shading.
+    struct Case {
+        float uvScale;  // texture coordinates run over +-uvScale
+        float zScale;   // and depths over +-zScale (0: the usual depths)
+        float sliver;   // the third corner's distance from the first two's line (0: none)
+        bool persp, wrap, gouraud, blend, fog;
+        uint32_t zFunc;
+        int tex;  // 0 none, 1 64 x 64 keyed, 2 13 x 6 (no power of two)
+    };
+    const Case cases[] = {
+        {1.0f, 0, 0, true, true, false, false, false, D3DCMP_GREATER, 1},
+        {1.0f, 0, 0, true, true, true, false, true, D3DCMP_GREATER, 1},
+        {1.0f, 0, 0, true, true, true, true, false, D3DCMP_GREATER, 1},
+        {3.0e9f, 0, 0, true, true, false, false, false, D3DCMP_GREATER, 1},
+        {3.0e9f, 0, 0, false, false, true, false, false, D3DCMP_LESSEQUAL, 2},
+        {1.0e7f, 0, 0, false, true, true, true, true, D3DCMP_ALWAYS, 2},
+        {1.0f, 0, 1.0e-4f, true, true, true, true, true, D3DCMP_GREATER, 1},
+        {1.0f, 0, 1.0e-6f, false, false, true, false, false, D3DCMP_GREATER, 2},
+        {1.0f, 0, 0, false, true, true, false, true, D3DCMP_GREATER, 0},
+        {1.0f, 0, 0, false, true, false, true, false, D3DCMP_NOTEQUAL, 0},
+        {1.0f, 0, 1.0e-5f, false, true, true, true, false, D3DCMP_GREATER, 0},
+        {1.0e33f, 3.0e38f, 1.0e-6f, true, true, true, false, false, D3DCMP_GREATER, 1},
+        {1.0e33f, 1.0e33f, 1.0e-6f, false, false, true, true, true, D3DCMP_LESS, 2},
+    };
+    Random rnd{99};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.uvScale << " " << c.sliver << " " << c.tex << " " << c.zFunc);
+        const int w = 64, h = 48;
+        TwinDevices d(w, h, kFmt565);
+        d.Fill(&rnd);
+        uint32_t handle = 0;
+        if (c.tex == 1) handle = d.Texture(64, 64, kFmt1555, RandomTexels(&rnd, 64 * 64, 0x8000), 0x8000);
+        if (c.tex == 2) handle = d.Texture(13, 6, kFmt4444, RandomTexels(&rnd, 13 * 6, 0x0F0F), 0x0F0F);
+        d.State(D3DRENDERSTATE_TEXTUREHANDLE, handle);
+        d.State(D3DRENDERSTATE_TEXTUREPERSPECTIVE, c.persp);
+        d.State(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_NEAREST);
+        d.State(D3DRENDERSTATE_TEXTUREADDRESS, c.wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+        d.State(D3DRENDERSTATE_SHADEMODE, c.gouraud ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
+        d.State(D3DRENDERSTATE_ZFUNC, c.zFunc);
+        d.State(D3DRENDERSTATE_BLENDENABLE, c.blend);
+        d.State(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+        d.State(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        d.State(D3DRENDERSTATE_FOGENABLE, c.fog);
+        d.State(D3DRENDERSTATE_FOGCOLOR, 0x00306090u);
+        std::vector<D3DTLVERTEX> v;
+        std::vector<uint16_t> idx;
+        auto corner = [&](float x, float y) {
+            D3DTLVERTEX p = RandomVertex(&rnd, w, h, false, 0, 0);
+            p.sx = x, p.sy = y;
+            p.tu = rnd.Range(-c.uvScale, c.uvScale), p.tv = rnd.Range(-c.uvScale, c.uvScale);
+            if (c.zScale) p.sz = rnd.Range(-c.zScale, c.zScale);
+            idx.push_back(uint16_t(v.size()));
+            v.push_back(p);
+        };
+        // One row a span: a thin triangle over the row's centre from x0 to x0 + n.
+        for (int n = 1; n <= 40; n++) {
+            float x0 = float(rnd.Below(20)) + (c.sliver ? 0.0f : 0.25f);
+            float y = float(n % h);
+            if (c.sliver) {
+                corner(x0, y + 0.5f - c.sliver), corner(x0 + float(n), y + 0.5f - c.sliver);
+                corner(x0 + float(n) * 0.5f, y + 0.5f + c.sliver);
+            } else {
+                corner(x0, y), corner(x0 + float(n), y + 0.2f), corner(x0 + float(n) * 0.5f, y + 1.0f);
+            }
+        }
+        uint64_t plainDrawn = 0, fastDrawn = 0;
+        d.Draw(v, idx, &plainDrawn, &fastDrawn);
+        EXPECT_EQ(plainDrawn, fastDrawn);
+        EXPECT_TRUE(d.plain.target->pixels == d.fast.target->pixels);
+        EXPECT_TRUE(d.plain.zbuf->pixels == d.fast.zbuf->pixels);
+    }
+}
+
 TEST(RasterSpans, EveryTexelValueOfEveryFormatComesThroughAlike) {
     // A 256 x 256 texture holding each 16-bit value once, drawn texel for texel, keyed and not.
     const DDFormat formats[] = {kFmt565, kFmt555, kFmt1555, kFmt4444};
