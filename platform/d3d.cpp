@@ -594,6 +594,214 @@ bool ToneSpan(const FastSetup& f, uint8_t blend, bool build, int y, int x0, int 
 
 using FastSpanFn = void (*)(const FastSetup&, int, int, int, const float*, const float*, const uint32_t*);
 
+// ---- Bilinear spans: the filtered texture kinds, drawn a chunk of pixels at a time. The
+// attributes are stepped pixel after pixel as in the reference; the chunk's texel coordinates,
+// weights and depths are then worked out lane by lane in loops without branches (which the
+// compiler vectorises), and only the pixels that pass the depth test are filtered and written.
+
+constexpr int kBilinearChunk = 16;
+
+// FloorToInt for |v| < 2^30, where it is a plain floor; other lanes, unless idle (-1), report
+// themselves in *bad and are worked out again by FloorToInt. zero is 0.0f from a field: a constant there lets the
+// compiler split the lane loop into branches, and it would no longer vectorise.
+inline int32_t FloorLane(float v, float zero, int32_t idle, int32_t* bad) {
+    const bool inside = std::fabs(v) < 1073741824.0f;
+    *bad |= int32_t(!inside) & ~idle;
+    const float c = inside ? v : zero;
+    const int32_t i = int32_t(c);
+    return i - int32_t(float(i) > c);
+}
+
+// Weight of a fraction (the same clamps on the fraction scaled by 256, which is exact).
+inline uint32_t WeightLane(float fraction, float zero) {
+    const float w = fraction * 256.0f;
+    float c = w > 0.0f ? w : zero;
+    c = c < 256.0f ? c : 256.0f;
+    return uint32_t(int32_t(c));
+}
+
+// The 16-bit depth of a pixel, as the reference quantises it.
+inline uint32_t DepthLane(float z) {
+    float zf = z * 65535.0f;
+    float c = zf > 0.0f ? zf : 0.0f;
+    c = c < 65535.0f ? c : 65535.0f;
+    return uint32_t(int32_t(c));
+}
+
+template <bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask, bool kKey, bool k565>
+void BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
+                    const uint32_t* spanColour) {
+    constexpr int N = kBilinearChunk;
+    const DrawSetup& s = *f.s;
+    uint16_t* row = reinterpret_cast<uint16_t*>(s.target->pixels.data() + size_t(y) * s.target->pitch);
+    uint16_t* zrow = s.zbuf ? reinterpret_cast<uint16_t*>(s.zbuf->pixels.data() + size_t(y) * s.zbuf->pitch)
+                            : nullptr;
+    const uint32_t* const tx = f.texels;
+    const int32_t tw = f.tw, th = f.th;
+    const uint8_t addrU = f.addrU, addrV = f.addrV, map = f.map;
+    const float fw = f.fw, fh = f.fh, zero = fw * 0.0f;
+    auto wrapU = [&](int32_t i) { return kMask ? i & (tw - 1) : AddressAs(addrU, i, tw); };
+    auto wrapV = [&](int32_t i) { return kMask ? i & (th - 1) : AddressAs(addrV, i, th); };
+    const bool zWrite = f.zWrite, fogOn = s.fog, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
+    const bool texAlpha = f.texAlpha;
+    const uint32_t zFunc = s.zFunc, alphaFunc = s.alphaFunc, alphaRef = s.alphaRef;
+    const uint32_t fogR = s.fogR, fogG = s.fogG, fogB = s.fogB, srcBlend = s.srcBlend, destBlend = s.destBlend;
+    const float dq = dx[kRhw], du = dx[kU], dv = dx[kV], dz = dx[kZ];
+    const float dr = dx[kR], dg = dx[kG], db = dx[kB], da = dx[kA], df = dx[kFog];
+    float q = at[kRhw], u = at[kU], v = at[kV], z = at[kZ];
+    float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
+    const bool depth = kDepth != kDepthNone || zWrite;
+    uint32_t drawn = 0;
+    // The chunk's attributes as stepped, then its lanes' results.
+    float lq[N], lu[N], lv[N], lz[N], lr[N], lg[N], lb[N], la[N], lf[N];
+    int32_t ix[N], iy[N], nx[N], ny[N];
+    uint32_t wx[N], wy[N], zq[N];
+    uint8_t live[N];
+    for (int base = x0; base < x1; base += N) {
+        const int n = std::min(N, x1 - base);
+        // Only the attributes this span reads are stepped (adding 0 is no step: it turns -0 to +0).
+        // Every lane is filled, so the lane loops below run a whole chunk (the compiler's cheapest
+        // vector model wants that); a short chunk is the span's last, so stepping on past its
+        // end changes nothing drawn, and its idle lanes are never read.
+        for (int i = 0; i < N; i++) {
+            lq[i] = q, lu[i] = u, lv[i] = v, lz[i] = z;
+            if constexpr (kPersp) q += dq;
+            u += du, v += dv;
+            if (depth) z += dz;
+            if constexpr (kShade) {
+                lr[i] = fr, lg[i] = fg, lb[i] = fb, la[i] = fa, lf[i] = ff;
+                fr += dr, fg += dg, fb += db, fa += da, ff += df;
+            }
+        }
+        int32_t bad = 0;
+        for (int i = 0; i < N; i++) {
+            float tu = lu[i], tv = lv[i];
+            if (kPersp) {
+                float w = 1.0f / lq[i];
+                tu *= w, tv *= w;
+            }
+            const float fu = tu * fw, fv = tv * fh;
+            const int32_t idle = -int32_t(i >= n);
+            if (kKey) nx[i] = FloorLane(fu, zero, idle, &bad), ny[i] = FloorLane(fv, zero, idle, &bad);
+            const float bx = fu - 0.5f, by = fv - 0.5f;
+            const int32_t cx = FloorLane(bx, zero, idle, &bad), cy = FloorLane(by, zero, idle, &bad);
+            ix[i] = cx, iy[i] = cy;
+            wx[i] = WeightLane(bx - float(cx), zero), wy[i] = WeightLane(by - float(cy), zero);
+        }
+        // Coordinates past 2^30 (or not numbers) are rare: such a chunk is worked out again.
+        for (int i = 0; i < n && bad; i++) {
+            float tu = lu[i], tv = lv[i];
+            if (kPersp) {
+                float w = 1.0f / lq[i];
+                tu *= w, tv *= w;
+            }
+            const float fu = tu * fw, fv = tv * fh;
+            if (kKey) nx[i] = FloorToInt(fu), ny[i] = FloorToInt(fv);
+            const float bx = fu - 0.5f, by = fv - 0.5f;
+            const int32_t cx = FloorToInt(bx), cy = FloorToInt(by);
+            ix[i] = cx, iy[i] = cy;
+            wx[i] = Weight(bx - float(cx)), wy[i] = Weight(by - float(cy));
+        }
+        int m = 0;
+        if (kDepth == kDepthNone) {
+            for (int i = 0; i < n; i++) live[i] = uint8_t(i);
+            m = n;
+        }
+        if (depth)
+            for (int i = 0; i < N; i++) zq[i] = DepthLane(lz[i]);
+        if (kDepth != kDepthNone)
+            for (int i = 0; i < n; i++) {
+                const bool pass = kDepth == kDepthGreater ? zq[i] > zrow[base + i] : Compare(zFunc, zq[i], zrow[base + i]);
+                live[m] = uint8_t(i), m += pass;
+            }
+        for (int k = 0; k < m; k++) {
+            const int i = live[k], x = base + i;
+            const uint32_t* rowA = tx + size_t(wrapV(iy[i])) * size_t(tw);
+            const uint32_t* rowB = tx + size_t(wrapV(iy[i] + 1)) * size_t(tw);
+            const int32_t xa = wrapU(ix[i]), xb = wrapU(ix[i] + 1);
+            uint32_t t00 = rowA[xa], t10 = rowA[xb], t01 = rowB[xa], t11 = rowB[xb];
+            if (kKey) {
+                const uint32_t nearest = tx[size_t(wrapV(ny[i])) * size_t(tw) + size_t(wrapU(nx[i]))];
+                if (nearest == kKeyedTexel) continue;
+                // Keyed neighbours take the nearest texel's colour, so no key colour bleeds in.
+                t00 = t00 == kKeyedTexel ? nearest : t00, t10 = t10 == kKeyedTexel ? nearest : t10;
+                t01 = t01 == kKeyedTexel ? nearest : t01, t11 = t11 == kKeyedTexel ? nearest : t11;
+            }
+            const uint32_t t = Bilinear(t00, t10, t01, t11, wx[i], wy[i]);
+            uint32_t ca, cr, cg, cb, fog;
+            if (kShade) {
+                cr = ToByte(lr[i]), cg = ToByte(lg[i]), cb = ToByte(lb[i]);
+                ca = ToByte(la[i]);
+                fog = fogOn ? ToByte(lf[i]) : 255u;
+            } else {
+                ca = spanColour[0], cr = spanColour[1], cg = spanColour[2], cb = spanColour[3], fog = spanColour[4];
+            }
+            const uint32_t ta = t >> 24, tr = (t >> 16) & 255, tg = (t >> 8) & 255, tb = t & 255;
+            if (map == kMapCopy) {
+                cr = tr, cg = tg, cb = tb, ca = ta;
+            } else {
+                cr = Div255(cr * tr), cg = Div255(cg * tg), cb = Div255(cb * tb);
+                if (map == kMapModulateAlpha) ca = Div255(ca * ta);
+                else if (texAlpha) ca = ta;
+            }
+            if (alphaTest && (opaqueOnly ? ca != 255 : !Compare(alphaFunc, ca * 257, alphaRef))) continue;
+            if (fogOn) {
+                cr = Div255(cr * fog + fogR * (255 - fog));
+                cg = Div255(cg * fog + fogG * (255 - fog));
+                cb = Div255(cb * fog + fogB * (255 - fog));
+            }
+            if (kBlend != kBlendNone) {
+                uint32_t er, eg, eb;
+                ExpandTarget<k565>(row[x], &er, &eg, &eb);
+                if (kBlend == kBlendAlpha) {
+                    cr = Div255(cr * ca + er * (255 - ca));
+                    cg = Div255(cg * ca + eg * (255 - ca));
+                    cb = Div255(cb * ca + eb * (255 - ca));
+                } else {
+                    uint32_t fs = BlendFactor(srcBlend, ca), fd = BlendFactor(destBlend, ca);
+                    cr = std::min<uint32_t>(Div255(cr * fs + er * fd), 255);
+                    cg = std::min<uint32_t>(Div255(cg * fs + eg * fd), 255);
+                    cb = std::min<uint32_t>(Div255(cb * fs + eb * fd), 255);
+                }
+            }
+            row[x] = PackTarget<k565>(cr, cg, cb);
+            if (zWrite) zrow[x] = uint16_t(zq[i]);
+            drawn++;
+        }
+    }
+    tBandPixels += drawn;
+}
+
+// The key and the target's format are fixed for a draw: one branch a span picks the loop.
+template <bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
+void BilinearSpan(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
+                  const uint32_t* spanColour) {
+    if (f.key) {
+        if (f.is565) BilinearSpanOn<kPersp, kDepth, kBlend, kShade, kMask, true, true>(f, y, x0, x1, at, dx, spanColour);
+        else BilinearSpanOn<kPersp, kDepth, kBlend, kShade, kMask, true, false>(f, y, x0, x1, at, dx, spanColour);
+    } else {
+        if (f.is565) BilinearSpanOn<kPersp, kDepth, kBlend, kShade, kMask, false, true>(f, y, x0, x1, at, dx, spanColour);
+        else BilinearSpanOn<kPersp, kDepth, kBlend, kShade, kMask, false, false>(f, y, x0, x1, at, dx, spanColour);
+    }
+}
+
+// The bilinear kinds' table: [depth][blend][shade][power-of-two wrapping].
+template <bool kPersp, uint8_t kDepth, uint8_t kBlend>
+struct BilinearRow {
+    static constexpr FastSpanFn fns[2][2] = {{BilinearSpan<kPersp, kDepth, kBlend, false, false>, BilinearSpan<kPersp, kDepth, kBlend, false, true>},
+                                              {BilinearSpan<kPersp, kDepth, kBlend, true, false>, BilinearSpan<kPersp, kDepth, kBlend, true, true>}};
+};
+
+template <bool kPersp>
+struct BilinearKind {
+    static constexpr const FastSpanFn (*rows[3][3])[2] = {
+        {BilinearRow<kPersp, 0, 0>::fns, BilinearRow<kPersp, 0, 1>::fns, BilinearRow<kPersp, 0, 2>::fns},
+        {BilinearRow<kPersp, 1, 0>::fns, BilinearRow<kPersp, 1, 1>::fns, BilinearRow<kPersp, 1, 2>::fns},
+        {BilinearRow<kPersp, 2, 0>::fns, BilinearRow<kPersp, 2, 1>::fns, BilinearRow<kPersp, 2, 2>::fns}};
+};
+
+// ---- The end of the bilinear spans.
+
 // The table of specialised spans: [texture kind][depth][blend][shade][power-of-two wrapping].
 // Texture kinds: 0 none, 1 affine nearest, 2 affine bilinear, 3 perspective nearest, 4 perspective bilinear.
 template <int kKind, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
@@ -618,9 +826,9 @@ FastSpanFn FindSpan(int kind, uint8_t depth, uint8_t blend, bool shade, bool mas
     switch (kind) {
         case 0: table = SpanKind<0>::rows[depth]; break;
         case 1: table = SpanKind<1>::rows[depth]; break;
-        case 2: table = SpanKind<2>::rows[depth]; break;
+        case 2: table = BilinearKind<false>::rows[depth]; break;
         case 3: table = SpanKind<3>::rows[depth]; break;
-        default: table = SpanKind<4>::rows[depth]; break;
+        default: table = BilinearKind<true>::rows[depth]; break;
     }
     return table[blend][shade ? 1 : 0][mask ? 1 : 0];
 }
