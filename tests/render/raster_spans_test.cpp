@@ -72,7 +72,7 @@ TEST(RasterSpans, FastSpansDrawTheReferencePixelsOverRandomStates) {
     const uint32_t maps[] = {1, 2, 3, 4, 4, 4};
     const DDFormat formats[] = {kFmt565, kFmt555, kFmt1555, kFmt4444};
     const int sizes[] = {1, 4, 8, 6, 64, 13};
-    for (int round = 0; round < 60; round++) {
+    for (int round = 0; round < 90; round++) {
         SCOPED_TRACE(round);
         const int w = 160, h = 72;
         TwinDevices d(w, h, round % 3 == 2 ? kFmt555 : kFmt565);
@@ -210,6 +210,74 @@ TEST(RasterSpans, PointSampledSpansAgreeAtTheirEdges) {
         EXPECT_TRUE(d.plain.target->pixels == d.fast.target->pixels);
         EXPECT_TRUE(d.plain.zbuf->pixels == d.fast.zbuf->pixels);
     }
+}
+
+TEST(RasterSpans, BilinearSpansMatchTheReferenceFarOutAndAtEdges) {
+    // Filtered quads wider than the spans' chunks, over coordinates just below 0, far out (past
+    // the range of a plain floor) and across clamped and wrapped edges of square, wide and
+    // non-power-of-two textures of every format, keyed and not, affine and perspective.
+    struct Case {
+        int tw, th;
+        uint32_t addrU, addrV;
+        float u0, v0, span;
+        bool perspective;
+    };
+    constexpr uint32_t W = D3DTADDRESS_WRAP, C = D3DTADDRESS_CLAMP;
+    const Case cases[] = {
+        {64, 64, W, W, -0.01f, -0.01f, 1.0f, true},    {64, 64, C, W, -0.5f, 0.25f, 2.0f, false},
+        {13, 6, W, C, -1.3f, -0.7f, 3.0f, true},       {8, 32, C, C, -0.2f, 0.9f, 0.5f, false},
+        {64, 64, W, W, 4.0e7f, -4.0e7f, 1.0f, false},  {13, 6, W, W, -3.0e8f, 2.0e8f, 5.0e8f, true},
+        {1, 4, C, W, 1.0e9f, 0.5f, 1.0f, false},       {16, 16, W, W, 2.0e6f, 0.0f, 3.0e7f, true},
+    };
+    const DDFormat formats[] = {kFmt565, kFmt555, kFmt1555, kFmt4444};
+    Random rnd{99};
+    for (const Case& c : cases)
+        for (DDFormat format : formats)
+            for (bool key : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.tw << "x" << c.th << " " << c.u0 << " " << int(format) << " " << key);
+                TwinDevices d(96, 40, format == kFmt555 ? kFmt555 : kFmt565);
+                d.Fill(&rnd);
+                const uint16_t keyValue = uint16_t(rnd.Next());
+                d.State(D3DRENDERSTATE_TEXTUREHANDLE,
+                        d.Texture(c.tw, c.th, format, RandomTexels(&rnd, c.tw * c.th, keyValue), key ? keyValue : -1));
+                d.State(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR);
+                d.State(D3DRENDERSTATE_TEXTUREPERSPECTIVE, c.perspective);
+                d.State(D3DRENDERSTATE_TEXTUREADDRESSU, c.addrU);
+                d.State(D3DRENDERSTATE_TEXTUREADDRESSV, c.addrV);
+                d.State(D3DRENDERSTATE_COLORKEYENABLE, 1);
+                d.State(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATEALPHA);
+                d.State(D3DRENDERSTATE_ZFUNC, D3DCMP_GREATER);
+                d.State(D3DRENDERSTATE_BLENDENABLE, format == kFmt4444);
+                d.State(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+                d.State(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+                d.State(D3DRENDERSTATE_FOGENABLE, format == kFmt1555);
+                d.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+                // Two overlapping quads, the second shaded corner by corner and nearer at one end.
+                std::vector<D3DTLVERTEX> v;
+                std::vector<uint16_t> idx;
+                for (int q = 0; q < 2; q++) {
+                    const float x0 = -3.0f + 20.0f * float(q), x1 = 80.0f + 18.0f * float(q);
+                    const float corners[4][2] = {{x0, 1.0f}, {x1, 2.5f}, {x1, 38.0f}, {x0, 36.5f}};
+                    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                    for (int k = 0; k < 4; k++) {
+                        D3DTLVERTEX p{};
+                        p.sx = corners[k][0], p.sy = corners[k][1];
+                        p.rhw = q == 0 ? 0.5f : 0.1f + 0.3f * float(k);
+                        p.sz = q == 0 ? 0.4f : 0.3f + 0.2f * float(k);
+                        p.color = q == 0 ? 0xFFFFFFFFu : (0x80000000u | rnd.Next()) | (k == 0 ? 0x7F000000u : 0u);
+                        p.specular = q == 0 ? 0xFF000000u : rnd.Next() << 8;
+                        p.tu = c.u0 + c.span * uv[k][0], p.tv = c.v0 + c.span * uv[k][1];
+                        v.push_back(p);
+                    }
+                    for (uint16_t k : kQuadIndices) idx.push_back(uint16_t(4 * q + k));
+                }
+                uint64_t plainDrawn = 0, fastDrawn = 0;
+                d.Draw(v, idx, &plainDrawn, &fastDrawn);
+                EXPECT_GT(fastDrawn, 0u);
+                EXPECT_EQ(plainDrawn, fastDrawn);
+                EXPECT_TRUE(d.plain.target->pixels == d.fast.target->pixels);
+                EXPECT_TRUE(d.plain.zbuf->pixels == d.fast.zbuf->pixels);
+            }
 }
 
 TEST(RasterSpans, EveryTexelValueOfEveryFormatComesThroughAlike) {
