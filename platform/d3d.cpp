@@ -511,15 +511,16 @@ inline uint16_t Div255Lane(uint16_t x) {
     return uint16_t(uint16_t(y + (y >> 8)) >> 8);
 }
 
-// One attribute over a chunk, each value the last plus the step as the reference adds it; written
-// out in full so the compiler builds the chunk's values in vector registers (a vector load of
-// values stored one by one would wait for the stores).
-inline void Chain(float* value, float step, float* out) {
-    static_assert(kChunk == 8);
-    float a0 = *value, a1 = a0 + step, a2 = a1 + step, a3 = a2 + step;
-    float a4 = a3 + step, a5 = a4 + step, a6 = a5 + step, a7 = a6 + step;
-    out[0] = a0, out[1] = a1, out[2] = a2, out[3] = a3, out[4] = a4, out[5] = a5, out[6] = a6, out[7] = a7;
-    *value = a7 + step;
+// Several attributes over a chunk at once: lane k of each pixel's values is the last pixel's plus
+// attribute k's step, so every attribute keeps its own chain of additions as the reference adds
+// them, while one vector addition steps them all (the rows at and dx are laid out so).
+template <int kLanes>
+inline void Chains(float* value, const float* step, float (*out)[kLanes]) {
+#pragma GCC unroll 8
+    for (int i = 0; i < kChunk; i++) {
+        for (int k = 0; k < kLanes; k++) out[i][k] = value[k];
+        for (int k = 0; k < kLanes; k++) value[k] += step[k];
+    }
 }
 
 // A chunk's texels, fetched one by one (there is no gather) into values the compiler packs in
@@ -558,10 +559,12 @@ void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, con
     const int32_t tw = f.tw, th = f.th, mu = f.tw - 1, mv = f.th - 1;
     const int rowShift = kMask ? std::countr_zero(uint32_t(tw)) : 0;
     const float fw = f.fw, fh = f.fh;
-    const float dq = dx[kRhw], du = dx[kU], dv = dx[kV], dz = dx[kZ];
-    const float dr = dx[kR], dg = dx[kG], db = dx[kB], da = dx[kA], df = dx[kFog];
-    float q = at[kRhw], u = at[kU], v = at[kV], z = at[kZ];
-    float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
+    // The stepped attributes in two groups of lanes: rhw, u, v, z, then the colours and fog (the
+    // rows are padded to kAttrLanes). Lanes a span does not read are stepped too but never read.
+    static_assert(kRhw == 0 && kU == 1 && kV == 2 && kZ == 3 && kR == 4 && kFog == 8 && kAttrLanes == 12);
+    float place[4], colour[8], placeStep[4], colourStep[8];
+    memcpy(place, at, sizeof place), memcpy(placeStep, dx, sizeof placeStep);
+    memcpy(colour, at + kR, sizeof colour), memcpy(colourStep, dx + kR, sizeof colourStep);
     const bool depth = kDepth != kDepthNone || zWrite;
     const bool needAlpha = kTex || kBlend != kBlendNone || alphaTest;
     const uint16_t spanA = uint16_t(spanColour[0]), spanR = uint16_t(spanColour[1]), spanG = uint16_t(spanColour[2]),
@@ -571,12 +574,20 @@ void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, con
         const int n = std::min(kChunk, x1 - x);
         float qs[kChunk], us[kChunk], vs[kChunk], zs[kChunk];
         float rs[kChunk], gs[kChunk], bs[kChunk], as[kChunk], fs[kChunk];
-        // The chains, one step a pixel (only those this span reads: adding 0 turns -0 to +0). The
-        // last chunk steps past the span's end too: those lanes are worked out, never written.
-        if constexpr (kPersp) Chain(&q, dq, qs);
-        if constexpr (kTex) Chain(&u, du, us), Chain(&v, dv, vs);
-        if (depth) Chain(&z, dz, zs);
-        if constexpr (kShade) Chain(&fr, dr, rs), Chain(&fg, dg, gs), Chain(&fb, db, bs), Chain(&fa, da, as), Chain(&ff, df, fs);
+        // The chains, one step a pixel. The last chunk steps past the span's end too: those
+        // pixels are worked out, never written.
+        if (kTex || depth) {
+            float p[kChunk][4];
+            Chains<4>(place, placeStep, p);
+            for (int i = 0; i < kChunk; i++) qs[i] = p[i][kRhw], us[i] = p[i][kU], vs[i] = p[i][kV], zs[i] = p[i][kZ];
+        }
+        if constexpr (kShade) {
+            float c[kChunk][8];
+            Chains<8>(colour, colourStep, c);
+            for (int i = 0; i < kChunk; i++)
+                rs[i] = c[i][kR - kR], gs[i] = c[i][kG - kR], bs[i] = c[i][kB - kR], as[i] = c[i][kA - kR],
+                fs[i] = c[i][kFog - kR];
+        }
         // The target is read only where a blend or a partly drawn chunk needs it: its rows are
         // seldom in the cache, and a store does not wait for its line as a load does.
         uint16_t old[kChunk] = {}, zold[kChunk] = {}, zq[kChunk] = {}, keep[kChunk];
