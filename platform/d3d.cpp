@@ -549,7 +549,7 @@ void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, con
     uint16_t* row = reinterpret_cast<uint16_t*>(s.target->pixels.data() + size_t(y) * s.target->pitch);
     uint16_t* zrow = s.zbuf ? reinterpret_cast<uint16_t*>(s.zbuf->pixels.data() + size_t(y) * s.zbuf->pitch)
                             : nullptr;
-    const bool zWrite = f.zWrite, fogOn = s.fog, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
+    const bool zWrite = f.zWrite, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
     const bool texAlpha = f.texAlpha, key = f.key;
     const uint8_t map = f.map, addrU = f.addrU, addrV = f.addrV;
     const uint32_t zFunc = s.zFunc, alphaFunc = s.alphaFunc, alphaRef = s.alphaRef;
@@ -569,6 +569,11 @@ void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, con
     const bool needAlpha = kTex || kBlend != kBlendNone || alphaTest;
     const uint16_t spanA = uint16_t(spanColour[0]), spanR = uint16_t(spanColour[1]), spanG = uint16_t(spanColour[2]),
                    spanB = uint16_t(spanColour[3]), spanF = uint16_t(spanColour[4]);
+    // A span of one colour that is white (or of no fog) leaves the texel (or the colour) as it is:
+    // Div255(255 x t) is t, so those passes are skipped.
+    const bool modulate = kShade || spanR != 255 || spanG != 255 || spanB != 255;
+    const bool modulateAlpha = map == kMapModulateAlpha && (kShade || spanA != 255);
+    const bool fogOn = s.fog && (kShade || spanF != 255);
     uint32_t drawn = 0;
     for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
@@ -643,11 +648,14 @@ void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, con
             if (map == kMapCopy) {
                 memcpy(ca, ta, sizeof ca), memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
             } else {
-                for (int i = 0; i < kChunk; i++)
-                    cr[i] = Div255Lane(uint16_t(cr[i] * tr[i])), cg[i] = Div255Lane(uint16_t(cg[i] * tg[i])),
-                    cb[i] = Div255Lane(uint16_t(cb[i] * tb[i]));
-                if (map == kMapModulateAlpha) for (int i = 0; i < kChunk; i++) ca[i] = Div255Lane(uint16_t(ca[i] * ta[i]));
-                else if (texAlpha) memcpy(ca, ta, sizeof ca);
+                if (modulate)
+                    for (int i = 0; i < kChunk; i++)
+                        cr[i] = Div255Lane(uint16_t(cr[i] * tr[i])), cg[i] = Div255Lane(uint16_t(cg[i] * tg[i])),
+                        cb[i] = Div255Lane(uint16_t(cb[i] * tb[i]));
+                else
+                    memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
+                if (modulateAlpha) for (int i = 0; i < kChunk; i++) ca[i] = Div255Lane(uint16_t(ca[i] * ta[i]));
+                else if (map == kMapModulateAlpha || texAlpha) memcpy(ca, ta, sizeof ca);
             }
         }
         if (alphaTest) {
