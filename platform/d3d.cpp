@@ -542,6 +542,30 @@ constexpr auto kLaneKeep = [] {
     return m;
 }();
 
+// The alpha values 0 .. 255 an alpha test passes, when they are one run lo .. hi (lo > hi: none),
+// found by trying every value; kept while the test's function and reference repeat.
+struct AlphaRun {
+    bool valid, run;
+    uint32_t func, ref;
+    uint16_t lo, hi;
+};
+thread_local AlphaRun tAlphaRun;
+
+const AlphaRun& AlphaRunOf(uint32_t func, uint32_t ref) {
+    AlphaRun& r = tAlphaRun;
+    if (r.valid && r.func == func && r.ref == ref) return r;
+    int lo = -1, hi = -1;
+    bool run = true;
+    for (uint32_t a = 0; a < 256; a++) {
+        if (!Compare(func, a * 257, ref)) continue;
+        if (lo < 0) lo = int(a);
+        else if (hi != int(a) - 1) run = false;
+        hi = int(a);
+    }
+    r = AlphaRun{true, run, func, ref, uint16_t(lo < 0 ? 1 : lo), uint16_t(lo < 0 ? 0 : hi)};
+    return r;
+}
+
 template <bool kTex, bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask, bool k565>
 void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
                  const uint32_t* spanColour) {
@@ -574,6 +598,9 @@ void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, con
     const bool modulate = kShade || spanR != 255 || spanG != 255 || spanB != 255;
     const bool modulateAlpha = map == kMapModulateAlpha && (kShade || spanA != 255);
     const bool fogOn = s.fog && (kShade || spanF != 255);
+    AlphaRun alphaRun{};
+    if (alphaTest && !opaqueOnly) alphaRun = AlphaRunOf(alphaFunc, alphaRef);
+    const uint16_t alphaLo = alphaRun.lo, alphaHi = alphaRun.hi;
     uint32_t drawn = 0;
     for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
@@ -661,6 +688,8 @@ void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, con
         if (alphaTest) {
             if (opaqueOnly)
                 for (int i = 0; i < kChunk; i++) keep[i] = ca[i] == 255 ? keep[i] : 0;
+            else if (alphaRun.run)
+                for (int i = 0; i < kChunk; i++) keep[i] = ca[i] >= alphaLo && ca[i] <= alphaHi ? keep[i] : 0;
             else
                 for (int i = 0; i < n; i++) keep[i] = Compare(alphaFunc, uint32_t(ca[i]) * 257, alphaRef) ? keep[i] : 0;
         }
