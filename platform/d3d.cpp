@@ -317,7 +317,7 @@ inline int32_t AddressAs(uint8_t mode, int32_t i, int32_t size) {
 inline uint64_t Lanes(uint32_t t) { return uint64_t(t & 0xFF00FF00u) << 24 | (t & 0x00FF00FFu); }
 
 // The reference's four weighted sums exactly (each row first, then the rows), four channels at once.
-inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t wx, uint32_t wy) {
+[[gnu::always_inline]] inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t wx, uint32_t wy) {
     constexpr uint64_t kLow = 0x0000FFFF0000FFFFull, kHalf = 0x0000800000008000ull,
                        kByte = 0x000000FF000000FFull;
     uint64_t top = Lanes(t00) * (256 - wx) + Lanes(t10) * wx;
@@ -329,8 +329,9 @@ inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11,
 
 // The texel colour at (u, v) as 0xAARRGGBB; false when the colour key removes the pixel.
 // kMask: both addresses wrap a power-of-two size (the usual texture), fixed at compile time.
+// Forced into the span: out of line, its call and the set-up's reloads cost as much as its work.
 template <bool kBilinearFilter, bool kMask>
-inline bool FastSample(const FastSetup& f, float u, float v, uint32_t* out) {
+[[gnu::always_inline]] inline bool FastSample(const FastSetup& f, float u, float v, uint32_t* out) {
     auto addrU = [&](int32_t i) { return kMask ? i & (f.tw - 1) : AddressAs(f.addrU, i, f.tw); };
     auto addrV = [&](int32_t i) { return kMask ? i & (f.th - 1) : AddressAs(f.addrV, i, f.th); };
     const uint32_t* tx = f.texels;
