@@ -409,6 +409,10 @@ void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, cons
     float q = at[kRhw], u = at[kU], v = at[kV], z = at[kZ];
     float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
     uint32_t drawn = 0;
+    // A span of one colour reads it once, not again after every store to the target.
+    const uint32_t spanA = kShade ? 0 : spanColour[0], spanR = kShade ? 0 : spanColour[1],
+                   spanG = kShade ? 0 : spanColour[2], spanB = kShade ? 0 : spanColour[3],
+                   spanFog = kShade ? 0 : spanColour[4];
     const bool depth = kDepth != kDepthNone || zWrite;
     const bool needAlpha = kTex || kBlend != kBlendNone || alphaTest;
     // Only the attributes this span reads are stepped (adding 0 is no step: it turns -0 to +0).
@@ -433,7 +437,7 @@ void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, cons
             ca = needAlpha ? ToByte(fa) : 255u;
             fog = fogOn ? ToByte(ff) : 255u;
         } else {
-            ca = spanColour[0], cr = spanColour[1], cg = spanColour[2], cb = spanColour[3], fog = spanColour[4];
+            ca = spanA, cr = spanR, cg = spanG, cb = spanB, fog = spanFog;
         }
         if (kTex) {
             float tu = u, tv = v;
