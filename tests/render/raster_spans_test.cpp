@@ -44,6 +44,15 @@ struct TwinDevices {
         fast.Draw(v, idx);
         *fastDrawn = gD3DPixelsDrawn;
     }
+    // Draws on both and expects the same pixel count, picture and depths; the fast count is given.
+    uint64_t DrawAlike(const std::vector<D3DTLVERTEX>& v, const std::vector<uint16_t>& idx) {
+        uint64_t plainDrawn = 0, fastDrawn = 0;
+        Draw(v, idx, &plainDrawn, &fastDrawn);
+        EXPECT_EQ(plainDrawn, fastDrawn);
+        EXPECT_TRUE(plain.target->pixels == fast.target->pixels);
+        EXPECT_TRUE(plain.zbuf->pixels == fast.zbuf->pixels);
+        return fastDrawn;
+    }
 };
 
 std::vector<uint16_t> RandomTexels(Random* rnd, int n, uint16_t key) {
@@ -127,11 +136,8 @@ TEST(RasterSpans, FastSpansDrawTheReferencePixelsOverRandomStates) {
                     for (uint16_t k : kQuadIndices) idx.push_back(uint16_t(b + k));
                 }
             }
-            uint64_t plainDrawn = 0, fastDrawn = 0;
-            d.Draw(v, idx, &plainDrawn, &fastDrawn);
-            ASSERT_EQ(plainDrawn, fastDrawn);
-            ASSERT_TRUE(d.plain.target->pixels == d.fast.target->pixels);
-            ASSERT_TRUE(d.plain.zbuf->pixels == d.fast.zbuf->pixels);
+            d.DrawAlike(v, idx);
+            if (HasFailure()) return;
         }
     }
 }
@@ -210,11 +216,7 @@ TEST(RasterSpans, PointSampledSpansAgreeAtTheirEdges) {
                 corner(x0, y), corner(x0 + float(n), y + 0.2f), corner(x0 + float(n) * 0.5f, y + 1.0f);
             }
         }
-        uint64_t plainDrawn = 0, fastDrawn = 0;
-        d.Draw(v, idx, &plainDrawn, &fastDrawn);
-        EXPECT_EQ(plainDrawn, fastDrawn);
-        EXPECT_TRUE(d.plain.target->pixels == d.fast.target->pixels);
-        EXPECT_TRUE(d.plain.zbuf->pixels == d.fast.zbuf->pixels);
+        d.DrawAlike(v, idx);
     }
 }
 
@@ -277,12 +279,7 @@ TEST(RasterSpans, BilinearSpansMatchTheReferenceFarOutAndAtEdges) {
                     }
                     for (uint16_t k : kQuadIndices) idx.push_back(uint16_t(4 * q + k));
                 }
-                uint64_t plainDrawn = 0, fastDrawn = 0;
-                d.Draw(v, idx, &plainDrawn, &fastDrawn);
-                EXPECT_GT(fastDrawn, 0u);
-                EXPECT_EQ(plainDrawn, fastDrawn);
-                EXPECT_TRUE(d.plain.target->pixels == d.fast.target->pixels);
-                EXPECT_TRUE(d.plain.zbuf->pixels == d.fast.zbuf->pixels);
+                EXPECT_GT(d.DrawAlike(v, idx), 0u);
             }
 }
 
@@ -305,11 +302,7 @@ TEST(RasterSpans, EveryTexelValueOfEveryFormatComesThroughAlike) {
             d.State(D3DRENDERSTATE_BLENDENABLE, 1);
             d.State(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
             d.State(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
-            uint64_t plainDrawn = 0, fastDrawn = 0;
-            d.Draw(Quad(0, 0, 256, 256, 0.5f, 1, 0xFFFFFFFF), kQuadIndices, &plainDrawn, &fastDrawn);
-            EXPECT_EQ(plainDrawn, fastDrawn);
-            EXPECT_EQ(fastDrawn, 65535u);  // all but the keyed texel
-            EXPECT_TRUE(d.plain.target->pixels == d.fast.target->pixels);
+            EXPECT_EQ(d.DrawAlike(Quad(0, 0, 256, 256, 0.5f, 1, 0xFFFFFFFF), kQuadIndices), 65535u);  // all but the keyed texel
         }
 }
 
@@ -346,11 +339,7 @@ TEST(RasterSpans, AFadeBlendsEveryTargetValueAlike) {
         d.State(D3DRENDERSTATE_FOGCOLOR, 0x00A05010u);
         std::vector<D3DTLVERTEX> quad = Quad(0, 0, 256, 256, 0.5f, 1, c.colour);
         for (D3DTLVERTEX& v : quad) v.specular = c.specular;
-        uint64_t plainDrawn = 0, fastDrawn = 0;
-        d.Draw(quad, kQuadIndices, &plainDrawn, &fastDrawn);
-        EXPECT_EQ(fastDrawn, 65536u);
-        EXPECT_EQ(plainDrawn, fastDrawn);
-        EXPECT_TRUE(d.plain.target->pixels == d.fast.target->pixels);
+        EXPECT_EQ(d.DrawAlike(quad, kQuadIndices), 65536u);
     }
 }
 
