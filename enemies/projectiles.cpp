@@ -47,6 +47,10 @@ const ShotColour gShotColours[16][2] = {
 
 namespace {
 
+// What a shot leaves of the pool for everything else play makes.
+constexpr int32_t kShotReserveBlocks = 64;
+constexpr uint32_t kShotReserveBytes = 64u << 10;
+
 constexpr int kForgetHooks = 8;
 void (*gForgetHooks[kForgetHooks])(const Projectile* p);
 
@@ -297,6 +301,15 @@ Projectile* NewProjectile(int16_t type) {
         DebugPrintf("NewProjectile: no projectile of type %d\n", type);
         return nullptr;
     }
+    // A level's vents fire for as long as it runs: a shot is not made when it would leave the
+    // pool too little for the rest of play, said once until shots fit again.
+    static bool poolFullSaid = false;
+    if (JallocSpareBlocks() < kShotReserveBlocks || !JallocCouldHold(kShotReserveBytes)) {
+        if (!poolFullSaid) DebugPrintf("NewProjectile: the memory pool has no room for another shot\n");
+        poolFullSaid = true;
+        return nullptr;
+    }
+    poolFullSaid = false;
     const ProjectileType& R = gProjectileTypes[type];
     uint8_t components = kCompBeh | kCompStats;
     if (R.actorFlags & (kActHitsWorld | kActHitsActors)) components |= kCompCol;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/gamestate.h"
@@ -18,6 +19,7 @@
 #include "player/playerblock.h"
 #include "player/water.h"
 #include "render/texbank.h"
+#include "support/log_capture.h"
 #include "world/actorlist.h"
 #include "world/actors.h"
 #include "world/effects.h"
@@ -222,6 +224,24 @@ TEST_F(Shots, CountersFollowLinkingAndFreeingEvenTwice) {
         EXPECT_EQ(gProjectileCountB, 0);
         EXPECT_EQ(gProjectileList.next, &gProjectileList);
     }
+}
+
+// Vents fire for ever: once the pool runs low no more shots are made, said once, instead of
+// ending the game through the pool's out-of-memory exit; shots come again as room returns.
+TEST_F(Shots, NoShotIsMadeWhenThePoolRunsLowAndShotsComeBackWithRoom) {
+    LogCapture log;
+    std::vector<void*> filler;
+    while (JallocSpareBlocks() > 60) filler.push_back(JallocStatic(16, 1, "Filler"));
+    EXPECT_EQ(NewProjectile(3), nullptr);
+    EXPECT_EQ(NewProjectile(3), nullptr);
+    const std::string text = log.Text(), line = "NewProjectile: the memory pool has no room for another shot";
+    EXPECT_NE(text.find(line), std::string::npos);
+    EXPECT_EQ(text.find(line), text.rfind(line));  // said once
+    EXPECT_NE(gGameState, GS_ERROR);
+    for (int i = 0; i < 10; i++) Jfree(&filler[filler.size() - 1 - size_t(i)]);
+    Projectile* p = Place(3, {0, 0, 0});
+    ASSERT_NE(p, nullptr);
+    FreeProjectile(p);
 }
 
 int gTicks = 0, gDeaths = 0;
