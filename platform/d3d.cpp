@@ -317,7 +317,7 @@ inline int32_t AddressAs(uint8_t mode, int32_t i, int32_t size) {
 inline uint64_t Lanes(uint32_t t) { return uint64_t(t & 0xFF00FF00u) << 24 | (t & 0x00FF00FFu); }
 
 // The reference's four weighted sums exactly (each row first, then the rows), four channels at once.
-[[gnu::always_inline]] inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t wx, uint32_t wy) {
+inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t wx, uint32_t wy) {
     constexpr uint64_t kLow = 0x0000FFFF0000FFFFull, kHalf = 0x0000800000008000ull,
                        kByte = 0x000000FF000000FFull;
     uint64_t top = Lanes(t00) * (256 - wx) + Lanes(t10) * wx;
@@ -327,30 +327,20 @@ inline uint64_t Lanes(uint32_t t) { return uint64_t(t & 0xFF00FF00u) << 24 | (t 
     return uint32_t(odd >> 32) << 24 | uint32_t(odd & 255) << 16 | uint32_t(even >> 32) << 8 | uint32_t(even & 255);
 }
 
-// What the sampler reads of a draw's texture, held by the span in locals for all its pixels.
-struct SpanTexture {
-    const uint32_t* texels;
-    int32_t tw, th;
-    float fw, fh;
-    uint8_t addrU, addrV;
-};
-
 // The texel colour at (u, v) as 0xAARRGGBB; false when the colour key removes the pixel.
 // kMask: both addresses wrap a power-of-two size (the usual texture), fixed at compile time.
-// kKey: the texture has a colour key and it is on, known per draw.
-// Forced into the span: out of line, its call and the set-up's reloads cost as much as its work.
-template <bool kBilinearFilter, bool kMask, bool kKey>
-[[gnu::always_inline]] inline bool FastSample(const SpanTexture& f, float u, float v, uint32_t* out) {
+template <bool kBilinearFilter, bool kMask>
+inline bool FastSample(const FastSetup& f, float u, float v, uint32_t* out) {
     auto addrU = [&](int32_t i) { return kMask ? i & (f.tw - 1) : AddressAs(f.addrU, i, f.tw); };
     auto addrV = [&](int32_t i) { return kMask ? i & (f.th - 1) : AddressAs(f.addrV, i, f.th); };
     const uint32_t* tx = f.texels;
     const int32_t tw = f.tw;
     float fu = u * f.fw, fv = v * f.fh;
     uint32_t nearest = 0;
-    if (!kBilinearFilter || kKey) {
+    if (!kBilinearFilter || f.key) {
         int32_t nx = addrU(FloorToInt(fu)), ny = addrV(FloorToInt(fv));
         nearest = tx[size_t(ny) * size_t(tw) + size_t(nx)];
-        if (kKey && nearest == kKeyedTexel) return false;
+        if (f.key && nearest == kKeyedTexel) return false;
         if (!kBilinearFilter) {
             *out = nearest;
             return true;
@@ -363,7 +353,7 @@ template <bool kBilinearFilter, bool kMask, bool kKey>
     const uint32_t* rowA = tx + size_t(addrV(y0)) * size_t(tw);
     const uint32_t* rowB = tx + size_t(addrV(y0 + 1)) * size_t(tw);
     uint32_t t00 = rowA[xa], t10 = rowA[xb], t01 = rowB[xa], t11 = rowB[xb];
-    if (kKey) {
+    if (f.key) {
         // Keyed neighbours take the nearest texel's colour, so no key colour bleeds in.
         t00 = t00 == kKeyedTexel ? nearest : t00, t10 = t10 == kKeyedTexel ? nearest : t10;
         t01 = t01 == kKeyedTexel ? nearest : t01, t11 = t11 == kKeyedTexel ? nearest : t11;
@@ -390,8 +380,7 @@ inline uint16_t PackTarget(uint32_t r, uint32_t g, uint32_t b) {
 
 // One span with the states that cost most fixed at compile time; the rest are read once into
 // locals, so their branches go the same way for the whole span.
-template <bool kTex, bool kPersp, bool kBilinearFilter, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask, bool k565,
-          bool kKey>
+template <bool kTex, bool kPersp, bool kBilinearFilter, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask, bool k565>
 void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
                 const uint32_t* spanColour) {
     const DrawSetup& s = *f.s;
@@ -401,7 +390,6 @@ void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, cons
     const bool zWrite = f.zWrite, fogOn = s.fog, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
     const bool texAlpha = f.texAlpha;
     const uint8_t map = f.map;
-    const SpanTexture tex{f.texels, f.tw, f.th, f.fw, f.fh, f.addrU, f.addrV};
     const uint32_t zFunc = s.zFunc, alphaFunc = s.alphaFunc, alphaRef = s.alphaRef;
     const uint32_t fogR = s.fogR, fogG = s.fogG, fogB = s.fogB, srcBlend = s.srcBlend, destBlend = s.destBlend;
     const float dq = dx[kRhw], du = dx[kU], dv = dx[kV], dz = dx[kZ];
@@ -409,10 +397,6 @@ void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, cons
     float q = at[kRhw], u = at[kU], v = at[kV], z = at[kZ];
     float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
     uint32_t drawn = 0;
-    // A span of one colour reads it once, not again after every store to the target.
-    const uint32_t spanA = kShade ? 0 : spanColour[0], spanR = kShade ? 0 : spanColour[1],
-                   spanG = kShade ? 0 : spanColour[2], spanB = kShade ? 0 : spanColour[3],
-                   spanFog = kShade ? 0 : spanColour[4];
     const bool depth = kDepth != kDepthNone || zWrite;
     const bool needAlpha = kTex || kBlend != kBlendNone || alphaTest;
     // Only the attributes this span reads are stepped (adding 0 is no step: it turns -0 to +0).
@@ -437,7 +421,7 @@ void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, cons
             ca = needAlpha ? ToByte(fa) : 255u;
             fog = fogOn ? ToByte(ff) : 255u;
         } else {
-            ca = spanA, cr = spanR, cg = spanG, cb = spanB, fog = spanFog;
+            ca = spanColour[0], cr = spanColour[1], cg = spanColour[2], cb = spanColour[3], fog = spanColour[4];
         }
         if (kTex) {
             float tu = u, tv = v;
@@ -446,7 +430,7 @@ void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, cons
                 tu *= w, tv *= w;
             }
             uint32_t t;
-            if (!FastSample<kBilinearFilter, kMask, kKey>(tex, tu, tv, &t)) continue;
+            if (!FastSample<kBilinearFilter, kMask>(f, tu, tv, &t)) continue;
             uint32_t ta = t >> 24, tr = (t >> 16) & 255, tg = (t >> 8) & 255, tb = t & 255;
             if (map == kMapCopy) {
                 cr = tr, cg = tg, cb = tb, ca = ta;
@@ -762,12 +746,9 @@ void FastSpan(const FastSetup& f, int y, int x0, int x1, const float* at, const 
         if (f.is565) ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask, true>(f, y, x0, x1, at, dx, spanColour);
         else ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask, false>(f, y, x0, x1, at, dx, spanColour);
     } else if (f.is565) {
-        if (f.key) FastSpanOn<kTex, kPersp, kBilinearFilter, kDepth, kBlend, kShade, kMask, true, true>(f, y, x0, x1, at, dx, spanColour);
-        else FastSpanOn<kTex, kPersp, kBilinearFilter, kDepth, kBlend, kShade, kMask, true, false>(f, y, x0, x1, at, dx, spanColour);
-    } else if (f.key) {
-        FastSpanOn<kTex, kPersp, kBilinearFilter, kDepth, kBlend, kShade, kMask, false, true>(f, y, x0, x1, at, dx, spanColour);
+        FastSpanOn<kTex, kPersp, kBilinearFilter, kDepth, kBlend, kShade, kMask, true>(f, y, x0, x1, at, dx, spanColour);
     } else {
-        FastSpanOn<kTex, kPersp, kBilinearFilter, kDepth, kBlend, kShade, kMask, false, false>(f, y, x0, x1, at, dx, spanColour);
+        FastSpanOn<kTex, kPersp, kBilinearFilter, kDepth, kBlend, kShade, kMask, false>(f, y, x0, x1, at, dx, spanColour);
     }
 }
 
