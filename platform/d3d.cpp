@@ -511,16 +511,15 @@ inline uint16_t Div255Lane(uint16_t x) {
     return uint16_t(uint16_t(y + (y >> 8)) >> 8);
 }
 
-// Several attributes over a chunk at once: lane k of each pixel's values is the last pixel's plus
-// attribute k's step, so every attribute keeps its own chain of additions as the reference adds
-// them, while one vector addition steps them all (the rows at and dx are laid out so).
-template <int kLanes>
-inline void Chains(float* value, const float* step, float (*out)[kLanes]) {
-#pragma GCC unroll 8
-    for (int i = 0; i < kChunk; i++) {
-        for (int k = 0; k < kLanes; k++) out[i][k] = value[k];
-        for (int k = 0; k < kLanes; k++) value[k] += step[k];
-    }
+// One attribute over a chunk, each value the last plus the step as the reference adds it; written
+// out in full so the compiler builds the chunk's values in vector registers (a vector load of
+// values stored one by one would wait for the stores).
+inline void Chain(float* value, float step, float* out) {
+    static_assert(kChunk == 8);
+    float a0 = *value, a1 = a0 + step, a2 = a1 + step, a3 = a2 + step;
+    float a4 = a3 + step, a5 = a4 + step, a6 = a5 + step, a7 = a6 + step;
+    out[0] = a0, out[1] = a1, out[2] = a2, out[3] = a3, out[4] = a4, out[5] = a5, out[6] = a6, out[7] = a7;
+    *value = a7 + step;
 }
 
 // A chunk's texels, fetched one by one (there is no gather) into values the compiler packs in
@@ -542,30 +541,6 @@ constexpr auto kLaneKeep = [] {
     return m;
 }();
 
-// The alpha values 0 .. 255 an alpha test passes, when they are one run lo .. hi (lo > hi: none),
-// found by trying every value; kept while the test's function and reference repeat.
-struct AlphaRun {
-    bool valid, run;
-    uint32_t func, ref;
-    uint16_t lo, hi;
-};
-thread_local AlphaRun tAlphaRun;
-
-const AlphaRun& AlphaRunOf(uint32_t func, uint32_t ref) {
-    AlphaRun& r = tAlphaRun;
-    if (r.valid && r.func == func && r.ref == ref) return r;
-    int lo = -1, hi = -1;
-    bool run = true;
-    for (uint32_t a = 0; a < 256; a++) {
-        if (!Compare(func, a * 257, ref)) continue;
-        if (lo < 0) lo = int(a);
-        else if (hi != int(a) - 1) run = false;
-        hi = int(a);
-    }
-    r = AlphaRun{true, run, func, ref, uint16_t(lo < 0 ? 1 : lo), uint16_t(lo < 0 ? 0 : hi)};
-    return r;
-}
-
 template <bool kTex, bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask, bool k565>
 void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
                  const uint32_t* spanColour) {
@@ -573,7 +548,7 @@ void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, con
     uint16_t* row = reinterpret_cast<uint16_t*>(s.target->pixels.data() + size_t(y) * s.target->pitch);
     uint16_t* zrow = s.zbuf ? reinterpret_cast<uint16_t*>(s.zbuf->pixels.data() + size_t(y) * s.zbuf->pitch)
                             : nullptr;
-    const bool zWrite = f.zWrite, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
+    const bool zWrite = f.zWrite, fogOn = s.fog, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
     const bool texAlpha = f.texAlpha, key = f.key;
     const uint8_t map = f.map, addrU = f.addrU, addrV = f.addrV;
     const uint32_t zFunc = s.zFunc, alphaFunc = s.alphaFunc, alphaRef = s.alphaRef;
@@ -583,43 +558,25 @@ void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, con
     const int32_t tw = f.tw, th = f.th, mu = f.tw - 1, mv = f.th - 1;
     const int rowShift = kMask ? std::countr_zero(uint32_t(tw)) : 0;
     const float fw = f.fw, fh = f.fh;
-    // The stepped attributes in two groups of lanes: rhw, u, v, z, then the colours and fog (the
-    // rows are padded to kAttrLanes). Lanes a span does not read are stepped too but never read.
-    static_assert(kRhw == 0 && kU == 1 && kV == 2 && kZ == 3 && kR == 4 && kFog == 8 && kAttrLanes == 12);
-    float place[4], colour[8], placeStep[4], colourStep[8];
-    memcpy(place, at, sizeof place), memcpy(placeStep, dx, sizeof placeStep);
-    memcpy(colour, at + kR, sizeof colour), memcpy(colourStep, dx + kR, sizeof colourStep);
+    const float dq = dx[kRhw], du = dx[kU], dv = dx[kV], dz = dx[kZ];
+    const float dr = dx[kR], dg = dx[kG], db = dx[kB], da = dx[kA], df = dx[kFog];
+    float q = at[kRhw], u = at[kU], v = at[kV], z = at[kZ];
+    float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
     const bool depth = kDepth != kDepthNone || zWrite;
     const bool needAlpha = kTex || kBlend != kBlendNone || alphaTest;
     const uint16_t spanA = uint16_t(spanColour[0]), spanR = uint16_t(spanColour[1]), spanG = uint16_t(spanColour[2]),
                    spanB = uint16_t(spanColour[3]), spanF = uint16_t(spanColour[4]);
-    // A span of one colour that is white (or of no fog) leaves the texel (or the colour) as it is:
-    // Div255(255 x t) is t, so those passes are skipped.
-    const bool modulate = kShade || spanR != 255 || spanG != 255 || spanB != 255;
-    const bool modulateAlpha = map == kMapModulateAlpha && (kShade || spanA != 255);
-    const bool fogOn = s.fog && (kShade || spanF != 255);
-    AlphaRun alphaRun{};
-    if (alphaTest && !opaqueOnly) alphaRun = AlphaRunOf(alphaFunc, alphaRef);
-    const uint16_t alphaLo = alphaRun.lo, alphaHi = alphaRun.hi;
     uint32_t drawn = 0;
     for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
         float qs[kChunk], us[kChunk], vs[kChunk], zs[kChunk];
         float rs[kChunk], gs[kChunk], bs[kChunk], as[kChunk], fs[kChunk];
-        // The chains, one step a pixel. The last chunk steps past the span's end too: those
-        // pixels are worked out, never written.
-        if (kTex || depth) {
-            float p[kChunk][4];
-            Chains<4>(place, placeStep, p);
-            for (int i = 0; i < kChunk; i++) qs[i] = p[i][kRhw], us[i] = p[i][kU], vs[i] = p[i][kV], zs[i] = p[i][kZ];
-        }
-        if constexpr (kShade) {
-            float c[kChunk][8];
-            Chains<8>(colour, colourStep, c);
-            for (int i = 0; i < kChunk; i++)
-                rs[i] = c[i][kR - kR], gs[i] = c[i][kG - kR], bs[i] = c[i][kB - kR], as[i] = c[i][kA - kR],
-                fs[i] = c[i][kFog - kR];
-        }
+        // The chains, one step a pixel (only those this span reads: adding 0 turns -0 to +0). The
+        // last chunk steps past the span's end too: those lanes are worked out, never written.
+        if constexpr (kPersp) Chain(&q, dq, qs);
+        if constexpr (kTex) Chain(&u, du, us), Chain(&v, dv, vs);
+        if (depth) Chain(&z, dz, zs);
+        if constexpr (kShade) Chain(&fr, dr, rs), Chain(&fg, dg, gs), Chain(&fb, db, bs), Chain(&fa, da, as), Chain(&ff, df, fs);
         // The target is read only where a blend or a partly drawn chunk needs it: its rows are
         // seldom in the cache, and a store does not wait for its line as a load does.
         uint16_t old[kChunk] = {}, zold[kChunk] = {}, zq[kChunk] = {}, keep[kChunk];
@@ -675,21 +632,16 @@ void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, con
             if (map == kMapCopy) {
                 memcpy(ca, ta, sizeof ca), memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
             } else {
-                if (modulate)
-                    for (int i = 0; i < kChunk; i++)
-                        cr[i] = Div255Lane(uint16_t(cr[i] * tr[i])), cg[i] = Div255Lane(uint16_t(cg[i] * tg[i])),
-                        cb[i] = Div255Lane(uint16_t(cb[i] * tb[i]));
-                else
-                    memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
-                if (modulateAlpha) for (int i = 0; i < kChunk; i++) ca[i] = Div255Lane(uint16_t(ca[i] * ta[i]));
-                else if (map == kMapModulateAlpha || texAlpha) memcpy(ca, ta, sizeof ca);
+                for (int i = 0; i < kChunk; i++)
+                    cr[i] = Div255Lane(uint16_t(cr[i] * tr[i])), cg[i] = Div255Lane(uint16_t(cg[i] * tg[i])),
+                    cb[i] = Div255Lane(uint16_t(cb[i] * tb[i]));
+                if (map == kMapModulateAlpha) for (int i = 0; i < kChunk; i++) ca[i] = Div255Lane(uint16_t(ca[i] * ta[i]));
+                else if (texAlpha) memcpy(ca, ta, sizeof ca);
             }
         }
         if (alphaTest) {
             if (opaqueOnly)
                 for (int i = 0; i < kChunk; i++) keep[i] = ca[i] == 255 ? keep[i] : 0;
-            else if (alphaRun.run)
-                for (int i = 0; i < kChunk; i++) keep[i] = ca[i] >= alphaLo && ca[i] <= alphaHi ? keep[i] : 0;
             else
                 for (int i = 0; i < n; i++) keep[i] = Compare(alphaFunc, uint32_t(ca[i]) * 257, alphaRef) ? keep[i] : 0;
         }

@@ -153,31 +153,25 @@ TEST(RasterSpans, PointSampledSpansAgreeAtTheirEdges) {
         bool persp, wrap, gouraud, blend, fog;
         uint32_t zFunc;
         int tex;  // 0 none, 1 64 x 64 keyed, 2 13 x 6 (no power of two)
-        uint32_t colour;  // every corner's colour, with fog of 255 (0: random corners)
     };
     const Case cases[] = {
-        {1.0f, 0, 0, true, true, false, false, false, D3DCMP_GREATER, 1, 0},
-        {1.0f, 0, 0, true, true, true, false, true, D3DCMP_GREATER, 1, 0},
-        {1.0f, 0, 0, true, true, true, true, false, D3DCMP_GREATER, 1, 0},
-        {3.0e9f, 0, 0, true, true, false, false, false, D3DCMP_GREATER, 1, 0},
-        {3.0e9f, 0, 0, false, false, true, false, false, D3DCMP_LESSEQUAL, 2, 0},
-        {1.0e7f, 0, 0, false, true, true, true, true, D3DCMP_ALWAYS, 2, 0},
-        {1.0f, 0, 1.0e-4f, true, true, true, true, true, D3DCMP_GREATER, 1, 0},
-        {1.0f, 0, 1.0e-6f, false, false, true, false, false, D3DCMP_GREATER, 2, 0},
-        {1.0f, 0, 0, false, true, true, false, true, D3DCMP_GREATER, 0, 0},
-        {1.0f, 0, 0, false, true, false, true, false, D3DCMP_NOTEQUAL, 0, 0},
-        {1.0f, 0, 1.0e-5f, false, true, true, true, false, D3DCMP_GREATER, 0, 0},
-        {1.0e33f, 3.0e38f, 1.0e-6f, true, true, true, false, false, D3DCMP_GREATER, 1, 0},
-        {1.0e33f, 1.0e33f, 1.0e-6f, false, false, true, true, true, D3DCMP_LESS, 2, 0},
-        // Corners of one colour: white (the texel as it is, fog of 255 as none) and white at half alpha.
-        {1.0f, 0, 0, true, true, false, false, true, D3DCMP_GREATER, 1, 0xFFFFFFFFu},
-        {1.0f, 0, 0, true, true, true, true, true, D3DCMP_GREATER, 1, 0xFFFFFFFFu},
-        {1.0f, 0, 0, false, true, false, true, false, D3DCMP_GREATER, 2, 0x80FFFFFFu},
-        {1.0f, 0, 0, true, true, false, true, true, D3DCMP_GREATER, 0, 0xFFFFFFFFu},
+        {1.0f, 0, 0, true, true, false, false, false, D3DCMP_GREATER, 1},
+        {1.0f, 0, 0, true, true, true, false, true, D3DCMP_GREATER, 1},
+        {1.0f, 0, 0, true, true, true, true, false, D3DCMP_GREATER, 1},
+        {3.0e9f, 0, 0, true, true, false, false, false, D3DCMP_GREATER, 1},
+        {3.0e9f, 0, 0, false, false, true, false, false, D3DCMP_LESSEQUAL, 2},
+        {1.0e7f, 0, 0, false, true, true, true, true, D3DCMP_ALWAYS, 2},
+        {1.0f, 0, 1.0e-4f, true, true, true, true, true, D3DCMP_GREATER, 1},
+        {1.0f, 0, 1.0e-6f, false, false, true, false, false, D3DCMP_GREATER, 2},
+        {1.0f, 0, 0, false, true, true, false, true, D3DCMP_GREATER, 0},
+        {1.0f, 0, 0, false, true, false, true, false, D3DCMP_NOTEQUAL, 0},
+        {1.0f, 0, 1.0e-5f, false, true, true, true, false, D3DCMP_GREATER, 0},
+        {1.0e33f, 3.0e38f, 1.0e-6f, true, true, true, false, false, D3DCMP_GREATER, 1},
+        {1.0e33f, 1.0e33f, 1.0e-6f, false, false, true, true, true, D3DCMP_LESS, 2},
     };
     Random rnd{99};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.uvScale << " " << c.sliver << " " << c.tex << " " << c.zFunc << " " << c.colour);
+        SCOPED_TRACE(testing::Message() << c.uvScale << " " << c.sliver << " " << c.tex << " " << c.zFunc);
         const int w = 64, h = 48;
         TwinDevices d(w, h, kFmt565);
         d.Fill(&rnd);
@@ -198,7 +192,7 @@ TEST(RasterSpans, PointSampledSpansAgreeAtTheirEdges) {
         std::vector<D3DTLVERTEX> v;
         std::vector<uint16_t> idx;
         auto corner = [&](float x, float y) {
-            D3DTLVERTEX p = RandomVertex(&rnd, w, h, c.colour != 0, c.colour, 0xFF000000u);
+            D3DTLVERTEX p = RandomVertex(&rnd, w, h, false, 0, 0);
             p.sx = x, p.sy = y;
             p.tu = rnd.Range(-c.uvScale, c.uvScale), p.tv = rnd.Range(-c.uvScale, c.uvScale);
             if (c.zScale) p.sz = rnd.Range(-c.zScale, c.zScale);
