@@ -133,6 +133,11 @@ enum { kRhw, kU, kV, kZ, kR, kG, kB, kA, kFog, kAttrCount };
 // are worked out in vector lanes.
 constexpr int kAttrLanes = 12;
 
+// Row y of a 16-bit surface, or null where there is no surface.
+inline uint16_t* Row16(DDSurface* s, int y) {
+    return s ? reinterpret_cast<uint16_t*>(s->pixels.data() + size_t(y) * size_t(s->pitch)) : nullptr;
+}
+
 inline uint16_t ReadTexel(const DDSurface* t, int x, int y) {
     const uint8_t* p = t->pixels.data() + size_t(y) * size_t(t->pitch) + size_t(x) * 2;
     return uint16_t(p[0] | p[1] << 8);
@@ -179,10 +184,8 @@ inline bool Sample(const DrawSetup& s, float u, float v, Texel* out) {
 template <bool kTex, bool kPersp, bool kBilinear>
 void ReferenceSpan(const DrawSetup& s, int y, int x0, int x1, const float* at, const float* dx,
                    const uint32_t* flatColour) {
-    uint16_t* row = reinterpret_cast<uint16_t*>(s.target->pixels.data() + size_t(y) * s.target->pitch);
-    uint16_t* zrow =
-        s.zbuf ? reinterpret_cast<uint16_t*>(s.zbuf->pixels.data() + size_t(y) * s.zbuf->pitch)
-               : nullptr;
+    uint16_t* row = Row16(s.target, y);
+    uint16_t* zrow = Row16(s.zbuf, y);
     float a[kAttrCount];
     memcpy(a, at, sizeof a);
     for (int x = x0; x < x1; x++) {
@@ -327,24 +330,20 @@ inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11,
     return uint32_t(odd >> 32) << 24 | uint32_t(odd & 255) << 16 | uint32_t(even >> 32) << 8 | uint32_t(even & 255);
 }
 
-// The texel colour at (u, v) as 0xAARRGGBB; false when the colour key removes the pixel.
+// The filtered texel colour at (u, v) as 0xAARRGGBB; false when the colour key removes the pixel.
 // kMask: both addresses wrap a power-of-two size (the usual texture), fixed at compile time.
-template <bool kBilinearFilter, bool kMask>
-inline bool FastSample(const FastSetup& f, float u, float v, uint32_t* out) {
+template <bool kMask>
+inline bool BilinearSample(const FastSetup& f, float u, float v, uint32_t* out) {
     auto addrU = [&](int32_t i) { return kMask ? i & (f.tw - 1) : AddressAs(f.addrU, i, f.tw); };
     auto addrV = [&](int32_t i) { return kMask ? i & (f.th - 1) : AddressAs(f.addrV, i, f.th); };
     const uint32_t* tx = f.texels;
     const int32_t tw = f.tw;
     float fu = u * f.fw, fv = v * f.fh;
     uint32_t nearest = 0;
-    if (!kBilinearFilter || f.key) {
+    if (f.key) {
         int32_t nx = addrU(FloorToInt(fu)), ny = addrV(FloorToInt(fv));
         nearest = tx[size_t(ny) * size_t(tw) + size_t(nx)];
-        if (f.key && nearest == kKeyedTexel) return false;
-        if (!kBilinearFilter) {
-            *out = nearest;
-            return true;
-        }
+        if (nearest == kKeyedTexel) return false;
     }
     float bx = fu - 0.5f, by = fv - 0.5f;
     int32_t x0 = FloorToInt(bx), y0 = FloorToInt(by);
@@ -378,15 +377,14 @@ inline uint16_t PackTarget(uint32_t r, uint32_t g, uint32_t b) {
     return k565 ? uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3) : uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
 }
 
-// One span with the states that cost most fixed at compile time; the rest are read once into
-// locals, so their branches go the same way for the whole span.
-template <bool kTex, bool kPersp, bool kBilinearFilter, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask, bool k565>
-void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
+// One bilinear span with the states that cost most fixed at compile time; the rest are read once
+// into locals, so their branches go the same way for the whole span.
+template <bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask, bool k565>
+void BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
                 const uint32_t* spanColour) {
     const DrawSetup& s = *f.s;
-    uint16_t* row = reinterpret_cast<uint16_t*>(s.target->pixels.data() + size_t(y) * s.target->pitch);
-    uint16_t* zrow = s.zbuf ? reinterpret_cast<uint16_t*>(s.zbuf->pixels.data() + size_t(y) * s.zbuf->pitch)
-                            : nullptr;
+    uint16_t* row = Row16(s.target, y);
+    uint16_t* zrow = Row16(s.zbuf, y);
     const bool zWrite = f.zWrite, fogOn = s.fog, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
     const bool texAlpha = f.texAlpha;
     const uint8_t map = f.map;
@@ -398,11 +396,10 @@ void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, cons
     float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
     uint32_t drawn = 0;
     const bool depth = kDepth != kDepthNone || zWrite;
-    const bool needAlpha = kTex || kBlend != kBlendNone || alphaTest;
     // Only the attributes this span reads are stepped (adding 0 is no step: it turns -0 to +0).
     auto step = [&] {
         if constexpr (kPersp) q += dq;
-        if constexpr (kTex) u += du, v += dv;
+        u += du, v += dv;
         if (depth) z += dz;
         if constexpr (kShade) fr += dr, fg += dg, fb += db, fa += da, ff += df;
     };
@@ -418,27 +415,25 @@ void FastSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, cons
         if (kShade) {
             // Alpha and fog are converted only where the span reads them.
             cr = ToByte(fr), cg = ToByte(fg), cb = ToByte(fb);
-            ca = needAlpha ? ToByte(fa) : 255u;
+            ca = ToByte(fa);
             fog = fogOn ? ToByte(ff) : 255u;
         } else {
             ca = spanColour[0], cr = spanColour[1], cg = spanColour[2], cb = spanColour[3], fog = spanColour[4];
         }
-        if (kTex) {
-            float tu = u, tv = v;
-            if (kPersp) {
-                float w = 1.0f / q;
-                tu *= w, tv *= w;
-            }
-            uint32_t t;
-            if (!FastSample<kBilinearFilter, kMask>(f, tu, tv, &t)) continue;
-            uint32_t ta = t >> 24, tr = (t >> 16) & 255, tg = (t >> 8) & 255, tb = t & 255;
-            if (map == kMapCopy) {
-                cr = tr, cg = tg, cb = tb, ca = ta;
-            } else {
-                cr = Div255(cr * tr), cg = Div255(cg * tg), cb = Div255(cb * tb);
-                if (map == kMapModulateAlpha) ca = Div255(ca * ta);
-                else if (texAlpha) ca = ta;
-            }
+        float tu = u, tv = v;
+        if (kPersp) {
+            float w = 1.0f / q;
+            tu *= w, tv *= w;
+        }
+        uint32_t t;
+        if (!BilinearSample<kMask>(f, tu, tv, &t)) continue;
+        uint32_t ta = t >> 24, tr = (t >> 16) & 255, tg = (t >> 8) & 255, tb = t & 255;
+        if (map == kMapCopy) {
+            cr = tr, cg = tg, cb = tb, ca = ta;
+        } else {
+            cr = Div255(cr * tr), cg = Div255(cg * tg), cb = Div255(cb * tb);
+            if (map == kMapModulateAlpha) ca = Div255(ca * ta);
+            else if (texAlpha) ca = ta;
         }
         if (alphaTest && (opaqueOnly ? ca != 255 : !Compare(alphaFunc, ca * 257, alphaRef))) continue;
         if (fogOn) {
@@ -545,9 +540,8 @@ template <bool kTex, bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, b
 void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
                  const uint32_t* spanColour) {
     const DrawSetup& s = *f.s;
-    uint16_t* row = reinterpret_cast<uint16_t*>(s.target->pixels.data() + size_t(y) * s.target->pitch);
-    uint16_t* zrow = s.zbuf ? reinterpret_cast<uint16_t*>(s.zbuf->pixels.data() + size_t(y) * s.zbuf->pitch)
-                            : nullptr;
+    uint16_t* row = Row16(s.target, y);
+    uint16_t* zrow = Row16(s.zbuf, y);
     const bool zWrite = f.zWrite, fogOn = s.fog, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
     const bool texAlpha = f.texAlpha, key = f.key;
     const uint8_t map = f.map, addrU = f.addrU, addrV = f.addrV;
@@ -698,9 +692,9 @@ void FastSpan(const FastSetup& f, int y, int x0, int x1, const float* at, const 
         if (f.is565) ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask, true>(f, y, x0, x1, at, dx, spanColour);
         else ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask, false>(f, y, x0, x1, at, dx, spanColour);
     } else if (f.is565) {
-        FastSpanOn<kTex, kPersp, kBilinearFilter, kDepth, kBlend, kShade, kMask, true>(f, y, x0, x1, at, dx, spanColour);
+        BilinearSpanOn<kPersp, kDepth, kBlend, kShade, kMask, true>(f, y, x0, x1, at, dx, spanColour);
     } else {
-        FastSpanOn<kTex, kPersp, kBilinearFilter, kDepth, kBlend, kShade, kMask, false>(f, y, x0, x1, at, dx, spanColour);
+        BilinearSpanOn<kPersp, kDepth, kBlend, kShade, kMask, false>(f, y, x0, x1, at, dx, spanColour);
     }
 }
 
@@ -777,9 +771,8 @@ template <bool k565>
 bool ToneSpan(const FastSetup& f, uint8_t blend, bool build, int y, int x0, int x1, const float* at,
               const float* dx, const uint32_t* spanColour) {
     const DrawSetup& s = *f.s;
-    uint16_t* row = reinterpret_cast<uint16_t*>(s.target->pixels.data() + size_t(y) * s.target->pitch);
-    uint16_t* zrow = s.zbuf ? reinterpret_cast<uint16_t*>(s.zbuf->pixels.data() + size_t(y) * s.zbuf->pitch)
-                            : nullptr;
+    uint16_t* row = Row16(s.target, y);
+    uint16_t* zrow = Row16(s.zbuf, y);
     uint32_t ca = spanColour[0], cr = spanColour[1], cg = spanColour[2], cb = spanColour[3], fog = spanColour[4];
     if (s.alphaTest && !Compare(s.alphaFunc, ca * 257, s.alphaRef)) return true;
     ToneTables& t = tTone;
