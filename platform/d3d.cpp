@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/d3d_spans.h"
 #include "platform/plat_log.h"
 
 uint64_t gD3DPixelsDrawn = 0;
@@ -21,131 +22,14 @@ int gD3DBandThreads = int(std::min(std::max(std::thread::hardware_concurrency(),
 
 namespace {
 
+using namespace spans;
+
 // Pixels written by this thread's spans during its band of a draw.
 thread_local uint64_t tBandPixels = 0;
 
 constexpr uint32_t kMaxTextures = 16384;
 DDSurface* gTextureSlots[kMaxTextures];  // handle h names slot h - 1
 constexpr float kMaxCoord = 1048576.0f;   // screen positions beyond this are refused
-
-// Exact round(x / 255) for x in 0 .. 255 * 255 * 2.
-inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
-
-struct Texel {
-    uint32_t a, r, g, b;
-};
-
-inline Texel Expand(DDFormat f, uint32_t p) {
-    Texel t;
-    switch (f) {
-        case kFmt565:
-            t.a = 255, t.r = p >> 11, t.g = (p >> 5) & 63, t.b = p & 31;
-            t.r = t.r << 3 | t.r >> 2, t.g = t.g << 2 | t.g >> 4, t.b = t.b << 3 | t.b >> 2;
-            break;
-        case kFmt4444:
-            t.a = (p >> 12) * 17, t.r = ((p >> 8) & 15) * 17, t.g = ((p >> 4) & 15) * 17,
-            t.b = (p & 15) * 17;
-            break;
-        default:  // 555 and 1555
-            t.a = (f == kFmt1555 && !(p & 0x8000)) ? 0 : 255;
-            t.r = (p >> 10) & 31, t.g = (p >> 5) & 31, t.b = p & 31;
-            t.r = t.r << 3 | t.r >> 2, t.g = t.g << 3 | t.g >> 2, t.b = t.b << 3 | t.b >> 2;
-            break;
-    }
-    return t;
-}
-
-inline uint16_t Pack(DDFormat f, uint32_t r, uint32_t g, uint32_t b) {
-    if (f == kFmt565) return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
-    return uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
-}
-
-inline bool Compare(uint32_t func, uint32_t value, uint32_t ref) {
-    switch (func) {
-        case D3DCMP_NEVER: return false;
-        case D3DCMP_LESS: return value < ref;
-        case D3DCMP_EQUAL: return value == ref;
-        case D3DCMP_LESSEQUAL: return value <= ref;
-        case D3DCMP_GREATER: return value > ref;
-        case D3DCMP_NOTEQUAL: return value != ref;
-        case D3DCMP_GREATEREQUAL: return value >= ref;
-        default: return true;
-    }
-}
-
-inline uint32_t BlendFactor(uint32_t mode, uint32_t alpha) {
-    switch (mode) {
-        case D3DBLEND_ZERO: return 0;
-        case D3DBLEND_SRCALPHA: return alpha;
-        case D3DBLEND_INVSRCALPHA: return 255 - alpha;
-        default: return 255;
-    }
-}
-
-inline int FloorToInt(float v) {
-    if (!(v > -1073741824.0f)) return -1073741824;
-    if (!(v < 1073741824.0f)) return 1073741824;
-    int i = int(v);
-    return float(i) > v ? i - 1 : i;
-}
-
-inline int Address(int i, int size, bool clamp) {
-    if (clamp) return i < 0 ? 0 : (i >= size ? size - 1 : i);
-    if ((size & (size - 1)) == 0) return i & (size - 1);  // the usual power-of-two texture
-    int m = i % size;
-    return m < 0 ? m + size : m;
-}
-
-// Rounded and clamped; NaN (from a sliver triangle's huge gradients) counts as 0.
-inline uint32_t ToByte(float v) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= 255.0f) return 255;
-    return uint32_t(v + 0.5f);
-}
-
-inline uint32_t Weight(float fraction) {
-    if (!(fraction > 0.0f)) return 0;
-    if (fraction >= 1.0f) return 256;
-    return uint32_t(fraction * 256.0f);
-}
-
-// Everything a pixel needs from the states, read once per draw.
-struct DrawSetup {
-    const DDSurface* tex;
-    bool clampU, clampV, bilinear, perspective, colorKey, flat;
-    uint32_t mapBlend;
-    bool zTest, zWrite;
-    uint32_t zFunc;
-    bool alphaTest;
-    uint32_t alphaFunc, alphaRef;
-    bool blend;
-    uint32_t srcBlend, destBlend;
-    bool fog;
-    uint32_t fogR, fogG, fogB;
-    DDSurface* target;
-    DDSurface* zbuf;
-    int clipX0, clipY0, clipX1, clipY1;
-};
-
-// The attributes interpolated across a triangle, in this order.
-enum { kRhw, kU, kV, kZ, kR, kG, kB, kA, kFog, kAttrCount };
-// The triangle's attribute rows padded with zeros to whole vectors, so each row's start values
-// are worked out in vector lanes.
-constexpr int kAttrLanes = 12;
-
-// Row y of a 16-bit surface, or null where there is no surface.
-inline uint16_t* Row16(DDSurface* s, int y) {
-    return s ? reinterpret_cast<uint16_t*>(s->pixels.data() + size_t(y) * size_t(s->pitch)) : nullptr;
-}
-
-inline uint16_t ReadTexel(const DDSurface* t, int x, int y) {
-    const uint8_t* p = t->pixels.data() + size_t(y) * size_t(t->pitch) + size_t(x) * 2;
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-inline bool Keyed(const DDSurface* t, uint32_t raw) {
-    return raw >= t->srcKeyLow && raw <= t->srcKeyHigh;
-}
 
 // The texel colour at (u, v); false when the colour key removes the pixel.
 template <bool kBilinear>
@@ -245,24 +129,6 @@ void ReferenceSpan(const DrawSetup& s, int y, int x0, int x1, const float* at, c
     }
 }
 
-// ---- The fast spans: the reference's pixels from spans specialised for the states of a draw.
-
-// No texel of any format expands to this (its blue byte, 1, is no bit-replicated value).
-constexpr uint32_t kKeyedTexel = 0x00000001u;
-
-inline uint32_t PackTexel(const Texel& t) { return t.a << 24 | t.r << 16 | t.g << 8 | t.b; }
-
-// A texture as the sampler reads it: one 0xAARRGGBB word a texel, made again whenever the
-// surface's texels or colour key are no longer the ones it was made from.
-struct TextureCache {
-    int32_t width, height;
-    DDFormat format;
-    bool hasKey, opaque;  // opaque: every texel's alpha is 255
-    uint16_t keyLow, keyHigh;
-    std::vector<uint8_t> raw;     // the texel bytes it was made from
-    std::vector<uint32_t> plain;  // every texel's colour
-    std::vector<uint32_t> keyed;  // the same with the key range's texels as kKeyedTexel
-};
 TextureCache gTextureCaches[kMaxTextures];  // beside gTextureSlots
 
 void RefreshTextureCache(TextureCache* c, const DDSurface* s) {
@@ -292,411 +158,6 @@ void RefreshTextureCache(TextureCache* c, const DDSurface* s) {
 
 void DropTextureCache(TextureCache* c) { *c = TextureCache{}; }
 
-enum : uint8_t { kAddrMask, kAddrClamp, kAddrModulo };
-enum : uint8_t { kMapModulate, kMapModulateAlpha, kMapCopy };
-enum : uint8_t { kBlendNone, kBlendAlpha, kBlendFactors };
-enum : uint8_t { kDepthNone, kDepthGreater, kDepthOther };
-
-// What the fast spans need of a draw's states, worked out once per draw.
-struct FastSetup {
-    const DrawSetup* s;
-    const uint32_t* texels;  // null: untextured
-    int32_t tw, th;
-    float fw, fh;
-    uint8_t addrU, addrV, map, blend, depth;
-    bool texOpaque, texAlpha, key, zWrite, is565;
-    bool blendNoopWhenOpaque;  // the blend gives the source itself where alpha is 255
-    bool alphaOpaqueOnly;      // the alpha test passes only alpha 255
-};
-
-inline int32_t AddressAs(uint8_t mode, int32_t i, int32_t size) {
-    if (mode == kAddrMask) return i & (size - 1);
-    if (mode == kAddrClamp) return i < 0 ? 0 : (i >= size ? size - 1 : i);
-    int32_t m = i % size;
-    return m < 0 ? m + size : m;
-}
-
-// Two texels' worth of bilinear sums in 16-bit lanes: blue, red, green, alpha from the bottom.
-inline uint64_t Lanes(uint32_t t) { return uint64_t(t & 0xFF00FF00u) << 24 | (t & 0x00FF00FFu); }
-
-// The reference's four weighted sums exactly (each row first, then the rows), four channels at once.
-inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t wx, uint32_t wy) {
-    constexpr uint64_t kLow = 0x0000FFFF0000FFFFull, kHalf = 0x0000800000008000ull,
-                       kByte = 0x000000FF000000FFull;
-    uint64_t top = Lanes(t00) * (256 - wx) + Lanes(t10) * wx;
-    uint64_t bottom = Lanes(t01) * (256 - wx) + Lanes(t11) * wx;
-    uint64_t even = ((top & kLow) * (256 - wy) + (bottom & kLow) * wy + kHalf) >> 16 & kByte;
-    uint64_t odd = (((top >> 16) & kLow) * (256 - wy) + ((bottom >> 16) & kLow) * wy + kHalf) >> 16 & kByte;
-    return uint32_t(odd >> 32) << 24 | uint32_t(odd & 255) << 16 | uint32_t(even >> 32) << 8 | uint32_t(even & 255);
-}
-
-// The filtered texel colour at (u, v) as 0xAARRGGBB; false when the colour key removes the pixel.
-// kMask: both addresses wrap a power-of-two size (the usual texture), fixed at compile time.
-template <bool kMask>
-inline bool BilinearSample(const FastSetup& f, float u, float v, uint32_t* out) {
-    auto addrU = [&](int32_t i) { return kMask ? i & (f.tw - 1) : AddressAs(f.addrU, i, f.tw); };
-    auto addrV = [&](int32_t i) { return kMask ? i & (f.th - 1) : AddressAs(f.addrV, i, f.th); };
-    const uint32_t* tx = f.texels;
-    const int32_t tw = f.tw;
-    float fu = u * f.fw, fv = v * f.fh;
-    uint32_t nearest = 0;
-    if (f.key) {
-        int32_t nx = addrU(FloorToInt(fu)), ny = addrV(FloorToInt(fv));
-        nearest = tx[size_t(ny) * size_t(tw) + size_t(nx)];
-        if (nearest == kKeyedTexel) return false;
-    }
-    float bx = fu - 0.5f, by = fv - 0.5f;
-    int32_t x0 = FloorToInt(bx), y0 = FloorToInt(by);
-    uint32_t wx = Weight(bx - float(x0)), wy = Weight(by - float(y0));
-    int32_t xa = addrU(x0), xb = addrU(x0 + 1);
-    const uint32_t* rowA = tx + size_t(addrV(y0)) * size_t(tw);
-    const uint32_t* rowB = tx + size_t(addrV(y0 + 1)) * size_t(tw);
-    uint32_t t00 = rowA[xa], t10 = rowA[xb], t01 = rowB[xa], t11 = rowB[xb];
-    if (f.key) {
-        // Keyed neighbours take the nearest texel's colour, so no key colour bleeds in.
-        t00 = t00 == kKeyedTexel ? nearest : t00, t10 = t10 == kKeyedTexel ? nearest : t10;
-        t01 = t01 == kKeyedTexel ? nearest : t01, t11 = t11 == kKeyedTexel ? nearest : t11;
-    }
-    *out = Bilinear(t00, t10, t01, t11, wx, wy);
-    return true;
-}
-
-template <bool k565>
-inline void ExpandTarget(uint32_t p, uint32_t* r, uint32_t* g, uint32_t* b) {
-    if (k565) {
-        uint32_t r5 = p >> 11, g6 = (p >> 5) & 63, b5 = p & 31;
-        *r = r5 << 3 | r5 >> 2, *g = g6 << 2 | g6 >> 4, *b = b5 << 3 | b5 >> 2;
-    } else {
-        uint32_t r5 = (p >> 10) & 31, g5 = (p >> 5) & 31, b5 = p & 31;
-        *r = r5 << 3 | r5 >> 2, *g = g5 << 3 | g5 >> 2, *b = b5 << 3 | b5 >> 2;
-    }
-}
-
-template <bool k565>
-inline uint16_t PackTarget(uint32_t r, uint32_t g, uint32_t b) {
-    return k565 ? uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3) : uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
-}
-
-// One bilinear span with the states that cost most fixed at compile time; the rest are read once
-// into locals, so their branches go the same way for the whole span.
-template <bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask, bool k565>
-void BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
-                const uint32_t* spanColour) {
-    const DrawSetup& s = *f.s;
-    uint16_t* row = Row16(s.target, y);
-    uint16_t* zrow = Row16(s.zbuf, y);
-    const bool zWrite = f.zWrite, fogOn = s.fog, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
-    const bool texAlpha = f.texAlpha;
-    const uint8_t map = f.map;
-    const uint32_t zFunc = s.zFunc, alphaFunc = s.alphaFunc, alphaRef = s.alphaRef;
-    const uint32_t fogR = s.fogR, fogG = s.fogG, fogB = s.fogB, srcBlend = s.srcBlend, destBlend = s.destBlend;
-    const float dq = dx[kRhw], du = dx[kU], dv = dx[kV], dz = dx[kZ];
-    const float dr = dx[kR], dg = dx[kG], db = dx[kB], da = dx[kA], df = dx[kFog];
-    float q = at[kRhw], u = at[kU], v = at[kV], z = at[kZ];
-    float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
-    uint32_t drawn = 0;
-    const bool depth = kDepth != kDepthNone || zWrite;
-    // Only the attributes this span reads are stepped (adding 0 is no step: it turns -0 to +0).
-    auto step = [&] {
-        if constexpr (kPersp) q += dq;
-        u += du, v += dv;
-        if (depth) z += dz;
-        if constexpr (kShade) fr += dr, fg += dg, fb += db, fa += da, ff += df;
-    };
-    for (int x = x0; x < x1; x++, step()) {
-        uint32_t zq = 0;
-        if (depth) {
-            float zf = z * 65535.0f;
-            zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
-            if (kDepth == kDepthGreater && !(zq > zrow[x])) continue;
-            if (kDepth == kDepthOther && !Compare(zFunc, zq, zrow[x])) continue;
-        }
-        uint32_t ca, cr, cg, cb, fog;
-        if (kShade) {
-            // Alpha and fog are converted only where the span reads them.
-            cr = ToByte(fr), cg = ToByte(fg), cb = ToByte(fb);
-            ca = ToByte(fa);
-            fog = fogOn ? ToByte(ff) : 255u;
-        } else {
-            ca = spanColour[0], cr = spanColour[1], cg = spanColour[2], cb = spanColour[3], fog = spanColour[4];
-        }
-        float tu = u, tv = v;
-        if (kPersp) {
-            float w = 1.0f / q;
-            tu *= w, tv *= w;
-        }
-        uint32_t t;
-        if (!BilinearSample<kMask>(f, tu, tv, &t)) continue;
-        uint32_t ta = t >> 24, tr = (t >> 16) & 255, tg = (t >> 8) & 255, tb = t & 255;
-        if (map == kMapCopy) {
-            cr = tr, cg = tg, cb = tb, ca = ta;
-        } else {
-            cr = Div255(cr * tr), cg = Div255(cg * tg), cb = Div255(cb * tb);
-            if (map == kMapModulateAlpha) ca = Div255(ca * ta);
-            else if (texAlpha) ca = ta;
-        }
-        if (alphaTest && (opaqueOnly ? ca != 255 : !Compare(alphaFunc, ca * 257, alphaRef))) continue;
-        if (fogOn) {
-            cr = Div255(cr * fog + fogR * (255 - fog));
-            cg = Div255(cg * fog + fogG * (255 - fog));
-            cb = Div255(cb * fog + fogB * (255 - fog));
-        }
-        if (kBlend != kBlendNone) {
-            uint32_t tr, tg, tb;
-            ExpandTarget<k565>(row[x], &tr, &tg, &tb);
-            if (kBlend == kBlendAlpha) {
-                cr = Div255(cr * ca + tr * (255 - ca));
-                cg = Div255(cg * ca + tg * (255 - ca));
-                cb = Div255(cb * ca + tb * (255 - ca));
-            } else {
-                uint32_t fs = BlendFactor(srcBlend, ca), fd = BlendFactor(destBlend, ca);
-                cr = std::min<uint32_t>(Div255(cr * fs + tr * fd), 255);
-                cg = std::min<uint32_t>(Div255(cg * fs + tg * fd), 255);
-                cb = std::min<uint32_t>(Div255(cb * fs + tb * fd), 255);
-            }
-        }
-        row[x] = PackTarget<k565>(cr, cg, cb);
-        if (zWrite) zrow[x] = uint16_t(zq);
-        drawn++;
-    }
-    tBandPixels += drawn;
-}
-
-// ---- Point-sampled and untextured spans in chunks: the chains of attributes stepped one pixel at
-// a time as the reference steps them, then each pass of the chunk done for all its pixels at once
-// on small arrays the compiler keeps in vector registers. Pixels that fail a test are worked out
-// too but written back unchanged, so one branch a chunk replaces several a pixel.
-constexpr int kChunk = 8;
-
-// The clamps below pick the float's bits by masks made of compares: compares as selects would
-// keep the compiler from vectorising the loop (they may trap), compares as values do not.
-inline int32_t FloatBits(float v) { return std::bit_cast<int32_t>(v); }
-inline int32_t MaskOf(bool b) { return -int32_t(b); }
-
-// v clamped to 0 .. hi (a positive float), NaN taken as 0: !(v > 0) ? 0 : v >= hi ? hi : v.
-inline float ClampLane(float v, float hi) {
-    int32_t pos = MaskOf(v > 0.0f), top = MaskOf(v >= hi);
-    return std::bit_cast<float>((FloatBits(v) & pos & ~top) | (FloatBits(hi) & top));
-}
-
-// FloorToInt exactly, its clamps to +-2^30 (NaN to -2^30) as masks.
-inline int32_t FloorToIntLane(float v) {
-    constexpr float kLo = -1073741824.0f, kHi = 1073741824.0f;
-    int32_t above = MaskOf(v > kLo), top = MaskOf(v >= kHi);
-    float c = std::bit_cast<float>((FloatBits(v) & above & ~top) | (FloatBits(kLo) & ~above) | (FloatBits(kHi) & top));
-    int32_t i = int32_t(c);
-    return i - int32_t(float(i) > c);
-}
-
-// FloorToInt(v) & mask for a power-of-two mask below 2^30: where FloorToInt clamps (NaN, |v| >=
-// 2^30) the masked result is 0, as it is for 0 itself.
-inline int32_t FloorMaskLane(float v, int32_t mask) {
-    int32_t inside = MaskOf(v > -1073741824.0f) & MaskOf(v < 1073741824.0f);
-    float c = std::bit_cast<float>(FloatBits(v) & inside);
-    int32_t i = int32_t(c);
-    return (i - int32_t(float(i) > c)) & mask;
-}
-
-// ToByte exactly.
-inline uint16_t ToByteLane(float v) { return uint16_t(int32_t(ClampLane(v, 255.0f) + 0.5f)); }
-
-// Div255 in 16 bits: exact for every x up to 255 x 255.
-inline uint16_t Div255Lane(uint16_t x) {
-    uint16_t y = uint16_t(x + 128);
-    return uint16_t(uint16_t(y + (y >> 8)) >> 8);
-}
-
-// One attribute over a chunk, each value the last plus the step as the reference adds it; written
-// out in full so the compiler builds the chunk's values in vector registers (a vector load of
-// values stored one by one would wait for the stores).
-inline void Chain(float* value, float step, float* out) {
-    static_assert(kChunk == 8);
-    float a0 = *value, a1 = a0 + step, a2 = a1 + step, a3 = a2 + step;
-    float a4 = a3 + step, a5 = a4 + step, a6 = a5 + step, a7 = a6 + step;
-    out[0] = a0, out[1] = a1, out[2] = a2, out[3] = a3, out[4] = a4, out[5] = a5, out[6] = a6, out[7] = a7;
-    *value = a7 + step;
-}
-
-// A chunk's texels, fetched one by one (there is no gather) into values the compiler packs in
-// registers, so the 16-bit passes after it load whole vectors that were stored whole.
-inline void Fetch(const uint32_t* texels, const int32_t* nx, const int32_t* ny, uint16_t* lo, uint16_t* hi) {
-    static_assert(kChunk == 8);
-    uint32_t t0 = texels[nx[0] + ny[0]], t1 = texels[nx[1] + ny[1]], t2 = texels[nx[2] + ny[2]], t3 = texels[nx[3] + ny[3]];
-    uint32_t t4 = texels[nx[4] + ny[4]], t5 = texels[nx[5] + ny[5]], t6 = texels[nx[6] + ny[6]], t7 = texels[nx[7] + ny[7]];
-    lo[0] = uint16_t(t0), lo[1] = uint16_t(t1), lo[2] = uint16_t(t2), lo[3] = uint16_t(t3);
-    lo[4] = uint16_t(t4), lo[5] = uint16_t(t5), lo[6] = uint16_t(t6), lo[7] = uint16_t(t7);
-    hi[0] = uint16_t(t0 >> 16), hi[1] = uint16_t(t1 >> 16), hi[2] = uint16_t(t2 >> 16), hi[3] = uint16_t(t3 >> 16);
-    hi[4] = uint16_t(t4 >> 16), hi[5] = uint16_t(t5 >> 16), hi[6] = uint16_t(t6 >> 16), hi[7] = uint16_t(t7 >> 16);
-}
-
-// keep masks for a chunk of n pixels start at kLaneKeep + kChunk - n.
-constexpr auto kLaneKeep = [] {
-    std::array<uint16_t, 2 * kChunk> m{};
-    for (int i = 0; i < kChunk; i++) m[size_t(i)] = 0xFFFF;
-    return m;
-}();
-
-template <bool kTex, bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask, bool k565>
-void ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
-                 const uint32_t* spanColour) {
-    const DrawSetup& s = *f.s;
-    uint16_t* row = Row16(s.target, y);
-    uint16_t* zrow = Row16(s.zbuf, y);
-    const bool zWrite = f.zWrite, fogOn = s.fog, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
-    const bool texAlpha = f.texAlpha, key = f.key;
-    const uint8_t map = f.map, addrU = f.addrU, addrV = f.addrV;
-    const uint32_t zFunc = s.zFunc, alphaFunc = s.alphaFunc, alphaRef = s.alphaRef;
-    const uint16_t fogR = uint16_t(s.fogR), fogG = uint16_t(s.fogG), fogB = uint16_t(s.fogB);
-    const uint32_t srcBlend = s.srcBlend, destBlend = s.destBlend;
-    const uint32_t* const texels = f.texels;
-    const int32_t tw = f.tw, th = f.th, mu = f.tw - 1, mv = f.th - 1;
-    const int rowShift = kMask ? std::countr_zero(uint32_t(tw)) : 0;
-    const float fw = f.fw, fh = f.fh;
-    const float dq = dx[kRhw], du = dx[kU], dv = dx[kV], dz = dx[kZ];
-    const float dr = dx[kR], dg = dx[kG], db = dx[kB], da = dx[kA], df = dx[kFog];
-    float q = at[kRhw], u = at[kU], v = at[kV], z = at[kZ];
-    float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
-    const bool depth = kDepth != kDepthNone || zWrite;
-    const bool needAlpha = kTex || kBlend != kBlendNone || alphaTest;
-    const uint16_t spanA = uint16_t(spanColour[0]), spanR = uint16_t(spanColour[1]), spanG = uint16_t(spanColour[2]),
-                   spanB = uint16_t(spanColour[3]), spanF = uint16_t(spanColour[4]);
-    uint32_t drawn = 0;
-    for (int x = x0; x < x1; x += kChunk) {
-        const int n = std::min(kChunk, x1 - x);
-        float qs[kChunk], us[kChunk], vs[kChunk], zs[kChunk];
-        float rs[kChunk], gs[kChunk], bs[kChunk], as[kChunk], fs[kChunk];
-        // The chains, one step a pixel (only those this span reads: adding 0 turns -0 to +0). The
-        // last chunk steps past the span's end too: those lanes are worked out, never written.
-        if constexpr (kPersp) Chain(&q, dq, qs);
-        if constexpr (kTex) Chain(&u, du, us), Chain(&v, dv, vs);
-        if (depth) Chain(&z, dz, zs);
-        if constexpr (kShade) Chain(&fr, dr, rs), Chain(&fg, dg, gs), Chain(&fb, db, bs), Chain(&fa, da, as), Chain(&ff, df, fs);
-        // The target is read only where a blend or a partly drawn chunk needs it: its rows are
-        // seldom in the cache, and a store does not wait for its line as a load does.
-        uint16_t old[kChunk] = {}, zold[kChunk] = {}, zq[kChunk] = {}, keep[kChunk];
-        auto readOld = [&] {
-            if (n == kChunk) memcpy(old, row + x, sizeof old);
-            else memcpy(old, row + x, size_t(n) * 2);
-        };
-        memcpy(keep, kLaneKeep.data() + kChunk - n, sizeof keep);
-        if (depth) {
-            if (n == kChunk) memcpy(zold, zrow + x, sizeof zold);
-            else memcpy(zold, zrow + x, size_t(n) * 2);
-            for (int i = 0; i < kChunk; i++) zq[i] = uint16_t(int32_t(ClampLane(zs[i] * 65535.0f, 65535.0f)));
-            if constexpr (kDepth == kDepthGreater)
-                for (int i = 0; i < kChunk; i++) keep[i] = zq[i] > zold[i] ? keep[i] : 0;
-            if constexpr (kDepth == kDepthOther)
-                for (int i = 0; i < n; i++) keep[i] = Compare(zFunc, zq[i], zold[i]) ? keep[i] : 0;
-            uint16_t any = 0;
-            for (int i = 0; i < kChunk; i++) any |= keep[i];
-            if (!any) continue;
-        }
-        uint16_t ca[kChunk], cr[kChunk], cg[kChunk], cb[kChunk], fog[kChunk];
-        if constexpr (kShade) {
-            for (int i = 0; i < kChunk; i++) cr[i] = ToByteLane(rs[i]), cg[i] = ToByteLane(gs[i]), cb[i] = ToByteLane(bs[i]);
-            if (needAlpha) for (int i = 0; i < kChunk; i++) ca[i] = ToByteLane(as[i]);
-            else std::fill(ca, ca + kChunk, uint16_t(255));
-            if (fogOn) for (int i = 0; i < kChunk; i++) fog[i] = ToByteLane(fs[i]);
-        } else {
-            std::fill(ca, ca + kChunk, spanA), std::fill(cr, cr + kChunk, spanR), std::fill(cg, cg + kChunk, spanG);
-            std::fill(cb, cb + kChunk, spanB), std::fill(fog, fog + kChunk, spanF);
-        }
-        if constexpr (kTex) {
-            int32_t nx[kChunk], ny[kChunk];
-            for (int i = 0; i < kChunk; i++) {
-                float tu = us[i], tv = vs[i];
-                if constexpr (kPersp) {
-                    float w = 1.0f / qs[i];
-                    tu *= w, tv *= w;
-                }
-                if constexpr (kMask) nx[i] = FloorMaskLane(tu * fw, mu), ny[i] = FloorMaskLane(tv * fh, mv) << rowShift;
-                else nx[i] = FloorToIntLane(tu * fw), ny[i] = FloorToIntLane(tv * fh);
-            }
-            if constexpr (!kMask)
-                for (int i = 0; i < kChunk; i++) nx[i] = AddressAs(addrU, nx[i], tw), ny[i] = AddressAs(addrV, ny[i], th) * tw;
-            // Fetched one by one (no gather), each texel split into its halves for 16-bit lanes.
-            uint16_t lo[kChunk], hi[kChunk];
-            Fetch(texels, nx, ny, lo, hi);
-            if (key)
-                for (int i = 0; i < kChunk; i++) keep[i] = (lo[i] == kKeyedTexel && hi[i] == 0) ? 0 : keep[i];
-            uint16_t ta[kChunk], tr[kChunk], tg[kChunk], tb[kChunk];
-            for (int i = 0; i < kChunk; i++)
-                ta[i] = uint16_t(hi[i] >> 8), tr[i] = uint16_t(hi[i] & 255), tg[i] = uint16_t(lo[i] >> 8),
-                tb[i] = uint16_t(lo[i] & 255);
-            if (map == kMapCopy) {
-                memcpy(ca, ta, sizeof ca), memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
-            } else {
-                for (int i = 0; i < kChunk; i++)
-                    cr[i] = Div255Lane(uint16_t(cr[i] * tr[i])), cg[i] = Div255Lane(uint16_t(cg[i] * tg[i])),
-                    cb[i] = Div255Lane(uint16_t(cb[i] * tb[i]));
-                if (map == kMapModulateAlpha) for (int i = 0; i < kChunk; i++) ca[i] = Div255Lane(uint16_t(ca[i] * ta[i]));
-                else if (texAlpha) memcpy(ca, ta, sizeof ca);
-            }
-        }
-        if (alphaTest) {
-            if (opaqueOnly)
-                for (int i = 0; i < kChunk; i++) keep[i] = ca[i] == 255 ? keep[i] : 0;
-            else
-                for (int i = 0; i < n; i++) keep[i] = Compare(alphaFunc, uint32_t(ca[i]) * 257, alphaRef) ? keep[i] : 0;
-        }
-        if (fogOn)
-            for (int i = 0; i < kChunk; i++) {
-                uint16_t g = fog[i], h = uint16_t(255 - fog[i]);
-                cr[i] = Div255Lane(uint16_t(cr[i] * g + fogR * h));
-                cg[i] = Div255Lane(uint16_t(cg[i] * g + fogG * h));
-                cb[i] = Div255Lane(uint16_t(cb[i] * g + fogB * h));
-            }
-        if constexpr (kBlend != kBlendNone) readOld();
-        if constexpr (kBlend == kBlendAlpha) {
-            for (int i = 0; i < kChunk; i++) {
-                uint32_t er, eg, eb;
-                ExpandTarget<k565>(old[i], &er, &eg, &eb);
-                uint16_t a = ca[i], h = uint16_t(255 - ca[i]);
-                cr[i] = Div255Lane(uint16_t(cr[i] * a + uint16_t(er) * h));
-                cg[i] = Div255Lane(uint16_t(cg[i] * a + uint16_t(eg) * h));
-                cb[i] = Div255Lane(uint16_t(cb[i] * a + uint16_t(eb) * h));
-            }
-        } else if constexpr (kBlend == kBlendFactors) {
-            for (int i = 0; i < kChunk; i++) {
-                uint32_t er, eg, eb;
-                ExpandTarget<k565>(old[i], &er, &eg, &eb);
-                uint32_t fsrc = BlendFactor(srcBlend, ca[i]), fdst = BlendFactor(destBlend, ca[i]);
-                cr[i] = uint16_t(std::min<uint32_t>(Div255(cr[i] * fsrc + er * fdst), 255));
-                cg[i] = uint16_t(std::min<uint32_t>(Div255(cg[i] * fsrc + eg * fdst), 255));
-                cb[i] = uint16_t(std::min<uint32_t>(Div255(cb[i] * fsrc + eb * fdst), 255));
-            }
-        }
-        uint16_t out[kChunk];
-        int passed = 0;
-        for (int i = 0; i < kChunk; i++) out[i] = PackTarget<k565>(cr[i], cg[i], cb[i]), passed += keep[i] & 1;
-        if (passed == 0) continue;
-        drawn += uint32_t(passed);
-        if (passed < n) {  // the pixels that failed a test keep their old values
-            if constexpr (kBlend == kBlendNone) readOld();
-            for (int i = 0; i < kChunk; i++) out[i] = keep[i] ? out[i] : old[i], zq[i] = keep[i] ? zq[i] : zold[i];
-        }
-        if (n == kChunk) memcpy(row + x, out, sizeof out);
-        else memcpy(row + x, out, size_t(n) * 2);
-        if (zWrite) {
-            if (n == kChunk) memcpy(zrow + x, zq, sizeof zq);
-            else memcpy(zrow + x, zq, size_t(n) * 2);
-        }
-    }
-    tBandPixels += drawn;
-}
-
-template <bool kTex, bool kPersp, bool kBilinearFilter, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
-void FastSpan(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
-              const uint32_t* spanColour) {
-    if constexpr (!kBilinearFilter) {
-        if (f.is565) ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask, true>(f, y, x0, x1, at, dx, spanColour);
-        else ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask, false>(f, y, x0, x1, at, dx, spanColour);
-    } else if (f.is565) {
-        BilinearSpanOn<kPersp, kDepth, kBlend, kShade, kMask, true>(f, y, x0, x1, at, dx, spanColour);
-    } else {
-        BilinearSpanOn<kPersp, kDepth, kBlend, kShade, kMask, false>(f, y, x0, x1, at, dx, spanColour);
-    }
-}
 
 // A span of one colour, untextured: each target value maps to one result, so three small tables
 // (one a channel) hold the whole blend and fog. Built once a span, they pay on long spans.
@@ -820,37 +281,9 @@ bool ToneSpan(const FastSetup& f, uint8_t blend, bool build, int y, int x0, int 
     return true;
 }
 
-using FastSpanFn = void (*)(const FastSetup&, int, int, int, const float*, const float*, const uint32_t*);
-
-// The table of specialised spans: [texture kind][depth][blend][shade][power-of-two wrapping].
-// Texture kinds: 0 none, 1 affine nearest, 2 affine bilinear, 3 perspective nearest, 4 perspective bilinear.
-template <int kKind, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
-constexpr FastSpanFn kSpanOf = FastSpan<kKind != 0, kKind >= 3, kKind == 2 || kKind == 4, kDepth, kBlend, kShade, kMask && kKind != 0>;
-
-template <int kKind, uint8_t kDepth, uint8_t kBlend>
-struct SpanRow {
-    static constexpr FastSpanFn fns[2][2] = {{kSpanOf<kKind, kDepth, kBlend, false, false>, kSpanOf<kKind, kDepth, kBlend, false, true>},
-                                              {kSpanOf<kKind, kDepth, kBlend, true, false>, kSpanOf<kKind, kDepth, kBlend, true, true>}};
-};
-
-template <int kKind>
-struct SpanKind {
-    static constexpr const FastSpanFn (*rows[3][3])[2] = {
-        {SpanRow<kKind, 0, 0>::fns, SpanRow<kKind, 0, 1>::fns, SpanRow<kKind, 0, 2>::fns},
-        {SpanRow<kKind, 1, 0>::fns, SpanRow<kKind, 1, 1>::fns, SpanRow<kKind, 1, 2>::fns},
-        {SpanRow<kKind, 2, 0>::fns, SpanRow<kKind, 2, 1>::fns, SpanRow<kKind, 2, 2>::fns}};
-};
-
-FastSpanFn FindSpan(int kind, uint8_t depth, uint8_t blend, bool shade, bool mask) {
-    const FastSpanFn (*const* table)[2] = nullptr;
-    switch (kind) {
-        case 0: table = SpanKind<0>::rows[depth]; break;
-        case 1: table = SpanKind<1>::rows[depth]; break;
-        case 2: table = SpanKind<2>::rows[depth]; break;
-        case 3: table = SpanKind<3>::rows[depth]; break;
-        default: table = SpanKind<4>::rows[depth]; break;
-    }
-    return table[blend][shade ? 1 : 0][mask ? 1 : 0];
+FastSpanFn FindSpan(bool tex, bool persp, bool bilinear, uint8_t depth, uint8_t blend, bool shade, bool mask) {
+    return tex && bilinear ? FindBilinearSpan(persp, depth, blend, shade, mask)
+                           : FindChunkSpan(tex, persp, depth, blend, shade, mask);
 }
 
 // The per-triangle choices of a fast span.
@@ -912,8 +345,8 @@ SpanChoice ChooseSpan(const FastSetup& f, const float* dx, const float* A0, cons
                                : vertexOpaque;
     if (opaque && f.blendNoopWhenOpaque) c.blend = kBlendNone;
     c.tone = !tex && !c.shade;
-    int kind = !tex ? 0 : (s.perspective ? 3 : 1) + (s.bilinear ? 1 : 0);
-    c.span = FindSpan(kind, f.depth, c.blend, c.shade, tex && f.addrU == kAddrMask && f.addrV == kAddrMask);
+    c.span = FindSpan(tex, s.perspective, s.bilinear, f.depth, c.blend, c.shade,
+                      tex && f.addrU == kAddrMask && f.addrV == kAddrMask);
     return c;
 }
 
@@ -929,7 +362,7 @@ void RunFastSpan(const FastSetup& f, const SpanChoice& c, int y, int x0, int x1,
     if (c.tone && (f.is565 ? ToneSpan<true>(f, c.blend, build, y, x0, x1, at, dx, colour)
                            : ToneSpan<false>(f, c.blend, build, y, x0, x1, at, dx, colour)))
         return;
-    c.span(f, y, x0, x1, at, dx, colour);
+    tBandPixels += c.span(f, y, x0, x1, at, dx, colour);
 }
 
 bool GoodVertex(const D3DTLVERTEX& v) {

@@ -1,0 +1,212 @@
+// The device's fast spans, shared by its files: the states of a draw as the spans read them, the
+// texel and pixel conversions, and where each kind of span is found. Inside platform/ only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/d3d.h"
+
+namespace spans {
+
+// Exact round(x / 255) for x in 0 .. 255 * 255 * 2.
+inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+struct Texel {
+    uint32_t a, r, g, b;
+};
+
+inline Texel Expand(DDFormat f, uint32_t p) {
+    Texel t;
+    switch (f) {
+        case kFmt565:
+            t.a = 255, t.r = p >> 11, t.g = (p >> 5) & 63, t.b = p & 31;
+            t.r = t.r << 3 | t.r >> 2, t.g = t.g << 2 | t.g >> 4, t.b = t.b << 3 | t.b >> 2;
+            break;
+        case kFmt4444:
+            t.a = (p >> 12) * 17, t.r = ((p >> 8) & 15) * 17, t.g = ((p >> 4) & 15) * 17,
+            t.b = (p & 15) * 17;
+            break;
+        default:  // 555 and 1555
+            t.a = (f == kFmt1555 && !(p & 0x8000)) ? 0 : 255;
+            t.r = (p >> 10) & 31, t.g = (p >> 5) & 31, t.b = p & 31;
+            t.r = t.r << 3 | t.r >> 2, t.g = t.g << 3 | t.g >> 2, t.b = t.b << 3 | t.b >> 2;
+            break;
+    }
+    return t;
+}
+
+inline uint16_t Pack(DDFormat f, uint32_t r, uint32_t g, uint32_t b) {
+    if (f == kFmt565) return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+    return uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+}
+
+inline bool Compare(uint32_t func, uint32_t value, uint32_t ref) {
+    switch (func) {
+        case D3DCMP_NEVER: return false;
+        case D3DCMP_LESS: return value < ref;
+        case D3DCMP_EQUAL: return value == ref;
+        case D3DCMP_LESSEQUAL: return value <= ref;
+        case D3DCMP_GREATER: return value > ref;
+        case D3DCMP_NOTEQUAL: return value != ref;
+        case D3DCMP_GREATEREQUAL: return value >= ref;
+        default: return true;
+    }
+}
+
+inline uint32_t BlendFactor(uint32_t mode, uint32_t alpha) {
+    switch (mode) {
+        case D3DBLEND_ZERO: return 0;
+        case D3DBLEND_SRCALPHA: return alpha;
+        case D3DBLEND_INVSRCALPHA: return 255 - alpha;
+        default: return 255;
+    }
+}
+
+inline int FloorToInt(float v) {
+    if (!(v > -1073741824.0f)) return -1073741824;
+    if (!(v < 1073741824.0f)) return 1073741824;
+    int i = int(v);
+    return float(i) > v ? i - 1 : i;
+}
+
+inline int Address(int i, int size, bool clamp) {
+    if (clamp) return i < 0 ? 0 : (i >= size ? size - 1 : i);
+    if ((size & (size - 1)) == 0) return i & (size - 1);  // the usual power-of-two texture
+    int m = i % size;
+    return m < 0 ? m + size : m;
+}
+
+// Rounded and clamped; NaN (from a sliver triangle's huge gradients) counts as 0.
+inline uint32_t ToByte(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    return uint32_t(v + 0.5f);
+}
+
+inline uint32_t Weight(float fraction) {
+    if (!(fraction > 0.0f)) return 0;
+    if (fraction >= 1.0f) return 256;
+    return uint32_t(fraction * 256.0f);
+}
+
+// Everything a pixel needs from the states, read once per draw.
+struct DrawSetup {
+    const DDSurface* tex;
+    bool clampU, clampV, bilinear, perspective, colorKey, flat;
+    uint32_t mapBlend;
+    bool zTest, zWrite;
+    uint32_t zFunc;
+    bool alphaTest;
+    uint32_t alphaFunc, alphaRef;
+    bool blend;
+    uint32_t srcBlend, destBlend;
+    bool fog;
+    uint32_t fogR, fogG, fogB;
+    DDSurface* target;
+    DDSurface* zbuf;
+    int clipX0, clipY0, clipX1, clipY1;
+};
+
+// The attributes interpolated across a triangle, in this order.
+enum { kRhw, kU, kV, kZ, kR, kG, kB, kA, kFog, kAttrCount };
+// The triangle's attribute rows padded with zeros to whole vectors, so each row's start values
+// are worked out in vector lanes.
+constexpr int kAttrLanes = 12;
+
+// Row y of a 16-bit surface, or null where there is no surface.
+inline uint16_t* Row16(DDSurface* s, int y) {
+    return s ? reinterpret_cast<uint16_t*>(s->pixels.data() + size_t(y) * size_t(s->pitch)) : nullptr;
+}
+
+inline uint16_t ReadTexel(const DDSurface* t, int x, int y) {
+    const uint8_t* p = t->pixels.data() + size_t(y) * size_t(t->pitch) + size_t(x) * 2;
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+inline bool Keyed(const DDSurface* t, uint32_t raw) {
+    return raw >= t->srcKeyLow && raw <= t->srcKeyHigh;
+}
+
+// No texel of any format expands to this (its blue byte, 1, is no bit-replicated value).
+constexpr uint32_t kKeyedTexel = 0x00000001u;
+
+inline uint32_t PackTexel(const Texel& t) { return t.a << 24 | t.r << 16 | t.g << 8 | t.b; }
+
+// A texture as the sampler reads it: one 0xAARRGGBB word a texel, made again whenever the
+// surface's texels or colour key are no longer the ones it was made from.
+struct TextureCache {
+    int32_t width, height;
+    DDFormat format;
+    bool hasKey, opaque;  // opaque: every texel's alpha is 255
+    uint16_t keyLow, keyHigh;
+    std::vector<uint8_t> raw;     // the texel bytes it was made from
+    std::vector<uint32_t> plain;  // every texel's colour
+    std::vector<uint32_t> keyed;  // the same with the key range's texels as kKeyedTexel
+};
+
+enum : uint8_t { kAddrMask, kAddrClamp, kAddrModulo };
+enum : uint8_t { kMapModulate, kMapModulateAlpha, kMapCopy };
+enum : uint8_t { kBlendNone, kBlendAlpha, kBlendFactors };
+enum : uint8_t { kDepthNone, kDepthGreater, kDepthOther };
+
+// What the fast spans need of a draw's states, worked out once per draw.
+struct FastSetup {
+    const DrawSetup* s;
+    const uint32_t* texels;  // null: untextured
+    int32_t tw, th;
+    float fw, fh;
+    uint8_t addrU, addrV, map, blend, depth;
+    bool texOpaque, texAlpha, key, zWrite, is565;
+    bool blendNoopWhenOpaque;  // the blend gives the source itself where alpha is 255
+    bool alphaOpaqueOnly;      // the alpha test passes only alpha 255
+};
+
+inline int32_t AddressAs(uint8_t mode, int32_t i, int32_t size) {
+    if (mode == kAddrMask) return i & (size - 1);
+    if (mode == kAddrClamp) return i < 0 ? 0 : (i >= size ? size - 1 : i);
+    int32_t m = i % size;
+    return m < 0 ? m + size : m;
+}
+
+template <bool k565>
+inline void ExpandTarget(uint32_t p, uint32_t* r, uint32_t* g, uint32_t* b) {
+    if (k565) {
+        uint32_t r5 = p >> 11, g6 = (p >> 5) & 63, b5 = p & 31;
+        *r = r5 << 3 | r5 >> 2, *g = g6 << 2 | g6 >> 4, *b = b5 << 3 | b5 >> 2;
+    } else {
+        uint32_t r5 = (p >> 10) & 31, g5 = (p >> 5) & 31, b5 = p & 31;
+        *r = r5 << 3 | r5 >> 2, *g = g5 << 3 | g5 >> 2, *b = b5 << 3 | b5 >> 2;
+    }
+}
+
+template <bool k565>
+inline uint16_t PackTarget(uint32_t r, uint32_t g, uint32_t b) {
+    return k565 ? uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3) : uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+}
+
+// A fast span: draws the pixels of row y from x0 to x1 and gives how many it wrote.
+using FastSpanFn = uint32_t (*)(const FastSetup&, int y, int x0, int x1, const float* at, const float* dx,
+                                const uint32_t* spanColour);
+
+// A table of spans indexed by depth x 12 + blend x 4 + shade x 2 + mask, from Of::Fn<depth, blend,
+// shade, mask>: the states a span fixes at compile time.
+template <typename Of, size_t... I>
+constexpr std::array<FastSpanFn, sizeof...(I)> MakeSpanTable(std::index_sequence<I...>) {
+    return {&Of::template Fn<uint8_t(I / 12), uint8_t(I / 4 % 3), (I / 2 % 2) != 0, (I % 2) != 0>...};
+}
+template <typename Of>
+constexpr auto kSpanTable = MakeSpanTable<Of>(std::make_index_sequence<36>{});
+
+inline size_t SpanIndex(uint8_t depth, uint8_t blend, bool shade, bool mask) {
+    return size_t(depth) * 12 + size_t(blend) * 4 + (shade ? 2 : 0) + (mask ? 1 : 0);
+}
+
+// The point-sampled (tex) or untextured spans, in d3d_chunk.cpp.
+FastSpanFn FindChunkSpan(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
+// The bilinear spans, in d3d_bilinear.cpp.
+FastSpanFn FindBilinearSpan(bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
+
+}  // namespace spans
