@@ -20,7 +20,8 @@
 
 uint64_t gD3DPixelsDrawn = 0;
 bool gD3DReferenceSpans = false;
-int gD3DBandThreads = int(std::min(std::max(std::thread::hardware_concurrency(), 1u), 4u));
+// One core is left to the game thread (at least one band), and more than 8 bands paid nothing more.
+int gD3DBandThreads = int(std::clamp(std::thread::hardware_concurrency(), 2u, 9u) - 1u);
 
 namespace {
 
@@ -505,6 +506,7 @@ struct BandJob {
     const uint16_t* indices;
     uint32_t indexCount;
     int bands;
+    bool verticesGood;  // every vertex was found usable beforehand
     uint64_t pixels[kD3DMaxBandThreads];
     uint32_t refused;  // counted by band 0
 };
@@ -517,7 +519,7 @@ void DrawBand(BandJob* job, int band) {
         const D3DTLVERTEX* a = &job->vertices[job->indices[i]];
         const D3DTLVERTEX* b = &job->vertices[job->indices[i + 1]];
         const D3DTLVERTEX* c = &job->vertices[job->indices[i + 2]];
-        if (!GoodVertex(*a) || !GoodVertex(*b) || !GoodVertex(*c)) {
+        if (!job->verticesGood && (!GoodVertex(*a) || !GoodVertex(*b) || !GoodVertex(*c))) {
             refused++;
             continue;
         }
@@ -569,7 +571,7 @@ struct BandPool {
     std::atomic<int> sleepers{0};
     std::atomic<bool> waiting{false};
     std::atomic<bool> quit{false};
-    bool spin = false;  // only while every band has a core of its own
+    bool spin = false;  // only while every band and the game thread have a core of their own
 
     // seen: the last job before this worker started.
     void Work(int band, uint64_t seen) {
@@ -603,7 +605,7 @@ struct BandPool {
     void Run(BandJob* j) {
         if ((int)workers.size() != j->bands - 1) {
             Stop();
-            spin = unsigned(j->bands) <= std::thread::hardware_concurrency();
+            spin = unsigned(j->bands) < std::thread::hardware_concurrency();
             for (int band = 1; band < j->bands; band++)
                 workers.emplace_back([this, band, seen = generation.load()] { Work(band, seen); });
         }
@@ -793,12 +795,16 @@ HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t 
     if (!device || !vertices || !indices) return DDERR_INVALIDPARAMS;
     if (primitive != D3DPT_TRIANGLELIST) return D3DERR_INVALIDPRIMITIVETYPE;
     if (vertexType != D3DVT_TLVERTEX) return D3DERR_INVALIDVERTEXTYPE;
-    for (uint32_t i = 0; i < indexCount; i++)
-        if (indices[i] >= vertexCount) {
-            PlatLog("Triangle index %u beyond the %u vertices - nothing drawn", indices[i],
-                        vertexCount);
-            return D3DERR_BADINDEX;
-        }
+    // The largest index first (a loop the compiler vectorises); the first bad one only for the log.
+    uint32_t top = 0;
+    for (uint32_t i = 0; i < indexCount; i++) top = std::max<uint32_t>(top, indices[i]);
+    if (indexCount && top >= vertexCount)
+        for (uint32_t i = 0; i < indexCount; i++)
+            if (indices[i] >= vertexCount) {
+                PlatLog("Triangle index %u beyond the %u vertices - nothing drawn", indices[i],
+                            vertexCount);
+                return D3DERR_BADINDEX;
+            }
     std::lock_guard<std::mutex> texels(gD3DTexelMutex);
     const uint32_t* st = device->states;
     DrawSetup s{};
@@ -843,7 +849,11 @@ HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t 
     }
     FastSetup fast;
     MakeFastSetup(s, cache, &fast);
-    BandJob job{&s, gD3DReferenceSpans ? nullptr : &fast, cull, vertices, indices, indexCount, 1, {}, 0};
+    // The game's lists name each vertex about once or more, so the vertices are checked once here
+    // rather than three times a triangle in every band; any bad one leaves the check to the bands.
+    bool verticesGood = vertexCount <= indexCount;
+    for (uint32_t i = 0; i < vertexCount && verticesGood; i++) verticesGood = GoodVertex(vertices[i]);
+    BandJob job{&s, gD3DReferenceSpans ? nullptr : &fast, cull, vertices, indices, indexCount, 1, verticesGood, {}, 0};
     int bands = std::clamp(gD3DBandThreads, 1, kD3DMaxBandThreads);
     if (bands > 1 && BoxedPixels(vertices, indices, indexCount) >= kBandWorkMin) {
         job.bands = bands;
