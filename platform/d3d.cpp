@@ -20,7 +20,7 @@
 
 uint64_t gD3DPixelsDrawn = 0;
 bool gD3DReferenceSpans = false;
-// One core is left to the game thread (at least one band), and more than 8 bands paid nothing more.
+// One core is left to the game thread (at least one band); 14 bands drew slower than 8 on 15 threads.
 int gD3DBandThreads = int(std::clamp(std::thread::hardware_concurrency(), 2u, 9u) - 1u);
 
 namespace {
