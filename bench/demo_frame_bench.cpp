@@ -89,7 +89,7 @@ void BM_DemoLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoLevelFrame)
     ->Args({2, 0, 1})->Args({2, 0, 4})->Args({2, 1, 1})
-    ->Args({25, 0, 1})->Args({25, 0, 4})->Args({25, 1, 1})
+    ->Args({25, 0, 1})->Args({25, 0, 4})->Args({25, 0, 8})->Args({25, 1, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

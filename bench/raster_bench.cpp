@@ -28,8 +28,8 @@ void RunFrame(benchmark::State& state, bool bilinear) {
 
 void BM_FrameNearest(benchmark::State& state) { RunFrame(state, false); }
 void BM_FrameBilinear(benchmark::State& state) { RunFrame(state, true); }
-BENCHMARK(BM_FrameNearest)->Args({0, 1})->Args({0, 2})->Args({0, 4})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FrameBilinear)->Args({0, 1})->Args({0, 2})->Args({0, 4})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameNearest)->Args({0, 1})->Args({0, 2})->Args({0, 4})->Args({0, 8})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameBilinear)->Args({0, 1})->Args({0, 2})->Args({0, 4})->Args({0, 8})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The fade: one tinted, half-covering quad over the whole screen, untextured and without depth,
 // as the frame fade draws it.

@@ -20,7 +20,7 @@ extern uint8_t gTextureBlitUpload;
 extern uint8_t gTextureStaging;  // set once the file has been read
 
 struct ConfigValues {
-    uint32_t bandThreads;  // 0: the machine's hardware threads, at most 4
+    uint32_t bandThreads;  // 0: the machine's hardware threads less one, at most 8
     uint32_t options[4];
     uint32_t renderMode;
     int16_t language;

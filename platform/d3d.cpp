@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -18,7 +20,8 @@
 
 uint64_t gD3DPixelsDrawn = 0;
 bool gD3DReferenceSpans = false;
-int gD3DBandThreads = int(std::min(std::max(std::thread::hardware_concurrency(), 1u), 4u));
+// One core is left to the game thread (at least one band); 14 bands drew slower than 8 on 15 threads.
+int gD3DBandThreads = int(std::clamp(std::thread::hardware_concurrency(), 2u, 9u) - 1u);
 
 namespace {
 
@@ -132,15 +135,14 @@ void ReferenceSpan(const DrawSetup& s, int y, int x0, int x1, const float* at, c
 TextureCache gTextureCaches[kMaxTextures];  // beside gTextureSlots
 
 void RefreshTextureCache(TextureCache* c, const DDSurface* s) {
-    size_t bytes = s->pixels.size();
-    if (!c->plain.empty() && c->width == s->width && c->height == s->height &&
+    if (!c->plain.empty() && c->changes == s->changes && c->bytes == s->pixels.data() &&
+        c->size == s->pixels.size() && c->width == s->width && c->height == s->height &&
         c->format == s->format && c->hasKey == s->hasSrcKey && c->keyLow == s->srcKeyLow &&
-        c->keyHigh == s->srcKeyHigh && c->raw.size() == bytes &&
-        memcmp(c->raw.data(), s->pixels.data(), bytes) == 0)
+        c->keyHigh == s->srcKeyHigh)
         return;
     c->width = s->width, c->height = s->height, c->format = s->format;
     c->hasKey = s->hasSrcKey, c->keyLow = s->srcKeyLow, c->keyHigh = s->srcKeyHigh;
-    c->raw = s->pixels;
+    c->changes = s->changes, c->bytes = s->pixels.data(), c->size = s->pixels.size();
     size_t n = size_t(s->width) * size_t(s->height);
     c->plain.resize(n);
     c->keyed.resize(c->hasKey ? n : 0);
@@ -294,6 +296,19 @@ struct SpanChoice {
     uint8_t blend;
 };
 
+// Whether the alpha test passes alpha 255 and no other; the last answer is kept, since every draw
+// asks (under gD3DTexelMutex, so one thread at a time).
+bool OnlyOpaquePass(uint32_t func, uint32_t ref) {
+    static uint32_t lastFunc = 0, lastRef = 0;
+    static bool last = false, known = false;
+    if (known && func == lastFunc && ref == lastRef) return last;
+    bool only = Compare(func, 255 * 257, ref);
+    for (uint32_t a = 0; a < 255 && only; a++)
+        if (Compare(func, a * 257, ref)) only = false;
+    lastFunc = func, lastRef = ref, last = only, known = true;
+    return only;
+}
+
 void MakeFastSetup(const DrawSetup& s, const TextureCache* cache, FastSetup* f) {
     *f = FastSetup{};
     f->s = &s;
@@ -319,9 +334,7 @@ void MakeFastSetup(const DrawSetup& s, const TextureCache* cache, FastSetup* f) 
                : (s.srcBlend == D3DBLEND_SRCALPHA && s.destBlend == D3DBLEND_INVSRCALPHA) ? kBlendAlpha
                                                                                          : kBlendFactors;
     f->blendNoopWhenOpaque = BlendFactor(s.srcBlend, 255) == 255 && BlendFactor(s.destBlend, 255) == 0;
-    bool onlyOpaque = s.alphaTest && Compare(s.alphaFunc, 255 * 257, s.alphaRef);
-    for (uint32_t a = 0; a < 255 && onlyOpaque; a++)
-        if (Compare(s.alphaFunc, a * 257, s.alphaRef)) onlyOpaque = false;
+    bool onlyOpaque = s.alphaTest && OnlyOpaquePass(s.alphaFunc, s.alphaRef);
     f->alphaOpaqueOnly = onlyOpaque;
     // A blend that gives the source itself wherever alpha is 255 is no blend after such a test.
     if (onlyOpaque && f->blendNoopWhenOpaque) f->blend = kBlendNone;
@@ -381,17 +394,24 @@ void Attributes(const D3DTLVERTEX& v, bool perspective, float* out) {
     out[kFog] = float(v.specular >> 24);
 }
 
+// A triangle edge from a to b: a's position and the differences to b.
+struct Edge {
+    float ax, ay, dx, dy;
+};
+inline Edge MakeEdge(const D3DTLVERTEX* a, const D3DTLVERTEX* b) { return {a->sx, a->sy, b->sx - a->sx, b->sy - a->sy}; }
+
 // Edge x at the row centre yc.
-inline float EdgeX(const D3DTLVERTEX* a, const D3DTLVERTEX* b, float yc) {
-    return a->sx + (yc - a->sy) * (b->sx - a->sx) / (b->sy - a->sy);
-}
+inline float EdgeX(const Edge& e, float yc) { return e.ax + (yc - e.ay) * e.dx / e.dy; }
 
 inline int FirstCentre(float edge, int lo, int hi) {
-    // The first whole pixel whose centre lies at or after the edge.
-    float v = std::ceil(edge - 0.5f);
+    // The first whole pixel whose centre lies at or after the edge: ceil(edge - 0.5) held to
+    // lo..hi. For whole lo and hi, ceil(v) > lo exactly when v > lo and ceil(v) < hi when
+    // v <= hi - 1, so the ceiling is only taken of values inside, by truncation (lo >= 0).
+    float v = edge - 0.5f;
     if (!(v > float(lo))) return lo;
-    if (!(v < float(hi))) return hi;
-    return int(v);
+    if (!(v <= float(hi - 1))) return hi;
+    int i = int(v);
+    return float(i) < v ? i + 1 : i;
 }
 
 // A draw's rows are dealt out in strips of kBandRows: strip k belongs to band k % bands, so
@@ -439,31 +459,41 @@ void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, cons
     // Which side the long edge (top to bottom) lies on.
     float side = (m->sx - t->sx) * (b->sy - t->sy) - (b->sx - t->sx) * (m->sy - t->sy);
     bool longLeft = side > 0.0f;
-    for (int y = y0; y < y1; y++) {
-        if (bands > 1) {
-            int strip = y / kBandRows, ahead = ((band - strip) % bands + bands) % bands;
-            if (ahead) {
-                y = (strip + ahead) * kBandRows - 1;
-                continue;
-            }
+    // The edges held in locals: a span may write anywhere as far as the compiler knows, so
+    // reading them through the vertices would load them again every row.
+    const Edge longEdge = MakeEdge(t, b), upper = MakeEdge(t, m), lower = MakeEdge(m, b);
+    const float midY = m->sy, originX = v0->sx, originY = v0->sy;
+    const int clipX0 = s.clipX0, clipX1 = s.clipX1;
+    // Only this band's strips: the first one at or after the top row, then every bands-th.
+    int strip = y0 / kBandRows, y = y0;
+    if (bands > 1) {
+        strip += ((band - strip) % bands + bands) % bands;
+        y = std::max(y0, strip * kBandRows);
+    }
+    while (y < y1) {
+        const int end = bands > 1 ? std::min(y1, (strip + 1) * kBandRows) : y1;
+        for (; y < end; y++) {
+            float yc = float(y) + 0.5f;
+            float xl = EdgeX(longEdge, yc);
+            float xs = yc < midY ? EdgeX(upper, yc) : EdgeX(lower, yc);
+            float xr = xs;
+            if (!longLeft) std::swap(xl, xr);
+            int x0 = FirstCentre(xl, clipX0, clipX1);
+            int x1 = FirstCentre(xr, clipX0, clipX1);
+            if (x0 >= x1) continue;
+            float px = float(x0) + 0.5f - originX, py = yc - originY;
+            float at[kAttrLanes];
+            for (int i = 0; i < kAttrLanes; i++) at[i] = A0[i] + px * dx[i] + py * dy[i];
+            if (fast) RunFastSpan(*fast, choice, y, x0, x1, at, dx, flat);
+            else if (!s.tex) ReferenceSpan<false, false, false>(s, y, x0, x1, at, dx, flat);
+            else if (s.perspective && s.bilinear) ReferenceSpan<true, true, true>(s, y, x0, x1, at, dx, flat);
+            else if (s.perspective) ReferenceSpan<true, true, false>(s, y, x0, x1, at, dx, flat);
+            else if (s.bilinear) ReferenceSpan<true, false, true>(s, y, x0, x1, at, dx, flat);
+            else ReferenceSpan<true, false, false>(s, y, x0, x1, at, dx, flat);
         }
-        float yc = float(y) + 0.5f;
-        float xl = EdgeX(t, b, yc);
-        float xs = yc < m->sy ? EdgeX(t, m, yc) : EdgeX(m, b, yc);
-        float xr = xs;
-        if (!longLeft) std::swap(xl, xr);
-        int x0 = FirstCentre(xl, s.clipX0, s.clipX1);
-        int x1 = FirstCentre(xr, s.clipX0, s.clipX1);
-        if (x0 >= x1) continue;
-        float px = float(x0) + 0.5f - v0->sx, py = yc - v0->sy;
-        float at[kAttrLanes];
-        for (int i = 0; i < kAttrLanes; i++) at[i] = A0[i] + px * dx[i] + py * dy[i];
-        if (fast) RunFastSpan(*fast, choice, y, x0, x1, at, dx, flat);
-        else if (!s.tex) ReferenceSpan<false, false, false>(s, y, x0, x1, at, dx, flat);
-        else if (s.perspective && s.bilinear) ReferenceSpan<true, true, true>(s, y, x0, x1, at, dx, flat);
-        else if (s.perspective) ReferenceSpan<true, true, false>(s, y, x0, x1, at, dx, flat);
-        else if (s.bilinear) ReferenceSpan<true, false, true>(s, y, x0, x1, at, dx, flat);
-        else ReferenceSpan<true, false, false>(s, y, x0, x1, at, dx, flat);
+        if (bands == 1) break;
+        strip += bands;
+        y = strip * kBandRows;
     }
 }
 
@@ -476,6 +506,7 @@ struct BandJob {
     const uint16_t* indices;
     uint32_t indexCount;
     int bands;
+    bool verticesGood;  // every vertex was found usable beforehand
     uint64_t pixels[kD3DMaxBandThreads];
     uint32_t refused;  // counted by band 0
 };
@@ -488,7 +519,7 @@ void DrawBand(BandJob* job, int band) {
         const D3DTLVERTEX* a = &job->vertices[job->indices[i]];
         const D3DTLVERTEX* b = &job->vertices[job->indices[i + 1]];
         const D3DTLVERTEX* c = &job->vertices[job->indices[i + 2]];
-        if (!GoodVertex(*a) || !GoodVertex(*b) || !GoodVertex(*c)) {
+        if (!job->verticesGood && (!GoodVertex(*a) || !GoodVertex(*b) || !GoodVertex(*c))) {
             refused++;
             continue;
         }
@@ -498,58 +529,101 @@ void DrawBand(BandJob* job, int band) {
     if (band == 0) job->refused = refused;
 }
 
+// A waiting core's hint that it spins on another's store (nothing where there is none).
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// How long a band thread spins for the next list, or the drawing thread for the bands, before it
+// sleeps: a frame's large lists come up to about a millisecond apart, and a wake from sleep can
+// cost more than the list (a shorter spin made the demo frame slower on 4 bands than on one).
+constexpr auto kBandSpin = std::chrono::microseconds(1000);
+
+// Spins until done() or the spin time is up; true when done.
+template <typename Done>
+bool SpinUntil(Done done) {
+    auto until = std::chrono::steady_clock::now() + kBandSpin;
+    for (;;) {
+        for (int i = 0; i < 64; i++) {
+            if (done()) return true;
+            SpinPause();
+        }
+        if (std::chrono::steady_clock::now() >= until) return false;
+    }
+}
+
 // The band threads: worker i draws band i + 1 of each job while the drawing thread draws band
-// 0. Used only under gD3DTexelMutex, so one draw at a time.
+// 0. Used only under gD3DTexelMutex, so one draw at a time. A job is handed over by raising
+// the generation; workers spin on it for a while after each job and then sleep on start, the
+// drawing thread spins on pending and then sleeps on done. Each side says it is asleep
+// (sleepers, waiting) before it looks again under the mutex, so no wake is lost.
 struct BandPool {
     std::mutex mutex;
     std::condition_variable start, done;
     std::vector<std::thread> workers;
-    BandJob* job = nullptr;
-    uint64_t generation = 0;
-    int pending = 0;
-    bool quit = false;
+    BandJob* job = nullptr;  // written before the generation is raised
+    std::atomic<uint64_t> generation{0};
+    std::atomic<int> pending{0};
+    std::atomic<int> sleepers{0};
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> quit{false};
+    bool spin = false;  // only while every band and the game thread have a core of their own
 
     // seen: the last job before this worker started.
     void Work(int band, uint64_t seen) {
-        std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            start.wait(lock, [&] { return quit || generation != seen; });
-            if (quit) return;
-            seen = generation;
-            BandJob* j = job;
-            lock.unlock();
-            DrawBand(j, band);
-            lock.lock();
-            if (--pending == 0) done.notify_one();
+            auto fresh = [&] { return quit.load() || generation.load() != seen; };
+            if (!(spin && SpinUntil(fresh))) {
+                std::unique_lock<std::mutex> lock(mutex);
+                sleepers.fetch_add(1);
+                start.wait(lock, fresh);
+                sleepers.fetch_sub(1);
+            }
+            if (quit.load()) return;
+            seen = generation.load();
+            DrawBand(job, band);
+            if (pending.fetch_sub(1) == 1 && waiting.load()) {
+                std::lock_guard<std::mutex> lock(mutex);
+                done.notify_one();
+            }
         }
     }
     void Stop() {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            quit = true;
+            quit.store(true);
         }
         start.notify_all();
         for (std::thread& t : workers) t.join();
         workers.clear();
-        quit = false;
+        quit.store(false);
     }
     void Run(BandJob* j) {
         if ((int)workers.size() != j->bands - 1) {
             Stop();
+            spin = unsigned(j->bands) < std::thread::hardware_concurrency();
             for (int band = 1; band < j->bands; band++)
-                workers.emplace_back([this, band, seen = generation] { Work(band, seen); });
+                workers.emplace_back([this, band, seen = generation.load()] { Work(band, seen); });
         }
-        {
+        job = j;
+        pending.store((int)workers.size());
+        generation.fetch_add(1);
+        if (sleepers.load() > 0) {
             std::lock_guard<std::mutex> lock(mutex);
-            job = j;
-            generation++;
-            pending = (int)workers.size();
+            start.notify_all();
         }
-        start.notify_all();
         DrawBand(j, 0);
-        std::unique_lock<std::mutex> lock(mutex);
-        done.wait(lock, [&] { return pending == 0; });
-        job = nullptr;
+        auto finished = [&] { return pending.load() == 0; };
+        if (!(spin && SpinUntil(finished))) {
+            std::unique_lock<std::mutex> lock(mutex);
+            waiting.store(true);
+            done.wait(lock, finished);
+            waiting.store(false);
+        }
     }
     ~BandPool() { Stop(); }
 };
@@ -721,12 +795,16 @@ HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t 
     if (!device || !vertices || !indices) return DDERR_INVALIDPARAMS;
     if (primitive != D3DPT_TRIANGLELIST) return D3DERR_INVALIDPRIMITIVETYPE;
     if (vertexType != D3DVT_TLVERTEX) return D3DERR_INVALIDVERTEXTYPE;
-    for (uint32_t i = 0; i < indexCount; i++)
-        if (indices[i] >= vertexCount) {
-            PlatLog("Triangle index %u beyond the %u vertices - nothing drawn", indices[i],
-                        vertexCount);
-            return D3DERR_BADINDEX;
-        }
+    // The largest index first (a loop the compiler vectorises); the first bad one only for the log.
+    uint32_t top = 0;
+    for (uint32_t i = 0; i < indexCount; i++) top = std::max<uint32_t>(top, indices[i]);
+    if (indexCount && top >= vertexCount)
+        for (uint32_t i = 0; i < indexCount; i++)
+            if (indices[i] >= vertexCount) {
+                PlatLog("Triangle index %u beyond the %u vertices - nothing drawn", indices[i],
+                            vertexCount);
+                return D3DERR_BADINDEX;
+            }
     std::lock_guard<std::mutex> texels(gD3DTexelMutex);
     const uint32_t* st = device->states;
     DrawSetup s{};
@@ -771,7 +849,11 @@ HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t 
     }
     FastSetup fast;
     MakeFastSetup(s, cache, &fast);
-    BandJob job{&s, gD3DReferenceSpans ? nullptr : &fast, cull, vertices, indices, indexCount, 1, {}, 0};
+    // The game's lists name each vertex about once or more, so the vertices are checked once here
+    // rather than three times a triangle in every band; any bad one leaves the check to the bands.
+    bool verticesGood = vertexCount <= indexCount;
+    for (uint32_t i = 0; i < vertexCount && verticesGood; i++) verticesGood = GoodVertex(vertices[i]);
+    BandJob job{&s, gD3DReferenceSpans ? nullptr : &fast, cull, vertices, indices, indexCount, 1, verticesGood, {}, 0};
     int bands = std::clamp(gD3DBandThreads, 1, kD3DMaxBandThreads);
     if (bands > 1 && BoxedPixels(vertices, indices, indexCount) >= kBandWorkMin) {
         job.bands = bands;

@@ -126,7 +126,7 @@ extern uint64_t gD3DPixelsDrawn;
 // Draws with the plain one-pixel-at-a-time spans that the fast ones must match (tests compare them).
 extern bool gD3DReferenceSpans;
 // Threads that draw a large triangle list together, each owning strips of rows (1 to 16; the
-// picture is the same for any count). Starts as the machine's hardware threads, at most 4;
+// picture is the same for any count). Starts as the machine's hardware threads less one, at most 8;
 // "Brisko.cfg" may name the count.
 constexpr int kD3DMaxBandThreads = 16;
 extern int gD3DBandThreads;

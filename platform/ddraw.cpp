@@ -410,6 +410,7 @@ HRESULT DDLock(DDSurface* s, const DDRect* rect, DDSurfaceDesc* out, uint32_t) {
     out->pitch = s->pitch;
     out->surface = Row(s, rect->top) + rect->left * BytesPerPixel(s->format);
     s->locked = true;
+    s->changes++;
     return DD_OK;
 }
 
@@ -417,6 +418,7 @@ HRESULT DDUnlock(DDSurface* s) {
     if (!s) return DDERR_INVALIDPARAMS;
     if (!s->locked) return DDERR_NOTLOCKED;
     s->locked = false;
+    s->changes++;  // written while locked
     return DD_OK;
 }
 
@@ -426,6 +428,7 @@ HRESULT DDSetColorKey(DDSurface* s, uint32_t flags, uint16_t low, uint16_t high)
     if (low > high) return DDERR_INVALIDPARAMS;
     s->hasSrcKey = true;
     s->srcKeyLow = low, s->srcKeyHigh = high;
+    s->changes++;
     return DD_OK;
 }
 
@@ -436,6 +439,7 @@ HRESULT DDBlt(DDSurface* dest, const DDRect* destRect, DDSurface* src, const DDR
     DDRect d = destRect ? *destRect : DDRect{0, 0, dest->width, dest->height};
     if (!ValidRect(dest, &d)) return DDERR_INVALIDRECT;
     int bpp = BytesPerPixel(dest->format);
+    dest->changes++;
     if (flags & (DDBLT_COLORFILL | DDBLT_DEPTHFILL)) {
         if ((flags & DDBLT_DEPTHFILL) != 0 && dest->format != kFmtZ16) return DDERR_INVALIDSURFACETYPE;
         if ((flags & DDBLT_COLORFILL) != 0 && dest->format == kFmtZ16) return DDERR_INVALIDSURFACETYPE;
@@ -478,6 +482,7 @@ HRESULT DDFlip(DDSurface* primary, uint32_t) {
     if (!back) return DDERR_NOTFLIPPABLE;
     if (primary->locked || back->locked) return DDERR_SURFACEBUSY;
     std::swap(primary->pixels, back->pixels);
+    primary->changes++, back->changes++;
     Publish(primary);
     return DD_OK;
 }

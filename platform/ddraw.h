@@ -126,6 +126,9 @@ struct DDSurface {
     DDPalette* palette;
     DDClipper* clipper;
     uint32_t textureHandle;  // the device's handle for a texture surface, 0 none
+    // Raised by every lock, unlock, blit or fill into the surface, flip and colour key: the
+    // device's copy of a texture is made again when it differs from the one the copy was made at.
+    uint32_t changes;
     struct DDraw* owner;  // the primary's DirectDraw object (release it after the primary)
 };
 
