@@ -142,7 +142,6 @@ struct TextureCache {
     DDFormat format;
     bool hasKey, opaque;  // opaque: every texel's alpha is 255
     uint16_t keyLow, keyHigh;
-    std::vector<uint8_t> raw;     // the texel bytes it was made from
     // The surface's change count, bytes and size it was made at: a write through the display's
     // calls raises the count, a new set of bytes moves the pointer.
     uint32_t changes;
