@@ -122,10 +122,10 @@ CompareMasks MasksOf(uint32_t func) {
 // The spans take the state a draw seldom changes (a depth function other than GREATER, blend
 // factors other than the source alpha and its inverse, the target's 5-5-5 format) as values read
 // once a span and choices taken once a chunk, so only the states that shape the work are
-// compiled apart. always_inline: the same body is compiled once a processor clone.
+// compiled apart.
 template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
-[[gnu::always_inline]] inline uint32_t ChunkSpanBody(const FastSetup& f, int y, int x0, int x1, const float* at,
-                                                     const float* dx, const uint32_t* spanColour) {
+uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
+                     const uint32_t* spanColour) {
     const DrawSetup& s = *f.s;
     uint16_t* row = Row16(s.target, y);
     uint16_t* zrow = Row16(s.zbuf, y);
@@ -313,12 +313,6 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
         }
     }
     return drawn;
-}
-
-template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
-uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
-                     const uint32_t* spanColour) {
-    return ChunkSpanBody<kTex, kPersp, kDepth, kBlend, kShade, kMask>(f, y, x0, x1, at, dx, spanColour);
 }
 
 // The table of one texture kind's spans, indexed by depth test x 8 + blend x 4 + shade x 2 + mask.
