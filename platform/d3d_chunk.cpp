@@ -215,10 +215,16 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
             if (needAlpha) for (int i = 0; i < kChunk; i++) ca[i] = ToByteLane(as[i]);
             else std::fill(ca, ca + kChunk, uint16_t(255));
             if (fogOn) for (int i = 0; i < kChunk; i++) fog[i] = ToByteLane(fs[i]);
-        } else {
+        } else if constexpr (!kTex) {
             std::fill(ca, ca + kChunk, spanA), std::fill(cr, cr + kChunk, spanR), std::fill(cg, cg + kChunk, spanG);
-            std::fill(cb, cb + kChunk, spanB), std::fill(fog, fog + kChunk, spanF);
+            std::fill(cb, cb + kChunk, spanB);
         }
+        // A pixel's colour and fog before the texel: its own, or the span's one colour (textured
+        // spans of one colour read it from here, and the fog of all of them).
+        auto colourOf = [&](const uint16_t* c, uint16_t span, int i) {
+            if constexpr (kShade) return c[i];
+            else return span;
+        };
         if constexpr (kTex) {
             int32_t nx[kChunk], ny[kChunk];
             for (int i = 0; i < kChunk; i++) {
@@ -246,12 +252,14 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
             } else {
                 if (modulate)
                     for (int i = 0; i < kChunk; i++)
-                        cr[i] = Div255Lane(uint16_t(cr[i] * tr[i])), cg[i] = Div255Lane(uint16_t(cg[i] * tg[i])),
-                        cb[i] = Div255Lane(uint16_t(cb[i] * tb[i]));
+                        cr[i] = Div255Lane(uint16_t(colourOf(cr, spanR, i) * tr[i])),
+                        cg[i] = Div255Lane(uint16_t(colourOf(cg, spanG, i) * tg[i])),
+                        cb[i] = Div255Lane(uint16_t(colourOf(cb, spanB, i) * tb[i]));
                 else
                     memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
-                if (modulateAlpha) for (int i = 0; i < kChunk; i++) ca[i] = Div255Lane(uint16_t(ca[i] * ta[i]));
+                if (modulateAlpha) for (int i = 0; i < kChunk; i++) ca[i] = Div255Lane(uint16_t(colourOf(ca, spanA, i) * ta[i]));
                 else if (map == kMapModulateAlpha || texAlpha) memcpy(ca, ta, sizeof ca);
+                else if constexpr (!kShade) std::fill(ca, ca + kChunk, spanA);
             }
         }
         if (alphaTest) {
@@ -264,7 +272,7 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
         }
         if (fogOn)
             for (int i = 0; i < kChunk; i++) {
-                uint16_t g = fog[i], h = uint16_t(255 - fog[i]);
+                uint16_t g = colourOf(fog, spanF, i), h = uint16_t(255 - g);
                 cr[i] = Div255Lane(uint16_t(cr[i] * g + fogR * h));
                 cg[i] = Div255Lane(uint16_t(cg[i] * g + fogG * h));
                 cb[i] = Div255Lane(uint16_t(cb[i] * g + fogB * h));
