@@ -205,9 +205,10 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
                         keep[i] = keep[i] & pass;
                     }
             }
-            uint16_t any = 0;
-            for (int i = 0; i < kChunk; i++) any |= keep[i];
-            if (!any) continue;
+            // Whether any pixel passed, as two 64-bit words rather than a fold of the lanes.
+            uint64_t keepLo, keepHi;
+            memcpy(&keepLo, keep, 8), memcpy(&keepHi, keep + 4, 8);
+            if (!(keepLo | keepHi)) continue;
         }
         uint16_t ca[kChunk], cr[kChunk], cg[kChunk], cb[kChunk], fog[kChunk];
         if constexpr (kShade) {
