@@ -53,15 +53,16 @@ inline uint16_t Div255Lane(uint16_t x) {
     return uint16_t(uint16_t(y + (y >> 8)) >> 8);
 }
 
-// One attribute over a chunk, each value the last plus the step as the reference adds it; written
-// out in full so the compiler builds the chunk's values in vector registers (a vector load of
-// values stored one by one would wait for the stores).
-inline void Chain(float* value, float step, float* out) {
-    static_assert(kChunk == 8);
-    float a0 = *value, a1 = a0 + step, a2 = a1 + step, a3 = a2 + step;
-    float a4 = a3 + step, a5 = a4 + step, a6 = a5 + step, a7 = a6 + step;
-    out[0] = a0, out[1] = a1, out[2] = a2, out[3] = a3, out[4] = a4, out[5] = a5, out[6] = a6, out[7] = a7;
-    *value = a7 + step;
+// Several attributes over a chunk at once: lane k of each pixel's values is the last pixel's plus
+// attribute k's step, so every attribute keeps its own chain of additions as the reference adds
+// them, while one vector addition steps them all (the rows at and dx are laid out so).
+template <int kLanes>
+inline void Chains(float* value, const float* step, float (*out)[kLanes]) {
+#pragma GCC unroll 8
+    for (int i = 0; i < kChunk; i++) {
+        for (int k = 0; k < kLanes; k++) out[i][k] = value[k];
+        for (int k = 0; k < kLanes; k++) value[k] += step[k];
+    }
 }
 
 // A chunk's texels, fetched one by one (there is no gather) into values the compiler packs in
@@ -83,41 +84,105 @@ constexpr auto kLaneKeep = [] {
     return m;
 }();
 
-template <bool kTex, bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask, bool k565>
+// The alpha values 0 .. 255 an alpha test passes, when they are one run lo .. hi (lo > hi: none),
+// found by trying every value; kept while the test's function and reference repeat.
+struct AlphaRun {
+    bool valid, run;
+    uint32_t func, ref;
+    uint16_t lo, hi;
+};
+thread_local AlphaRun tAlphaRun;
+
+const AlphaRun& AlphaRunOf(uint32_t func, uint32_t ref) {
+    AlphaRun& r = tAlphaRun;
+    if (r.valid && r.func == func && r.ref == ref) return r;
+    int lo = -1, hi = -1;
+    bool run = true;
+    for (uint32_t a = 0; a < 256; a++) {
+        if (!Compare(func, a * 257, ref)) continue;
+        if (lo < 0) lo = int(a);
+        else if (hi != int(a) - 1) run = false;
+        hi = int(a);
+    }
+    r = AlphaRun{true, run, func, ref, uint16_t(lo < 0 ? 1 : lo), uint16_t(lo < 0 ? 0 : hi)};
+    return r;
+}
+
+// A depth or alpha function as the outcomes it passes, each 0 or 0xFFFF: one test of every kind
+// in lanes, whatever the function.
+struct CompareMasks {
+    uint16_t less, equal, greater;
+};
+
+CompareMasks MasksOf(uint32_t func) {
+    return {uint16_t(Compare(func, 0, 1) ? 0xFFFF : 0), uint16_t(Compare(func, 1, 1) ? 0xFFFF : 0),
+            uint16_t(Compare(func, 1, 0) ? 0xFFFF : 0)};
+}
+
+// The spans take the state a draw seldom changes (a depth function other than GREATER, blend
+// factors other than the source alpha and its inverse, the target's 5-5-5 format) as values read
+// once a span and choices taken once a chunk, so only the states that shape the work are
+// compiled apart.
+template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
 uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
-                 const uint32_t* spanColour) {
+                     const uint32_t* spanColour) {
     const DrawSetup& s = *f.s;
     uint16_t* row = Row16(s.target, y);
     uint16_t* zrow = Row16(s.zbuf, y);
-    const bool zWrite = f.zWrite, fogOn = s.fog, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
+    const bool zWrite = f.zWrite, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
     const bool texAlpha = f.texAlpha, key = f.key;
     const uint8_t map = f.map, addrU = f.addrU, addrV = f.addrV;
-    const uint32_t zFunc = s.zFunc, alphaFunc = s.alphaFunc, alphaRef = s.alphaRef;
+    const uint32_t alphaFunc = s.alphaFunc, alphaRef = s.alphaRef;
+    const bool zGreater = f.depth == kDepthGreater, alphaBlend = f.blend == kBlendAlpha;
+    const CompareMasks zPass = kDepth && !zGreater ? MasksOf(s.zFunc) : CompareMasks{};
     const uint16_t fogR = uint16_t(s.fogR), fogG = uint16_t(s.fogG), fogB = uint16_t(s.fogB);
     const uint32_t srcBlend = s.srcBlend, destBlend = s.destBlend;
+    // The target's format: 5-6-5 or 5-5-5, red's place and green's bits. A channel's kept bits
+    // go to their place by a product, which stays in 16-bit lanes as a shift by a variable does not.
+    const int redShift = f.is565 ? 11 : 10, greenUp = f.is565 ? 2 : 3, greenDown = f.is565 ? 4 : 2;
+    const uint16_t greenMask = f.is565 ? 63 : 31, greenKeep = f.is565 ? 0xFC : 0xF8;
+    const uint16_t redPlace = f.is565 ? 256 : 128, greenPlace = f.is565 ? 8 : 4;
     const uint32_t* const texels = f.texels;
     const int32_t tw = f.tw, th = f.th, mu = f.tw - 1, mv = f.th - 1;
     const int rowShift = kMask ? std::countr_zero(uint32_t(tw)) : 0;
     const float fw = f.fw, fh = f.fh;
-    const float dq = dx[kRhw], du = dx[kU], dv = dx[kV], dz = dx[kZ];
-    const float dr = dx[kR], dg = dx[kG], db = dx[kB], da = dx[kA], df = dx[kFog];
-    float q = at[kRhw], u = at[kU], v = at[kV], z = at[kZ];
-    float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
-    const bool depth = kDepth != kDepthNone || zWrite;
-    const bool needAlpha = kTex || kBlend != kBlendNone || alphaTest;
+    // The stepped attributes in two groups of lanes: rhw, u, v, z, then the colours and fog (the
+    // rows are padded to kAttrLanes). Lanes a span does not read are stepped too but never read.
+    static_assert(kRhw == 0 && kU == 1 && kV == 2 && kZ == 3 && kR == 4 && kFog == 8 && kAttrLanes == 12);
+    float place[4], colour[8], placeStep[4], colourStep[8];
+    memcpy(place, at, sizeof place), memcpy(placeStep, dx, sizeof placeStep);
+    memcpy(colour, at + kR, sizeof colour), memcpy(colourStep, dx + kR, sizeof colourStep);
+    const bool depth = kDepth || zWrite;
+    const bool needAlpha = kTex || kBlend || alphaTest;
     const uint16_t spanA = uint16_t(spanColour[0]), spanR = uint16_t(spanColour[1]), spanG = uint16_t(spanColour[2]),
                    spanB = uint16_t(spanColour[3]), spanF = uint16_t(spanColour[4]);
+    // A span of one colour that is white (or of no fog) leaves the texel (or the colour) as it is:
+    // Div255(255 x t) is t, so those passes are skipped.
+    const bool modulate = kShade || spanR != 255 || spanG != 255 || spanB != 255;
+    const bool modulateAlpha = map == kMapModulateAlpha && (kShade || spanA != 255);
+    const bool fogOn = s.fog && (kShade || spanF != 255);
+    AlphaRun alphaRun{};
+    if (alphaTest && !opaqueOnly) alphaRun = AlphaRunOf(alphaFunc, alphaRef);
+    const uint16_t alphaLo = alphaRun.lo, alphaHi = alphaRun.hi;
     uint32_t drawn = 0;
     for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
         float qs[kChunk], us[kChunk], vs[kChunk], zs[kChunk];
         float rs[kChunk], gs[kChunk], bs[kChunk], as[kChunk], fs[kChunk];
-        // The chains, one step a pixel (only those this span reads: adding 0 turns -0 to +0). The
-        // last chunk steps past the span's end too: those lanes are worked out, never written.
-        if constexpr (kPersp) Chain(&q, dq, qs);
-        if constexpr (kTex) Chain(&u, du, us), Chain(&v, dv, vs);
-        if (depth) Chain(&z, dz, zs);
-        if constexpr (kShade) Chain(&fr, dr, rs), Chain(&fg, dg, gs), Chain(&fb, db, bs), Chain(&fa, da, as), Chain(&ff, df, fs);
+        // The chains, one step a pixel. The last chunk steps past the span's end too: those
+        // pixels are worked out, never written.
+        if (kTex || depth) {
+            float p[kChunk][4];
+            Chains<4>(place, placeStep, p);
+            for (int i = 0; i < kChunk; i++) qs[i] = p[i][kRhw], us[i] = p[i][kU], vs[i] = p[i][kV], zs[i] = p[i][kZ];
+        }
+        if constexpr (kShade) {
+            float c[kChunk][8];
+            Chains<8>(colour, colourStep, c);
+            for (int i = 0; i < kChunk; i++)
+                rs[i] = c[i][kR - kR], gs[i] = c[i][kG - kR], bs[i] = c[i][kB - kR], as[i] = c[i][kA - kR],
+                fs[i] = c[i][kFog - kR];
+        }
         // The target is read only where a blend or a partly drawn chunk needs it: its rows are
         // seldom in the cache, and a store does not wait for its line as a load does.
         uint16_t old[kChunk] = {}, zold[kChunk] = {}, zq[kChunk] = {}, keep[kChunk];
@@ -130,13 +195,20 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
             if (n == kChunk) memcpy(zold, zrow + x, sizeof zold);
             else memcpy(zold, zrow + x, size_t(n) * 2);
             for (int i = 0; i < kChunk; i++) zq[i] = uint16_t(int32_t(ClampLane(zs[i] * 65535.0f, 65535.0f)));
-            if constexpr (kDepth == kDepthGreater)
-                for (int i = 0; i < kChunk; i++) keep[i] = zq[i] > zold[i] ? keep[i] : 0;
-            if constexpr (kDepth == kDepthOther)
-                for (int i = 0; i < n; i++) keep[i] = Compare(zFunc, zq[i], zold[i]) ? keep[i] : 0;
-            uint16_t any = 0;
-            for (int i = 0; i < kChunk; i++) any |= keep[i];
-            if (!any) continue;
+            if constexpr (kDepth) {
+                if (zGreater)
+                    for (int i = 0; i < kChunk; i++) keep[i] = zq[i] > zold[i] ? keep[i] : 0;
+                else
+                    for (int i = 0; i < kChunk; i++) {
+                        uint16_t pass = uint16_t((zq[i] < zold[i] ? zPass.less : 0) | (zq[i] == zold[i] ? zPass.equal : 0) |
+                                                 (zq[i] > zold[i] ? zPass.greater : 0));
+                        keep[i] = keep[i] & pass;
+                    }
+            }
+            // Whether any pixel passed, as two 64-bit words rather than a fold of the lanes.
+            uint64_t keepLo, keepHi;
+            memcpy(&keepLo, keep, 8), memcpy(&keepHi, keep + 4, 8);
+            if (!(keepLo | keepHi)) continue;
         }
         uint16_t ca[kChunk], cr[kChunk], cg[kChunk], cb[kChunk], fog[kChunk];
         if constexpr (kShade) {
@@ -144,10 +216,16 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
             if (needAlpha) for (int i = 0; i < kChunk; i++) ca[i] = ToByteLane(as[i]);
             else std::fill(ca, ca + kChunk, uint16_t(255));
             if (fogOn) for (int i = 0; i < kChunk; i++) fog[i] = ToByteLane(fs[i]);
-        } else {
+        } else if constexpr (!kTex) {
             std::fill(ca, ca + kChunk, spanA), std::fill(cr, cr + kChunk, spanR), std::fill(cg, cg + kChunk, spanG);
-            std::fill(cb, cb + kChunk, spanB), std::fill(fog, fog + kChunk, spanF);
+            std::fill(cb, cb + kChunk, spanB);
         }
+        // A pixel's colour and fog before the texel: its own, or the span's one colour (textured
+        // spans of one colour read it from here, and the fog of all of them).
+        auto colourOf = [&](const uint16_t* c, uint16_t span, int i) {
+            if constexpr (kShade) return c[i];
+            else return span;
+        };
         if constexpr (kTex) {
             int32_t nx[kChunk], ny[kChunk];
             for (int i = 0; i < kChunk; i++) {
@@ -173,53 +251,67 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
             if (map == kMapCopy) {
                 memcpy(ca, ta, sizeof ca), memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
             } else {
-                for (int i = 0; i < kChunk; i++)
-                    cr[i] = Div255Lane(uint16_t(cr[i] * tr[i])), cg[i] = Div255Lane(uint16_t(cg[i] * tg[i])),
-                    cb[i] = Div255Lane(uint16_t(cb[i] * tb[i]));
-                if (map == kMapModulateAlpha) for (int i = 0; i < kChunk; i++) ca[i] = Div255Lane(uint16_t(ca[i] * ta[i]));
-                else if (texAlpha) memcpy(ca, ta, sizeof ca);
+                if (modulate)
+                    for (int i = 0; i < kChunk; i++)
+                        cr[i] = Div255Lane(uint16_t(colourOf(cr, spanR, i) * tr[i])),
+                        cg[i] = Div255Lane(uint16_t(colourOf(cg, spanG, i) * tg[i])),
+                        cb[i] = Div255Lane(uint16_t(colourOf(cb, spanB, i) * tb[i]));
+                else
+                    memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
+                if (modulateAlpha) for (int i = 0; i < kChunk; i++) ca[i] = Div255Lane(uint16_t(colourOf(ca, spanA, i) * ta[i]));
+                else if (map == kMapModulateAlpha || texAlpha) memcpy(ca, ta, sizeof ca);
+                else if constexpr (!kShade) std::fill(ca, ca + kChunk, spanA);
             }
         }
         if (alphaTest) {
             if (opaqueOnly)
                 for (int i = 0; i < kChunk; i++) keep[i] = ca[i] == 255 ? keep[i] : 0;
+            else if (alphaRun.run)
+                for (int i = 0; i < kChunk; i++) keep[i] = ca[i] >= alphaLo && ca[i] <= alphaHi ? keep[i] : 0;
             else
                 for (int i = 0; i < n; i++) keep[i] = Compare(alphaFunc, uint32_t(ca[i]) * 257, alphaRef) ? keep[i] : 0;
         }
         if (fogOn)
             for (int i = 0; i < kChunk; i++) {
-                uint16_t g = fog[i], h = uint16_t(255 - fog[i]);
+                uint16_t g = colourOf(fog, spanF, i), h = uint16_t(255 - g);
                 cr[i] = Div255Lane(uint16_t(cr[i] * g + fogR * h));
                 cg[i] = Div255Lane(uint16_t(cg[i] * g + fogG * h));
                 cb[i] = Div255Lane(uint16_t(cb[i] * g + fogB * h));
             }
-        if constexpr (kBlend != kBlendNone) readOld();
-        if constexpr (kBlend == kBlendAlpha) {
+        if constexpr (kBlend) {
+            readOld();
+            uint16_t er[kChunk], eg[kChunk], eb[kChunk];
             for (int i = 0; i < kChunk; i++) {
-                uint32_t er, eg, eb;
-                ExpandTarget<k565>(old[i], &er, &eg, &eb);
-                uint16_t a = ca[i], h = uint16_t(255 - ca[i]);
-                cr[i] = Div255Lane(uint16_t(cr[i] * a + uint16_t(er) * h));
-                cg[i] = Div255Lane(uint16_t(cg[i] * a + uint16_t(eg) * h));
-                cb[i] = Div255Lane(uint16_t(cb[i] * a + uint16_t(eb) * h));
+                uint16_t p = old[i];
+                uint16_t r5 = uint16_t((p >> redShift) & 31), g = uint16_t((p >> 5) & greenMask), b5 = uint16_t(p & 31);
+                er[i] = uint16_t(r5 << 3 | r5 >> 2), eg[i] = uint16_t(g << greenUp | g >> greenDown),
+                eb[i] = uint16_t(b5 << 3 | b5 >> 2);
             }
-        } else if constexpr (kBlend == kBlendFactors) {
-            for (int i = 0; i < kChunk; i++) {
-                uint32_t er, eg, eb;
-                ExpandTarget<k565>(old[i], &er, &eg, &eb);
-                uint32_t fsrc = BlendFactor(srcBlend, ca[i]), fdst = BlendFactor(destBlend, ca[i]);
-                cr[i] = uint16_t(std::min<uint32_t>(Div255(cr[i] * fsrc + er * fdst), 255));
-                cg[i] = uint16_t(std::min<uint32_t>(Div255(cg[i] * fsrc + eg * fdst), 255));
-                cb[i] = uint16_t(std::min<uint32_t>(Div255(cb[i] * fsrc + eb * fdst), 255));
+            if (alphaBlend) {
+                for (int i = 0; i < kChunk; i++) {
+                    uint16_t a = ca[i], h = uint16_t(255 - ca[i]);
+                    cr[i] = Div255Lane(uint16_t(cr[i] * a + er[i] * h));
+                    cg[i] = Div255Lane(uint16_t(cg[i] * a + eg[i] * h));
+                    cb[i] = Div255Lane(uint16_t(cb[i] * a + eb[i] * h));
+                }
+            } else {
+                for (int i = 0; i < kChunk; i++) {
+                    uint32_t fsrc = BlendFactor(srcBlend, ca[i]), fdst = BlendFactor(destBlend, ca[i]);
+                    cr[i] = uint16_t(std::min<uint32_t>(Div255(cr[i] * fsrc + er[i] * fdst), 255));
+                    cg[i] = uint16_t(std::min<uint32_t>(Div255(cg[i] * fsrc + eg[i] * fdst), 255));
+                    cb[i] = uint16_t(std::min<uint32_t>(Div255(cb[i] * fsrc + eb[i] * fdst), 255));
+                }
             }
         }
         uint16_t out[kChunk];
         int passed = 0;
-        for (int i = 0; i < kChunk; i++) out[i] = PackTarget<k565>(cr[i], cg[i], cb[i]), passed += keep[i] & 1;
+        for (int i = 0; i < kChunk; i++)
+            out[i] = uint16_t(uint16_t((cr[i] & 0xF8) * redPlace) | uint16_t((cg[i] & greenKeep) * greenPlace) | cb[i] >> 3),
+            passed += keep[i] & 1;
         if (passed == 0) continue;
         drawn += uint32_t(passed);
         if (passed < n) {  // the pixels that failed a test keep their old values
-            if constexpr (kBlend == kBlendNone) readOld();
+            if constexpr (!kBlend) readOld();
             for (int i = 0; i < kChunk; i++) out[i] = keep[i] ? out[i] : old[i], zq[i] = keep[i] ? zq[i] : zold[i];
         }
         if (n == kChunk) memcpy(row + x, out, sizeof out);
@@ -232,23 +324,20 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
     return drawn;
 }
 
+// The table of one texture kind's spans, indexed by depth test x 8 + blend x 4 + shade x 2 + mask.
+template <bool kTex, bool kPersp, size_t... I>
+constexpr std::array<FastSpanFn, sizeof...(I)> ChunkTable(std::index_sequence<I...>) {
+    return {&ChunkSpanOn<kTex, kPersp, (I & 8) != 0, (I & 4) != 0, (I & 2) != 0, kTex && (I & 1) != 0>...};
+}
 template <bool kTex, bool kPersp>
-struct ChunkSpans {
-    template <uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
-    static uint32_t Fn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
-                       const uint32_t* spanColour) {
-        constexpr bool kM = kMask && kTex;
-        return f.is565 ? ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kM, true>(f, y, x0, x1, at, dx, spanColour)
-                       : ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kM, false>(f, y, x0, x1, at, dx, spanColour);
-    }
-};
+constexpr auto kChunkTable = ChunkTable<kTex, kPersp>(std::make_index_sequence<16>{});
 
 }  // namespace
 
 FastSpanFn FindChunkSpan(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask) {
-    const size_t i = SpanIndex(depth, blend, shade, mask);
-    if (!tex) return kSpanTable<ChunkSpans<false, false>>[SpanIndex(depth, blend, shade, false)];
-    return persp ? kSpanTable<ChunkSpans<true, true>>[i] : kSpanTable<ChunkSpans<true, false>>[i];
+    const size_t i = (depth != kDepthNone ? 8 : 0) + (blend != kBlendNone ? 4 : 0) + (shade ? 2 : 0) + (mask ? 1 : 0);
+    if (!tex) return kChunkTable<false, false>[i & ~size_t(1)];
+    return persp ? kChunkTable<true, true>[i] : kChunkTable<true, false>[i];
 }
 
 }  // namespace spans

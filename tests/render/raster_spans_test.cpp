@@ -145,7 +145,8 @@ TEST(RasterSpans, FastSpansDrawTheReferencePixelsOverRandomStates) {
 TEST(RasterSpans, PointSampledSpansAgreeAtTheirEdges) {
     // Spans of every length from 1 to past two chunks, starting at every offset, and texture
     // coordinates far beyond the texture (where the floor clamps) or made huge and NaN by sliver
-    // triangles' gradients; point-sampled and untextured, each depth test, blend and shading.
+    // triangles' gradients; point-sampled and untextured, each depth test, blend and shading, on
+    // both display formats.
     struct Case {
         float uvScale;  // texture coordinates run over +-uvScale
         float zScale;   // and depths over +-zScale (0: the usual depths)
@@ -153,65 +154,79 @@ TEST(RasterSpans, PointSampledSpansAgreeAtTheirEdges) {
         bool persp, wrap, gouraud, blend, fog;
         uint32_t zFunc;
         int tex;  // 0 none, 1 64 x 64 keyed, 2 13 x 6 (no power of two)
+        uint32_t colour, specular;  // every corner's colour and fog (colour 0: random corners)
+        bool factors;  // blended by the inverse source alpha and the source alpha
     };
     const Case cases[] = {
-        {1.0f, 0, 0, true, true, false, false, false, D3DCMP_GREATER, 1},
-        {1.0f, 0, 0, true, true, true, false, true, D3DCMP_GREATER, 1},
-        {1.0f, 0, 0, true, true, true, true, false, D3DCMP_GREATER, 1},
-        {3.0e9f, 0, 0, true, true, false, false, false, D3DCMP_GREATER, 1},
-        {3.0e9f, 0, 0, false, false, true, false, false, D3DCMP_LESSEQUAL, 2},
-        {1.0e7f, 0, 0, false, true, true, true, true, D3DCMP_ALWAYS, 2},
-        {1.0f, 0, 1.0e-4f, true, true, true, true, true, D3DCMP_GREATER, 1},
-        {1.0f, 0, 1.0e-6f, false, false, true, false, false, D3DCMP_GREATER, 2},
-        {1.0f, 0, 0, false, true, true, false, true, D3DCMP_GREATER, 0},
-        {1.0f, 0, 0, false, true, false, true, false, D3DCMP_NOTEQUAL, 0},
-        {1.0f, 0, 1.0e-5f, false, true, true, true, false, D3DCMP_GREATER, 0},
-        {1.0e33f, 3.0e38f, 1.0e-6f, true, true, true, false, false, D3DCMP_GREATER, 1},
-        {1.0e33f, 1.0e33f, 1.0e-6f, false, false, true, true, true, D3DCMP_LESS, 2},
+        {1.0f, 0, 0, true, true, false, false, false, D3DCMP_GREATER, 1, 0, 0, false},
+        {1.0f, 0, 0, true, true, true, false, true, D3DCMP_GREATER, 1, 0, 0, false},
+        {1.0f, 0, 0, true, true, true, true, false, D3DCMP_GREATER, 1, 0, 0, false},
+        {3.0e9f, 0, 0, true, true, false, false, false, D3DCMP_GREATER, 1, 0, 0, false},
+        {3.0e9f, 0, 0, false, false, true, false, false, D3DCMP_LESSEQUAL, 2, 0, 0, false},
+        {1.0e7f, 0, 0, false, true, true, true, true, D3DCMP_ALWAYS, 2, 0, 0, false},
+        {1.0f, 0, 1.0e-4f, true, true, true, true, true, D3DCMP_GREATER, 1, 0, 0, false},
+        {1.0f, 0, 1.0e-6f, false, false, true, false, false, D3DCMP_GREATER, 2, 0, 0, false},
+        {1.0f, 0, 0, false, true, true, false, true, D3DCMP_GREATER, 0, 0, 0, false},
+        {1.0f, 0, 0, false, true, false, true, false, D3DCMP_NOTEQUAL, 0, 0, 0, false},
+        {1.0f, 0, 1.0e-5f, false, true, true, true, false, D3DCMP_GREATER, 0, 0, 0, false},
+        {1.0e33f, 3.0e38f, 1.0e-6f, true, true, true, false, false, D3DCMP_GREATER, 1, 0, 0, false},
+        {1.0e33f, 1.0e33f, 1.0e-6f, false, false, true, true, true, D3DCMP_LESS, 2, 0, 0, false},
+        // Corners of one colour: white (the texel as it is), fogged or of fog 255 (no fog pass), and
+        // white at half alpha; blended by factors other than the source alpha and its inverse.
+        {1.0f, 0, 0, true, true, false, false, true, D3DCMP_GREATER, 1, 0xFFFFFFFFu, 0xFF000000u, false},
+        {1.0f, 0, 0, true, true, false, false, true, D3DCMP_GREATER, 1, 0xFFFFFFFFu, 0x60000000u, false},
+        {1.0f, 0, 0, true, true, true, true, true, D3DCMP_GREATER, 1, 0xFFFFFFFFu, 0xFF000000u, false},
+        {1.0f, 0, 0, false, true, false, true, false, D3DCMP_GREATER, 2, 0x80FFFFFFu, 0xFF000000u, false},
+        {1.0f, 0, 0, true, true, false, true, true, D3DCMP_GREATER, 0, 0xFFFFFFFFu, 0xFF000000u, false},
+        {1.0f, 0, 0, true, true, false, true, true, D3DCMP_LESSEQUAL, 0, 0x80FFFFFFu, 0x40000000u, true},
+        {1.0f, 0, 0, true, true, true, true, true, D3DCMP_GREATER, 1, 0, 0, true},
+        {1.0f, 0, 0, false, true, false, true, false, D3DCMP_NOTEQUAL, 2, 0x80FFFFFFu, 0xFF000000u, true},
     };
     Random rnd{99};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.uvScale << " " << c.sliver << " " << c.tex << " " << c.zFunc);
-        const int w = 64, h = 48;
-        TwinDevices d(w, h, kFmt565);
-        d.Fill(&rnd);
-        uint32_t handle = 0;
-        if (c.tex == 1) handle = d.Texture(64, 64, kFmt1555, RandomTexels(&rnd, 64 * 64, 0x8000), 0x8000);
-        if (c.tex == 2) handle = d.Texture(13, 6, kFmt4444, RandomTexels(&rnd, 13 * 6, 0x0F0F), 0x0F0F);
-        d.State(D3DRENDERSTATE_TEXTUREHANDLE, handle);
-        d.State(D3DRENDERSTATE_TEXTUREPERSPECTIVE, c.persp);
-        d.State(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_NEAREST);
-        d.State(D3DRENDERSTATE_TEXTUREADDRESS, c.wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
-        d.State(D3DRENDERSTATE_SHADEMODE, c.gouraud ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
-        d.State(D3DRENDERSTATE_ZFUNC, c.zFunc);
-        d.State(D3DRENDERSTATE_BLENDENABLE, c.blend);
-        d.State(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-        d.State(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        d.State(D3DRENDERSTATE_FOGENABLE, c.fog);
-        d.State(D3DRENDERSTATE_FOGCOLOR, 0x00306090u);
-        std::vector<D3DTLVERTEX> v;
-        std::vector<uint16_t> idx;
-        auto corner = [&](float x, float y) {
-            D3DTLVERTEX p = RandomVertex(&rnd, w, h, false, 0, 0);
-            p.sx = x, p.sy = y;
-            p.tu = rnd.Range(-c.uvScale, c.uvScale), p.tv = rnd.Range(-c.uvScale, c.uvScale);
-            if (c.zScale) p.sz = rnd.Range(-c.zScale, c.zScale);
-            idx.push_back(uint16_t(v.size()));
-            v.push_back(p);
-        };
-        // One row a span: a thin triangle over the row's centre from x0 to x0 + n.
-        for (int n = 1; n <= 40; n++) {
-            float x0 = float(rnd.Below(20)) + (c.sliver ? 0.0f : 0.25f);
-            float y = float(n % h);
-            if (c.sliver) {
-                corner(x0, y + 0.5f - c.sliver), corner(x0 + float(n), y + 0.5f - c.sliver);
-                corner(x0 + float(n) * 0.5f, y + 0.5f + c.sliver);
-            } else {
-                corner(x0, y), corner(x0 + float(n), y + 0.2f), corner(x0 + float(n) * 0.5f, y + 1.0f);
+    for (const Case& c : cases)
+        for (DDFormat format : {kFmt565, kFmt555}) {
+                SCOPED_TRACE(testing::Message() << c.uvScale << " " << c.sliver << " " << c.tex << " " << c.zFunc << " "
+                                                << std::hex << c.colour << " " << int(format));
+                const int w = 64, h = 48;
+                TwinDevices d(w, h, format);
+                d.Fill(&rnd);
+                uint32_t handle = 0;
+                if (c.tex == 1) handle = d.Texture(64, 64, kFmt1555, RandomTexels(&rnd, 64 * 64, 0x8000), 0x8000);
+                if (c.tex == 2) handle = d.Texture(13, 6, kFmt4444, RandomTexels(&rnd, 13 * 6, 0x0F0F), 0x0F0F);
+                d.State(D3DRENDERSTATE_TEXTUREHANDLE, handle);
+                d.State(D3DRENDERSTATE_TEXTUREPERSPECTIVE, c.persp);
+                d.State(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_NEAREST);
+                d.State(D3DRENDERSTATE_TEXTUREADDRESS, c.wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+                d.State(D3DRENDERSTATE_SHADEMODE, c.gouraud ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
+                d.State(D3DRENDERSTATE_ZFUNC, c.zFunc);
+                d.State(D3DRENDERSTATE_BLENDENABLE, c.blend);
+                d.State(D3DRENDERSTATE_SRCBLEND, c.factors ? D3DBLEND_INVSRCALPHA : D3DBLEND_SRCALPHA);
+                d.State(D3DRENDERSTATE_DESTBLEND, c.factors ? D3DBLEND_SRCALPHA : D3DBLEND_INVSRCALPHA);
+                d.State(D3DRENDERSTATE_FOGENABLE, c.fog);
+                d.State(D3DRENDERSTATE_FOGCOLOR, 0x00306090u);
+                std::vector<D3DTLVERTEX> v;
+                std::vector<uint16_t> idx;
+                auto corner = [&](float x, float y) {
+                    D3DTLVERTEX p = RandomVertex(&rnd, w, h, c.colour != 0, c.colour, c.specular);
+                    p.sx = x, p.sy = y;
+                    p.tu = rnd.Range(-c.uvScale, c.uvScale), p.tv = rnd.Range(-c.uvScale, c.uvScale);
+                    if (c.zScale) p.sz = rnd.Range(-c.zScale, c.zScale);
+                    idx.push_back(uint16_t(v.size()));
+                    v.push_back(p);
+                };
+                // One row a span: a thin triangle over the row's centre from x0 to x0 + n.
+                for (int n = 1; n <= 40; n++) {
+                    float x0 = float(rnd.Below(20)) + (c.sliver ? 0.0f : 0.25f);
+                    float y = float(n % h);
+                    if (c.sliver) {
+                        corner(x0, y + 0.5f - c.sliver), corner(x0 + float(n), y + 0.5f - c.sliver);
+                        corner(x0 + float(n) * 0.5f, y + 0.5f + c.sliver);
+                    } else {
+                        corner(x0, y), corner(x0 + float(n), y + 0.2f), corner(x0 + float(n) * 0.5f, y + 1.0f);
+                    }
+                }
+                d.DrawAlike(v, idx);
             }
-        }
-        d.DrawAlike(v, idx);
-    }
 }
 
 TEST(RasterSpans, BilinearSpansMatchTheReferenceFarOutAndAtEdges) {
