@@ -11,7 +11,7 @@ namespace {
 inline uint64_t Lanes(uint32_t t) { return uint64_t(t & 0xFF00FF00u) << 24 | (t & 0x00FF00FFu); }
 
 // The reference's four weighted sums exactly (each row first, then the rows), four channels at once.
-inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t wx, uint32_t wy) {
+[[gnu::always_inline]] inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t wx, uint32_t wy) {
     constexpr uint64_t kLow = 0x0000FFFF0000FFFFull, kHalf = 0x0000800000008000ull,
                        kByte = 0x000000FF000000FFull;
     uint64_t top = Lanes(t00) * (256 - wx) + Lanes(t10) * wx;
@@ -23,8 +23,17 @@ inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11,
 
 // The filtered texel colour at (u, v) as 0xAARRGGBB; false when the colour key removes the pixel.
 // kMask: both addresses wrap a power-of-two size (the usual texture), fixed at compile time.
+// What the sampler reads of a draw's texture, held by the span in locals for all its pixels.
+struct SpanTexture {
+    const uint32_t* texels;
+    int32_t tw, th;
+    float fw, fh;
+    uint8_t addrU, addrV;
+    bool key;
+};
+
 template <bool kMask>
-inline bool BilinearSample(const FastSetup& f, float u, float v, uint32_t* out) {
+[[gnu::always_inline]] inline bool BilinearSample(const SpanTexture& f, float u, float v, uint32_t* out) {
     auto addrU = [&](int32_t i) { return kMask ? i & (f.tw - 1) : AddressAs(f.addrU, i, f.tw); };
     auto addrV = [&](int32_t i) { return kMask ? i & (f.th - 1) : AddressAs(f.addrV, i, f.th); };
     const uint32_t* tx = f.texels;
@@ -63,6 +72,10 @@ uint32_t BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* 
     const bool zWrite = f.zWrite, fogOn = s.fog, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
     const bool texAlpha = f.texAlpha;
     const uint8_t map = f.map;
+    const SpanTexture tex{f.texels, f.tw, f.th, f.fw, f.fh, f.addrU, f.addrV, f.key};
+    const uint32_t spanA = kShade ? 0 : spanColour[0], spanR = kShade ? 0 : spanColour[1],
+                   spanG = kShade ? 0 : spanColour[2], spanB = kShade ? 0 : spanColour[3],
+                   spanFog = kShade ? 0 : spanColour[4];
     const uint32_t zFunc = s.zFunc, alphaFunc = s.alphaFunc, alphaRef = s.alphaRef;
     const uint32_t fogR = s.fogR, fogG = s.fogG, fogB = s.fogB, srcBlend = s.srcBlend, destBlend = s.destBlend;
     const float dq = dx[kRhw], du = dx[kU], dv = dx[kV], dz = dx[kZ];
@@ -93,7 +106,7 @@ uint32_t BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* 
             ca = ToByte(fa);
             fog = fogOn ? ToByte(ff) : 255u;
         } else {
-            ca = spanColour[0], cr = spanColour[1], cg = spanColour[2], cb = spanColour[3], fog = spanColour[4];
+            ca = spanA, cr = spanR, cg = spanG, cb = spanB, fog = spanFog;
         }
         float tu = u, tv = v;
         if (kPersp) {
@@ -101,7 +114,7 @@ uint32_t BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* 
             tu *= w, tv *= w;
         }
         uint32_t t;
-        if (!BilinearSample<kMask>(f, tu, tv, &t)) continue;
+        if (!BilinearSample<kMask>(tex, tu, tv, &t)) continue;
         uint32_t ta = t >> 24, tr = (t >> 16) & 255, tg = (t >> 8) & 255, tb = t & 255;
         if (map == kMapCopy) {
             cr = tr, cg = tg, cb = tb, ca = ta;
