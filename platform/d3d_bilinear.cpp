@@ -1,151 +1,286 @@
-// The device's bilinear spans: four texels filtered a pixel, the states that cost most fixed at
-// compile time; the pixels are the plain rasteriser's (docs/device.md).
+// The device's bilinear spans: the depth test first, pixel by pixel, then the pixels that pass it
+// filtered in batches whose sums run in vector lanes; the pixels are the plain rasteriser's
+// (docs/device.md).
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "platform/d3d_spans.h"
 
 namespace spans {
 namespace {
 
-// Two texels' worth of bilinear sums in 16-bit lanes: blue, red, green, alpha from the bottom.
-inline uint64_t Lanes(uint32_t t) { return uint64_t(t & 0xFF00FF00u) << 24 | (t & 0x00FF00FFu); }
+// Pixels filtered together: a whole vector of 16-bit lanes.
+constexpr int kBatch = 8;
 
-// The reference's four weighted sums exactly (each row first, then the rows), four channels at once.
-[[gnu::always_inline]] inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t wx, uint32_t wy) {
-    constexpr uint64_t kLow = 0x0000FFFF0000FFFFull, kHalf = 0x0000800000008000ull,
-                       kByte = 0x000000FF000000FFull;
-    uint64_t top = Lanes(t00) * (256 - wx) + Lanes(t10) * wx;
-    uint64_t bottom = Lanes(t01) * (256 - wx) + Lanes(t11) * wx;
-    uint64_t even = ((top & kLow) * (256 - wy) + (bottom & kLow) * wy + kHalf) >> 16 & kByte;
-    uint64_t odd = (((top >> 16) & kLow) * (256 - wy) + ((bottom >> 16) & kLow) * wy + kHalf) >> 16 & kByte;
-    return uint32_t(odd >> 32) << 24 | uint32_t(odd & 255) << 16 | uint32_t(even >> 32) << 8 | uint32_t(even & 255);
+// Two channels a 32-bit lane: a texel word 0xAARRGGBB seen as two 16-bit lanes (GGBB, AARR) is
+// split into blue and red (low bytes) and green and alpha (high bytes), so every pass below works
+// on 16-bit lanes, two a pixel, without narrowing.
+constexpr int kPairs = 2 * kBatch;
+
+inline void ToPairs(const uint32_t* words, uint16_t* out) { memcpy(out, words, sizeof(uint32_t) * kBatch); }
+inline void FromPairs(const uint16_t* pairs, uint32_t* out) { memcpy(out, pairs, sizeof(uint32_t) * kBatch); }
+
+// The four-texel sums of a pair of channels, exactly the reference's ((t00 (256 - wx) + t10 wx)
+// (256 - wy) + (t01 (256 - wx) + t11 wx) wy + 32768) >> 16 in 16-bit lanes: each row's sum is at
+// most 255 x 256, and the column's sum is taken as its rows' high and low bytes' products,
+// (P + (Q >> 8) + 128) >> 8 being the same integer as (256 P + Q + 32768) >> 16.
+[[gnu::always_inline]] inline void FilterPairs(const uint16_t* t00, const uint16_t* t10, const uint16_t* t01,
+                                               const uint16_t* t11, const uint16_t* wx, const uint16_t* wy,
+                                               bool high, uint16_t* out) {
+    for (int i = 0; i < kPairs; i++) {
+        uint16_t a = high ? uint16_t(t00[i] >> 8) : uint16_t(t00[i] & 255), b = high ? uint16_t(t10[i] >> 8) : uint16_t(t10[i] & 255);
+        uint16_t c = high ? uint16_t(t01[i] >> 8) : uint16_t(t01[i] & 255), d = high ? uint16_t(t11[i] >> 8) : uint16_t(t11[i] & 255);
+        uint16_t ix = uint16_t(256 - wx[i]), iy = uint16_t(256 - wy[i]);
+        uint16_t top = uint16_t(a * ix + b * wx[i]), bottom = uint16_t(c * ix + d * wx[i]);
+        uint16_t hi = uint16_t((top >> 8) * iy + (bottom >> 8) * wy[i]);
+        uint16_t lo = uint16_t((top & 255) * iy + (bottom & 255) * wy[i]);
+        out[i] = uint16_t(uint16_t(hi + (lo >> 8) + 128) >> 8);
+    }
 }
 
-// The filtered texel colour at (u, v) as 0xAARRGGBB; false when the colour key removes the pixel.
-// kMask: both addresses wrap a power-of-two size (the usual texture), fixed at compile time.
-// What the sampler reads of a draw's texture, held by the span in locals for all its pixels.
-struct SpanTexture {
-    const uint32_t* texels;
-    int32_t tw, th;
-    float fw, fh;
-    uint8_t addrU, addrV;
-    bool key;
+// The target's 16-bit format as shifts, so one span serves 5-6-5 and 5-5-5: red at redShift,
+// green greenBits wide at bit 5, blue at 0.
+struct TargetBits {
+    uint16_t redShift, greenMask, greenUp, greenDown;
+    explicit TargetBits(bool is565)
+        : redShift(is565 ? 11 : 10), greenMask(is565 ? 63 : 31), greenUp(is565 ? 2 : 3), greenDown(is565 ? 4 : 2) {}
+    void Expand(uint16_t p, uint16_t* r, uint16_t* g, uint16_t* b) const {
+        uint16_t r5 = uint16_t((p >> redShift) & 31), gi = uint16_t((p >> 5) & greenMask), b5 = uint16_t(p & 31);
+        *r = uint16_t(r5 << 3 | r5 >> 2), *g = uint16_t(gi << greenUp | gi >> greenDown), *b = uint16_t(b5 << 3 | b5 >> 2);
+    }
 };
 
-template <bool kMask>
-[[gnu::always_inline]] inline bool BilinearSample(const SpanTexture& f, float u, float v, uint32_t* out) {
-    auto addrU = [&](int32_t i) { return kMask ? i & (f.tw - 1) : AddressAs(f.addrU, i, f.tw); };
-    auto addrV = [&](int32_t i) { return kMask ? i & (f.th - 1) : AddressAs(f.addrV, i, f.th); };
-    const uint32_t* tx = f.texels;
-    const int32_t tw = f.tw;
-    float fu = u * f.fw, fv = v * f.fh;
-    uint32_t nearest = 0;
-    if (f.key) {
-        int32_t nx = addrU(FloorToInt(fu)), ny = addrV(FloorToInt(fv));
-        nearest = tx[size_t(ny) * size_t(tw) + size_t(nx)];
-        if (nearest == kKeyedTexel) return false;
-    }
-    float bx = fu - 0.5f, by = fv - 0.5f;
-    int32_t x0 = FloorToInt(bx), y0 = FloorToInt(by);
-    uint32_t wx = Weight(bx - float(x0)), wy = Weight(by - float(y0));
-    int32_t xa = addrU(x0), xb = addrU(x0 + 1);
-    const uint32_t* rowA = tx + size_t(addrV(y0)) * size_t(tw);
-    const uint32_t* rowB = tx + size_t(addrV(y0 + 1)) * size_t(tw);
-    uint32_t t00 = rowA[xa], t10 = rowA[xb], t01 = rowB[xa], t11 = rowB[xb];
-    if (f.key) {
-        // Keyed neighbours take the nearest texel's colour, so no key colour bleeds in.
-        t00 = t00 == kKeyedTexel ? nearest : t00, t10 = t10 == kKeyedTexel ? nearest : t10;
-        t01 = t01 == kKeyedTexel ? nearest : t01, t11 = t11 == kKeyedTexel ? nearest : t11;
-    }
-    *out = Bilinear(t00, t10, t01, t11, wx, wy);
-    return true;
-}
-
-// One bilinear span with the states that cost most fixed at compile time; the rest are read once
-// into locals, so their branches go the same way for the whole span.
-template <bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask, bool k565>
+// One bilinear span with the states that cost most fixed at compile time; the rest (the target's
+// format, the colour key, fog, the alpha test, the rarer depth functions and blend factors) are
+// read once into locals, so their branches go the same way for the whole span.
+// The attribute chains and the depth test go one pixel at a time as the reference's do; the
+// values of each pixel that passes are kept in the batch, and a full batch (or the span's last
+// pixels) is filtered, modulated, fogged, blended and packed lane by lane, its texels fetched one
+// by one.
+template <bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
 uint32_t BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
-                const uint32_t* spanColour) {
+                        const uint32_t* spanColour) {
     const DrawSetup& s = *f.s;
     uint16_t* row = Row16(s.target, y);
     uint16_t* zrow = Row16(s.zbuf, y);
     const bool zWrite = f.zWrite, fogOn = s.fog, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
-    const bool texAlpha = f.texAlpha;
-    const uint8_t map = f.map;
-    const SpanTexture tex{f.texels, f.tw, f.th, f.fw, f.fh, f.addrU, f.addrV, f.key};
-    const uint32_t spanA = kShade ? 0 : spanColour[0], spanR = kShade ? 0 : spanColour[1],
-                   spanG = kShade ? 0 : spanColour[2], spanB = kShade ? 0 : spanColour[3],
-                   spanFog = kShade ? 0 : spanColour[4];
+    const bool texAlpha = f.texAlpha, key = f.key;
+    const uint8_t map = f.map, addrU = f.addrU, addrV = f.addrV;
+    const uint32_t* const texels = f.texels;
+    const int32_t tw = f.tw, th = f.th, mu = f.tw - 1, mv = f.th - 1;
+    const int rowShift = kMask ? std::countr_zero(uint32_t(tw)) : 0;
+    const float fw = f.fw, fh = f.fh;
+    const TargetBits target(f.is565);
     const uint32_t zFunc = s.zFunc, alphaFunc = s.alphaFunc, alphaRef = s.alphaRef;
-    const uint32_t fogR = s.fogR, fogG = s.fogG, fogB = s.fogB, srcBlend = s.srcBlend, destBlend = s.destBlend;
+    const uint16_t fogR = uint16_t(s.fogR), fogG = uint16_t(s.fogG), fogB = uint16_t(s.fogB);
+    const uint32_t srcBlend = s.srcBlend, destBlend = s.destBlend;
+    const uint16_t spanA = uint16_t(spanColour[0]), spanR = uint16_t(spanColour[1]), spanG = uint16_t(spanColour[2]),
+                   spanB = uint16_t(spanColour[3]), spanF = uint16_t(spanColour[4]);
     const float dq = dx[kRhw], du = dx[kU], dv = dx[kV], dz = dx[kZ];
     const float dr = dx[kR], dg = dx[kG], db = dx[kB], da = dx[kA], df = dx[kFog];
     float q = at[kRhw], u = at[kU], v = at[kV], z = at[kZ];
     float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
-    uint32_t drawn = 0;
     const bool depth = kDepth != kDepthNone || zWrite;
-    // Only the attributes this span reads are stepped (adding 0 is no step: it turns -0 to +0).
-    auto step = [&] {
-        if constexpr (kPersp) q += dq;
-        u += du, v += dv;
-        if (depth) z += dz;
-        if constexpr (kShade) fr += dr, fg += dg, fb += db, fa += da, ff += df;
-    };
-    for (int x = x0; x < x1; x++, step()) {
-        uint32_t zq = 0;
-        if (depth) {
-            float zf = z * 65535.0f;
-            zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
-            if (kDepth == kDepthGreater && !(zq > zrow[x])) continue;
-            if (kDepth == kDepthOther && !Compare(zFunc, zq, zrow[x])) continue;
+    // The batch: each kept pixel's column, depth and attributes. Lanes past the batch's count hold
+    // values of earlier pixels (or these starting ones): worked out, never written.
+    float bq[kBatch], bu[kBatch] = {}, bv[kBatch] = {}, sr[kBatch] = {}, sg[kBatch] = {}, sb[kBatch] = {},
+                      sa[kBatch] = {}, sf[kBatch] = {};
+    std::fill(bq, bq + kBatch, 1.0f);
+    int32_t bx[kBatch];
+    std::fill(bx, bx + kBatch, x0);
+    uint16_t bz[kBatch] = {};
+    uint32_t drawn = 0;
+
+    // Filters and writes the first n pixels of the batch.
+    auto flush = [&](int n) {
+        float fu[kBatch], fv[kBatch];
+        for (int i = 0; i < kBatch; i++) {
+            float tu = bu[i], tv = bv[i];
+            if constexpr (kPersp) {
+                float w = 1.0f / bq[i];
+                tu *= w, tv *= w;
+            }
+            fu[i] = tu * fw, fv[i] = tv * fh;
         }
-        uint32_t ca, cr, cg, cb, fog;
-        if (kShade) {
-            // Alpha and fog are converted only where the span reads them.
-            cr = ToByte(fr), cg = ToByte(fg), cb = ToByte(fb);
-            ca = ToByte(fa);
-            fog = fogOn ? ToByte(ff) : 255u;
+        int32_t xa[kBatch], xb[kBatch], ya[kBatch], yb[kBatch];
+        uint32_t wx[kBatch], wy[kBatch];
+        for (int i = 0; i < kBatch; i++) {
+            float sx = fu[i] - 0.5f, sy = fv[i] - 0.5f;
+            int32_t ix = FloorToIntLanes(sx), iy = FloorToIntLanes(sy);
+            wx[i] = WeightLanes(sx - float(ix)), wy[i] = WeightLanes(sy - float(iy));
+            xa[i] = ix, xb[i] = ix + 1, ya[i] = iy, yb[i] = iy + 1;
+        }
+        if constexpr (kMask) {
+            for (int i = 0; i < kBatch; i++)
+                xa[i] &= mu, xb[i] &= mu, ya[i] = (ya[i] & mv) << rowShift, yb[i] = (yb[i] & mv) << rowShift;
         } else {
-            ca = spanA, cr = spanR, cg = spanG, cb = spanB, fog = spanFog;
+            for (int i = 0; i < kBatch; i++)
+                xa[i] = AddressAs(addrU, xa[i], tw), xb[i] = AddressAs(addrU, xb[i], tw),
+                ya[i] = AddressAs(addrV, ya[i], th) * tw, yb[i] = AddressAs(addrV, yb[i], th) * tw;
         }
-        float tu = u, tv = v;
-        if (kPersp) {
-            float w = 1.0f / q;
-            tu *= w, tv *= w;
-        }
-        uint32_t t;
-        if (!BilinearSample<kMask>(tex, tu, tv, &t)) continue;
-        uint32_t ta = t >> 24, tr = (t >> 16) & 255, tg = (t >> 8) & 255, tb = t & 255;
-        if (map == kMapCopy) {
-            cr = tr, cg = tg, cb = tb, ca = ta;
-        } else {
-            cr = Div255(cr * tr), cg = Div255(cg * tg), cb = Div255(cb * tb);
-            if (map == kMapModulateAlpha) ca = Div255(ca * ta);
-            else if (texAlpha) ca = ta;
-        }
-        if (alphaTest && (opaqueOnly ? ca != 255 : !Compare(alphaFunc, ca * 257, alphaRef))) continue;
-        if (fogOn) {
-            cr = Div255(cr * fog + fogR * (255 - fog));
-            cg = Div255(cg * fog + fogG * (255 - fog));
-            cb = Div255(cb * fog + fogB * (255 - fog));
-        }
-        if (kBlend != kBlendNone) {
-            uint32_t tr, tg, tb;
-            ExpandTarget<k565>(row[x], &tr, &tg, &tb);
-            if (kBlend == kBlendAlpha) {
-                cr = Div255(cr * ca + tr * (255 - ca));
-                cg = Div255(cg * ca + tg * (255 - ca));
-                cb = Div255(cb * ca + tb * (255 - ca));
-            } else {
-                uint32_t fs = BlendFactor(srcBlend, ca), fd = BlendFactor(destBlend, ca);
-                cr = std::min<uint32_t>(Div255(cr * fs + tr * fd), 255);
-                cg = std::min<uint32_t>(Div255(cg * fs + tg * fd), 255);
-                cb = std::min<uint32_t>(Div255(cb * fs + tb * fd), 255);
+        int32_t i00[kBatch], i10[kBatch], i01[kBatch], i11[kBatch];
+        for (int i = 0; i < kBatch; i++) i00[i] = ya[i] + xa[i], i10[i] = ya[i] + xb[i], i01[i] = yb[i] + xa[i], i11[i] = yb[i] + xb[i];
+        // Fetched one by one: there is no gather.
+        uint32_t t00[kBatch], t10[kBatch], t01[kBatch], t11[kBatch];
+        for (int i = 0; i < kBatch; i++)
+            t00[i] = texels[i00[i]], t10[i] = texels[i10[i]], t01[i] = texels[i01[i]], t11[i] = texels[i11[i]];
+        uint32_t keep[kBatch];
+        std::fill(keep, keep + kBatch, 1u);
+        if (key) {
+            // The nearest texel decides the key; keyed neighbours take its colour, so no key colour
+            // bleeds in.
+            int32_t ni[kBatch];
+            for (int i = 0; i < kBatch; i++) {
+                int32_t nx = FloorToIntLanes(fu[i]), ny = FloorToIntLanes(fv[i]);
+                nx = kMask ? nx & mu : AddressAs(addrU, nx, tw);
+                ny = kMask ? (ny & mv) << rowShift : AddressAs(addrV, ny, th) * tw;
+                ni[i] = ny + nx;
+            }
+            uint32_t nt[kBatch];
+            for (int i = 0; i < kBatch; i++) nt[i] = texels[ni[i]];
+            for (int i = 0; i < kBatch; i++) {
+                keep[i] = nt[i] != kKeyedTexel;
+                t00[i] = t00[i] == kKeyedTexel ? nt[i] : t00[i], t10[i] = t10[i] == kKeyedTexel ? nt[i] : t10[i];
+                t01[i] = t01[i] == kKeyedTexel ? nt[i] : t01[i], t11[i] = t11[i] == kKeyedTexel ? nt[i] : t11[i];
             }
         }
-        row[x] = PackTarget<k565>(cr, cg, cb);
-        if (zWrite) zrow[x] = uint16_t(zq);
-        drawn++;
+        // Each pixel's weights in both lanes of its pair.
+        uint32_t wx2[kBatch], wy2[kBatch];
+        for (int i = 0; i < kBatch; i++) wx2[i] = wx[i] | wx[i] << 16, wy2[i] = wy[i] | wy[i] << 16;
+        uint16_t p00[kPairs], p10[kPairs], p01[kPairs], p11[kPairs], pwx[kPairs], pwy[kPairs];
+        ToPairs(t00, p00), ToPairs(t10, p10), ToPairs(t01, p01), ToPairs(t11, p11), ToPairs(wx2, pwx), ToPairs(wy2, pwy);
+        // br: blue and red of each pixel; ga: green and alpha.
+        uint16_t br[kPairs], ga[kPairs];
+        FilterPairs(p00, p10, p01, p11, pwx, pwy, false, br);
+        FilterPairs(p00, p10, p01, p11, pwx, pwy, true, ga);
+        // The vertex colour in the same pairs; where the result keeps the vertex's alpha (or the
+        // texel's, under MODULATE), the other side of the product is 255, which changes nothing.
+        uint16_t vbr[kPairs], vga[kPairs];
+        if constexpr (kShade) {
+            uint32_t w0[kBatch], w1[kBatch];
+            for (int i = 0; i < kBatch; i++)
+                w0[i] = uint32_t(ToByteLanes(sb[i])) | uint32_t(ToByteLanes(sr[i])) << 16,
+                w1[i] = uint32_t(ToByteLanes(sg[i])) | uint32_t(ToByteLanes(sa[i])) << 16;
+            ToPairs(w0, vbr), ToPairs(w1, vga);
+        } else {
+            for (int i = 0; i < kPairs; i += 2) vbr[i] = spanB, vbr[i + 1] = spanR, vga[i] = spanG, vga[i + 1] = spanA;
+        }
+        if (map == kMapCopy) {
+            // The texel as it is.
+        } else if (map == kMapModulateAlpha) {
+            for (int i = 0; i < kPairs; i++) br[i] = Div255Lanes(uint16_t(br[i] * vbr[i])), ga[i] = Div255Lanes(uint16_t(ga[i] * vga[i]));
+        } else {
+            // MODULATE: the texel's alpha where it has one, else the vertex's (every such texel's
+            // alpha is 255, so its product is the vertex's alpha).
+            if (texAlpha) for (int i = 1; i < kPairs; i += 2) vga[i] = 255;
+            for (int i = 0; i < kPairs; i++) br[i] = Div255Lanes(uint16_t(br[i] * vbr[i])), ga[i] = Div255Lanes(uint16_t(ga[i] * vga[i]));
+        }
+        uint32_t alpha[kBatch];
+        {
+            uint32_t ga32[kBatch];
+            FromPairs(ga, ga32);
+            for (int i = 0; i < kBatch; i++) alpha[i] = ga32[i] >> 16;
+        }
+        if (alphaTest) {
+            if (opaqueOnly)
+                for (int i = 0; i < kBatch; i++) keep[i] = alpha[i] == 255 ? keep[i] : 0;
+            else
+                for (int i = 0; i < n; i++) keep[i] = Compare(alphaFunc, alpha[i] * 257, alphaRef) ? keep[i] : 0;
+        }
+        if (fogOn) {
+            // Alpha is not fogged: its side takes a factor of 255 and no fog colour.
+            uint16_t fbr[kPairs], fga[kPairs], cbr[kPairs], cga[kPairs];
+            if constexpr (kShade) {
+                uint32_t w[kBatch];
+                for (int i = 0; i < kBatch; i++) {
+                    uint32_t g = ToByteLanes(sf[i]);
+                    w[i] = g | g << 16;
+                }
+                ToPairs(w, fbr);
+                for (int i = 0; i < kBatch; i++) w[i] = (w[i] & 0xFFFF) | 255u << 16;
+                ToPairs(w, fga);
+            } else {
+                for (int i = 0; i < kPairs; i += 2) fbr[i] = fbr[i + 1] = fga[i] = spanF, fga[i + 1] = 255;
+            }
+            for (int i = 0; i < kPairs; i += 2) cbr[i] = fogB, cbr[i + 1] = fogR, cga[i] = fogG, cga[i + 1] = 0;
+            for (int i = 0; i < kPairs; i++)
+                br[i] = Div255Lanes(uint16_t(br[i] * fbr[i] + cbr[i] * uint16_t(255 - fbr[i]))),
+                ga[i] = Div255Lanes(uint16_t(ga[i] * fga[i] + cga[i] * uint16_t(255 - fga[i])));
+        }
+        uint32_t br32[kBatch], ga32[kBatch];
+        if constexpr (kBlend != kBlendNone) {
+            uint32_t e0[kBatch], e1[kBatch];
+            for (int i = 0; i < kBatch; i++) {
+                uint16_t er, eg, eb;
+                target.Expand(row[bx[i]], &er, &eg, &eb);
+                e0[i] = uint32_t(eb) | uint32_t(er) << 16, e1[i] = eg;
+            }
+            if constexpr (kBlend == kBlendAlpha) {
+                uint32_t a2[kBatch];
+                for (int i = 0; i < kBatch; i++) a2[i] = alpha[i] | alpha[i] << 16;
+                uint16_t pa[kPairs], pe0[kPairs], pe1[kPairs];
+                ToPairs(a2, pa), ToPairs(e0, pe0), ToPairs(e1, pe1);
+                for (int i = 0; i < kPairs; i++) {
+                    uint16_t h = uint16_t(255 - pa[i]);
+                    br[i] = Div255Lanes(uint16_t(br[i] * pa[i] + pe0[i] * h));
+                    ga[i] = Div255Lanes(uint16_t(ga[i] * pa[i] + pe1[i] * h));
+                }
+                FromPairs(br, br32), FromPairs(ga, ga32);
+            } else {
+                FromPairs(br, br32), FromPairs(ga, ga32);
+                for (int i = 0; i < kBatch; i++) {
+                    uint32_t fs = BlendFactor(srcBlend, alpha[i]), fd = BlendFactor(destBlend, alpha[i]);
+                    uint32_t cb = std::min<uint32_t>(Div255((br32[i] & 0xFFFF) * fs + (e0[i] & 0xFFFF) * fd), 255);
+                    uint32_t cr = std::min<uint32_t>(Div255((br32[i] >> 16) * fs + (e0[i] >> 16) * fd), 255);
+                    uint32_t cg = std::min<uint32_t>(Div255((ga32[i] & 0xFFFF) * fs + e1[i] * fd), 255);
+                    br32[i] = cb | cr << 16, ga32[i] = cg;
+                }
+            }
+        } else {
+            FromPairs(br, br32), FromPairs(ga, ga32);
+        }
+        uint32_t out[kBatch];
+        for (int i = 0; i < kBatch; i++)
+            out[i] = ((br32[i] >> 16) >> 3) << target.redShift | ((ga32[i] & 0xFFFF) >> target.greenUp) << 5 |
+                     (br32[i] & 0xFFFF) >> 3;
+        uint32_t written = 0;
+        for (int i = 0; i < n; i++) {
+            if (!keep[i]) continue;
+            row[bx[i]] = uint16_t(out[i]);
+            if (zWrite) zrow[bx[i]] = bz[i];
+            written++;
+        }
+        return written;
+    };
+
+    int n = 0;
+    int x = x0;
+    for (;;) {
+        for (; x < x1 && n < kBatch; x++) {
+            uint32_t zq = 0;
+            bool pass = true;
+            if (depth) {
+                float zf = z * 65535.0f;
+                zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
+                if (kDepth == kDepthGreater) pass = zq > zrow[x];
+                if (kDepth == kDepthOther) pass = Compare(zFunc, zq, zrow[x]);
+            }
+            // Stored for every pixel, kept (counted) for those that pass.
+            bx[n] = x, bz[n] = uint16_t(zq), bu[n] = u, bv[n] = v;
+            if constexpr (kPersp) bq[n] = q;
+            if constexpr (kShade) sr[n] = fr, sg[n] = fg, sb[n] = fb, sa[n] = fa, sf[n] = ff;
+            n += pass;
+            // Only the attributes this span reads are stepped (adding 0 is no step: it turns -0 to +0).
+            if constexpr (kPersp) q += dq;
+            u += du, v += dv;
+            if (depth) z += dz;
+            if constexpr (kShade) fr += dr, fg += dg, fb += db, fa += da, ff += df;
+        }
+        if (n == 0) break;
+        drawn += flush(n);
+        n = 0;
+        if (x >= x1) break;
     }
     return drawn;
 }
@@ -155,8 +290,7 @@ struct BilinearSpans {
     template <uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
     static uint32_t Fn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
                        const uint32_t* spanColour) {
-        return f.is565 ? BilinearSpanOn<kPersp, kDepth, kBlend, kShade, kMask, true>(f, y, x0, x1, at, dx, spanColour)
-                       : BilinearSpanOn<kPersp, kDepth, kBlend, kShade, kMask, false>(f, y, x0, x1, at, dx, spanColour);
+        return BilinearSpanOn<kPersp, kDepth, kBlend, kShade, kMask>(f, y, x0, x1, at, dx, spanColour);
     }
 };
 
