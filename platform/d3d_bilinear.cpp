@@ -92,8 +92,9 @@ uint32_t BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* 
     uint16_t bz[kBatch] = {};
     uint32_t drawn = 0;
 
-    // Filters and writes the first n pixels of the batch.
-    auto flush = [&](int n) {
+    // Filters and writes the first n pixels of the batch. Out of line, so the pixel loop below
+    // keeps its chains in registers.
+    auto flush = [&](int n) __attribute__((noinline)) {
         float fu[kBatch], fv[kBatch];
         for (int i = 0; i < kBatch; i++) {
             float tu = bu[i], tv = bv[i];
@@ -254,6 +255,12 @@ uint32_t BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* 
         return written;
     };
 
+    // The triangle's next span is most likely on the next row, over about these columns: its depth
+    // and target lines are asked for now, so they have come from memory when it starts.
+    for (int ahead = y + 1; ahead <= y + 2 && ahead < s.clipY1; ahead++) {
+        if (depth) __builtin_prefetch(Row16(s.zbuf, ahead) + x0), __builtin_prefetch(Row16(s.zbuf, ahead) + x1 - 1);
+        __builtin_prefetch(Row16(s.target, ahead) + x0, 1), __builtin_prefetch(Row16(s.target, ahead) + x1 - 1, 1);
+    }
     int n = 0;
     int x = x0;
     for (;;) {
