@@ -288,9 +288,13 @@ uint32_t BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* 
     float q = at[kRhw], u = at[kU], v = at[kV], z = at[kZ];
     float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
     const bool depth = kDepth != kDepthNone || zWrite;
-    Batch b{};
-    std::fill(b.q, b.q + kBatch, 1.0f);
-    std::fill(b.x, b.x + kBatch, x0);
+    // Only the lanes the filter reads are given starting values (a cleared batch costs more than
+    // a short span's pixels).
+    Batch b;
+    std::fill(b.q, b.q + kBatch, 1.0f), std::fill(b.u, b.u + kBatch, 0.0f), std::fill(b.v, b.v + kBatch, 0.0f);
+    std::fill(b.x, b.x + kBatch, x0), std::fill(b.z, b.z + kBatch, uint16_t(0));
+    if constexpr (kShade)
+        for (float* a : {b.r, b.g, b.b, b.a, b.f}) std::fill(a, a + kBatch, 0.0f);
     uint32_t drawn = 0;
     // The triangle's next span is most likely on the next row, over about these columns: its depth
     // and target lines are asked for now, so they have come from memory when it starts.
