@@ -232,6 +232,12 @@ template <bool kPersp, uint8_t kBlend, bool kShade, bool kMask>
     for (int i = 0; i < kBatch; i++)
         out[i] = ((br32[i] >> 16) >> 3) << target.redShift | ((ga32[i] & 0xFFFF) >> target.greenUp) << 5 |
                  (br32[i] & 0xFFFF) >> 3;
+    if (!key && !alphaTest) {  // every kept pixel is drawn
+        for (int i = 0; i < n; i++) row[b.x[i]] = uint16_t(out[i]);
+        if (zWrite)
+            for (int i = 0; i < n; i++) zrow[b.x[i]] = b.z[i];
+        return uint32_t(n);
+    }
     uint32_t written = 0;
     for (int i = 0; i < n; i++) {
         if (!keep[i]) continue;
