@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -189,6 +190,37 @@ inline void ExpandTarget(uint32_t p, uint32_t* r, uint32_t* g, uint32_t* b) {
 template <bool k565>
 inline uint16_t PackTarget(uint32_t r, uint32_t g, uint32_t b) {
     return k565 ? uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3) : uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+}
+
+// ---- Lane forms of the conversions above, for loops the compiler vectorises: the clamps pick the
+// float's bits by masks made of compares (compares as selects would keep the loop scalar), and
+// give the same integers as the plain forms for every value (NaN, infinities, past 2^30).
+inline int32_t FloatBitsOf(float v) { return std::bit_cast<int32_t>(v); }
+inline int32_t LaneMask(bool b) { return -int32_t(b); }
+
+// v clamped to 0 .. hi (a positive float), NaN taken as 0: !(v > 0) ? 0 : v >= hi ? hi : v.
+inline float ClampToLane(float v, float hi) {
+    int32_t pos = LaneMask(v > 0.0f), top = LaneMask(v >= hi);
+    return std::bit_cast<float>((FloatBitsOf(v) & pos & ~top) | (FloatBitsOf(hi) & top));
+}
+
+// FloorToInt exactly, its clamps to +-2^30 (NaN to -2^30) as masks.
+inline int32_t FloorToIntLanes(float v) {
+    constexpr float kLo = -1073741824.0f, kHi = 1073741824.0f;
+    int32_t above = LaneMask(v > kLo), top = LaneMask(v >= kHi);
+    float c = std::bit_cast<float>((FloatBitsOf(v) & above & ~top) | (FloatBitsOf(kLo) & ~above) | (FloatBitsOf(kHi) & top));
+    int32_t i = int32_t(c);
+    return i - int32_t(float(i) > c);
+}
+
+// ToByte and Weight exactly.
+inline uint16_t ToByteLanes(float v) { return uint16_t(int32_t(ClampToLane(v, 255.0f) + 0.5f)); }
+inline uint16_t WeightLanes(float fraction) { return uint16_t(int32_t(ClampToLane(fraction, 1.0f) * 256.0f)); }
+
+// Div255 in 16 bits: exact for every x up to 255 x 255.
+inline uint16_t Div255Lanes(uint16_t x) {
+    uint16_t y = uint16_t(x + 128);
+    return uint16_t(uint16_t(y + (y >> 8)) >> 8);
 }
 
 // A fast span: draws the pixels of row y from x0 to x1 and gives how many it wrote.

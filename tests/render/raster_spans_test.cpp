@@ -292,6 +292,80 @@ TEST(RasterSpans, BilinearSpansMatchTheReferenceFarOutAndAtEdges) {
             }
 }
 
+TEST(RasterSpans, BilinearBatchesMatchTheReferenceInEveryState) {
+    // The bilinear spans keep the pixels that pass the depth test and filter them eight at a time,
+    // with the target format, colour key, fog, alpha test, rarer depth functions and blend
+    // factors read per draw: each of those, over random depths (so passing pixels fill batches
+    // across gaps) and spans of every length, with the AVX2 filter and the plain one.
+    struct Case {
+        DDFormat target, tex;
+        int tw, th;
+        uint32_t addr;
+        bool key;
+        uint32_t zFunc;  // 0: no depth test
+        bool zWrite;
+        uint32_t src, dest;  // 0: no blend
+        uint32_t alphaFunc, alphaRef;  // alphaFunc 0: no alpha test
+        bool fog, gouraud, persp;
+        uint32_t map;
+    };
+    constexpr uint32_t W = D3DTADDRESS_WRAP, C = D3DTADDRESS_CLAMP, SA = D3DBLEND_SRCALPHA, IA = D3DBLEND_INVSRCALPHA;
+    const Case cases[] = {
+        {kFmt565, kFmt1555, 64, 64, W, true, D3DCMP_GREATER, true, 0, 0, 0, 0, false, false, true, D3DTBLEND_MODULATEALPHA},
+        {kFmt555, kFmt1555, 64, 64, W, true, D3DCMP_GREATER, true, 0, 0, 0, 0, false, false, true, D3DTBLEND_MODULATEALPHA},
+        {kFmt565, kFmt4444, 13, 6, C, true, D3DCMP_LESSEQUAL, true, 0, 0, D3DCMP_LESS, 0x8000, true, true, false, D3DTBLEND_MODULATE},
+        {kFmt555, kFmt4444, 16, 8, W, false, 0, false, SA, IA, 0, 0, true, true, true, D3DTBLEND_MODULATEALPHA},
+        {kFmt565, kFmt565, 8, 32, W, true, D3DCMP_NOTEQUAL, true, D3DBLEND_ONE, D3DBLEND_ONE, 0, 0, false, true, true, 3},
+        {kFmt555, kFmt1555, 6, 6, W, true, D3DCMP_GREATER, false, IA, SA, D3DCMP_GREATER, 0xFFD0, true, false, false, D3DTBLEND_MODULATE},
+        {kFmt565, kFmt555, 64, 64, W, false, D3DCMP_ALWAYS, true, 0, 0, D3DCMP_EQUAL, 0xFFFF, false, true, true, 1},
+        {kFmt555, kFmt4444, 1, 4, C, true, D3DCMP_GREATEREQUAL, true, SA, IA, D3DCMP_NOTEQUAL, 0, true, true, true, D3DTBLEND_MODULATEALPHA},
+        {kFmt565, kFmt1555, 32, 16, C, false, D3DCMP_GREATER, true, D3DBLEND_ZERO, SA, 0, 0, true, false, true, D3DTBLEND_MODULATE},
+    };
+    Random rnd{4242};
+    for (const Case& c : cases)
+        for (bool wide : {true, false}) {
+            SCOPED_TRACE(testing::Message() << int(c.target) << " " << int(c.tex) << " " << c.tw << "x" << c.th << " " << c.zFunc
+                                            << " " << c.src << " " << c.alphaFunc << " wide " << wide);
+            const int w = 120, h = 48;
+            TwinDevices d(w, h, c.target);
+            d.Fill(&rnd);
+            const uint16_t keyValue = uint16_t(rnd.Next());
+            d.State(D3DRENDERSTATE_TEXTUREHANDLE,
+                    d.Texture(c.tw, c.th, c.tex, RandomTexels(&rnd, c.tw * c.th, keyValue), c.key ? keyValue : -1));
+            d.State(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR);
+            d.State(D3DRENDERSTATE_TEXTUREPERSPECTIVE, c.persp);
+            d.State(D3DRENDERSTATE_TEXTUREADDRESS, c.addr);
+            d.State(D3DRENDERSTATE_COLORKEYENABLE, 1);
+            d.State(D3DRENDERSTATE_TEXTUREMAPBLEND, c.map);
+            d.State(D3DRENDERSTATE_SHADEMODE, c.gouraud ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
+            d.State(D3DRENDERSTATE_ZENABLE, c.zFunc != 0);
+            d.State(D3DRENDERSTATE_ZWRITEENABLE, c.zWrite);
+            d.State(D3DRENDERSTATE_ZFUNC, c.zFunc);
+            d.State(D3DRENDERSTATE_BLENDENABLE, c.src != 0);
+            d.State(D3DRENDERSTATE_SRCBLEND, c.src);
+            d.State(D3DRENDERSTATE_DESTBLEND, c.dest);
+            d.State(D3DRENDERSTATE_ALPHATESTENABLE, c.alphaFunc != 0);
+            d.State(D3DRENDERSTATE_ALPHAFUNC, c.alphaFunc);
+            d.State(D3DRENDERSTATE_ALPHAREF, c.alphaRef);
+            d.State(D3DRENDERSTATE_FOGENABLE, c.fog);
+            d.State(D3DRENDERSTATE_FOGCOLOR, rnd.Next());
+            d.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+            std::vector<D3DTLVERTEX> v;
+            std::vector<uint16_t> idx;
+            for (int t = 0; t < 12; t++) {
+                uint32_t colour = rnd.Next() | rnd.Next() << 24, specular = rnd.Next() << 8;
+                for (int k = 0; k < 3; k++) {
+                    idx.push_back(uint16_t(v.size()));
+                    v.push_back(RandomVertex(&rnd, w, h, !c.gouraud, colour, specular));
+                }
+            }
+            gD3DWideSpans = wide;
+            EXPECT_GT(d.DrawAlike(v, idx), 0u);
+            gD3DWideSpans = true;
+            if (HasFailure()) return;
+        }
+}
+
 TEST(RasterSpans, EveryTexelValueOfEveryFormatComesThroughAlike) {
     // A 256 x 256 texture holding each 16-bit value once, drawn texel for texel, keyed and not.
     const DDFormat formats[] = {kFmt565, kFmt555, kFmt1555, kFmt4444};
