@@ -15,42 +15,13 @@ namespace {
 // too but written back unchanged, so one branch a chunk replaces several a pixel.
 constexpr int kChunk = 8;
 
-// The clamps below pick the float's bits by masks made of compares: compares as selects would
-// keep the compiler from vectorising the loop (they may trap), compares as values do not.
-inline int32_t FloatBits(float v) { return std::bit_cast<int32_t>(v); }
-inline int32_t MaskOf(bool b) { return -int32_t(b); }
-
-// v clamped to 0 .. hi (a positive float), NaN taken as 0: !(v > 0) ? 0 : v >= hi ? hi : v.
-inline float ClampLane(float v, float hi) {
-    int32_t pos = MaskOf(v > 0.0f), top = MaskOf(v >= hi);
-    return std::bit_cast<float>((FloatBits(v) & pos & ~top) | (FloatBits(hi) & top));
-}
-
-// FloorToInt exactly, its clamps to +-2^30 (NaN to -2^30) as masks.
-inline int32_t FloorToIntLane(float v) {
-    constexpr float kLo = -1073741824.0f, kHi = 1073741824.0f;
-    int32_t above = MaskOf(v > kLo), top = MaskOf(v >= kHi);
-    float c = std::bit_cast<float>((FloatBits(v) & above & ~top) | (FloatBits(kLo) & ~above) | (FloatBits(kHi) & top));
-    int32_t i = int32_t(c);
-    return i - int32_t(float(i) > c);
-}
-
 // FloorToInt(v) & mask for a power-of-two mask below 2^30: where FloorToInt clamps (NaN, |v| >=
 // 2^30) the masked result is 0, as it is for 0 itself.
 inline int32_t FloorMaskLane(float v, int32_t mask) {
-    int32_t inside = MaskOf(v > -1073741824.0f) & MaskOf(v < 1073741824.0f);
-    float c = std::bit_cast<float>(FloatBits(v) & inside);
+    int32_t inside = LaneMask(v > -1073741824.0f) & LaneMask(v < 1073741824.0f);
+    float c = std::bit_cast<float>(FloatBitsOf(v) & inside);
     int32_t i = int32_t(c);
     return (i - int32_t(float(i) > c)) & mask;
-}
-
-// ToByte exactly.
-inline uint16_t ToByteLane(float v) { return uint16_t(int32_t(ClampLane(v, 255.0f) + 0.5f)); }
-
-// Div255 in 16 bits: exact for every x up to 255 x 255.
-inline uint16_t Div255Lane(uint16_t x) {
-    uint16_t y = uint16_t(x + 128);
-    return uint16_t(uint16_t(y + (y >> 8)) >> 8);
 }
 
 // Several attributes over a chunk at once: lane k of each pixel's values is the last pixel's plus
@@ -194,7 +165,7 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
         if (depth) {
             if (n == kChunk) memcpy(zold, zrow + x, sizeof zold);
             else memcpy(zold, zrow + x, size_t(n) * 2);
-            for (int i = 0; i < kChunk; i++) zq[i] = uint16_t(int32_t(ClampLane(zs[i] * 65535.0f, 65535.0f)));
+            for (int i = 0; i < kChunk; i++) zq[i] = uint16_t(int32_t(ClampToLane(zs[i] * 65535.0f, 65535.0f)));
             if constexpr (kDepth) {
                 if (zGreater)
                     for (int i = 0; i < kChunk; i++) keep[i] = zq[i] > zold[i] ? keep[i] : 0;
@@ -212,10 +183,10 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
         }
         uint16_t ca[kChunk], cr[kChunk], cg[kChunk], cb[kChunk], fog[kChunk];
         if constexpr (kShade) {
-            for (int i = 0; i < kChunk; i++) cr[i] = ToByteLane(rs[i]), cg[i] = ToByteLane(gs[i]), cb[i] = ToByteLane(bs[i]);
-            if (needAlpha) for (int i = 0; i < kChunk; i++) ca[i] = ToByteLane(as[i]);
+            for (int i = 0; i < kChunk; i++) cr[i] = ToByteLanes(rs[i]), cg[i] = ToByteLanes(gs[i]), cb[i] = ToByteLanes(bs[i]);
+            if (needAlpha) for (int i = 0; i < kChunk; i++) ca[i] = ToByteLanes(as[i]);
             else std::fill(ca, ca + kChunk, uint16_t(255));
-            if (fogOn) for (int i = 0; i < kChunk; i++) fog[i] = ToByteLane(fs[i]);
+            if (fogOn) for (int i = 0; i < kChunk; i++) fog[i] = ToByteLanes(fs[i]);
         } else if constexpr (!kTex) {
             std::fill(ca, ca + kChunk, spanA), std::fill(cr, cr + kChunk, spanR), std::fill(cg, cg + kChunk, spanG);
             std::fill(cb, cb + kChunk, spanB);
@@ -235,7 +206,7 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
                     tu *= w, tv *= w;
                 }
                 if constexpr (kMask) nx[i] = FloorMaskLane(tu * fw, mu), ny[i] = FloorMaskLane(tv * fh, mv) << rowShift;
-                else nx[i] = FloorToIntLane(tu * fw), ny[i] = FloorToIntLane(tv * fh);
+                else nx[i] = FloorToIntLanes(tu * fw), ny[i] = FloorToIntLanes(tv * fh);
             }
             if constexpr (!kMask)
                 for (int i = 0; i < kChunk; i++) nx[i] = AddressAs(addrU, nx[i], tw), ny[i] = AddressAs(addrV, ny[i], th) * tw;
@@ -253,12 +224,12 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
             } else {
                 if (modulate)
                     for (int i = 0; i < kChunk; i++)
-                        cr[i] = Div255Lane(uint16_t(colourOf(cr, spanR, i) * tr[i])),
-                        cg[i] = Div255Lane(uint16_t(colourOf(cg, spanG, i) * tg[i])),
-                        cb[i] = Div255Lane(uint16_t(colourOf(cb, spanB, i) * tb[i]));
+                        cr[i] = Div255Lanes(uint16_t(colourOf(cr, spanR, i) * tr[i])),
+                        cg[i] = Div255Lanes(uint16_t(colourOf(cg, spanG, i) * tg[i])),
+                        cb[i] = Div255Lanes(uint16_t(colourOf(cb, spanB, i) * tb[i]));
                 else
                     memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
-                if (modulateAlpha) for (int i = 0; i < kChunk; i++) ca[i] = Div255Lane(uint16_t(colourOf(ca, spanA, i) * ta[i]));
+                if (modulateAlpha) for (int i = 0; i < kChunk; i++) ca[i] = Div255Lanes(uint16_t(colourOf(ca, spanA, i) * ta[i]));
                 else if (map == kMapModulateAlpha || texAlpha) memcpy(ca, ta, sizeof ca);
                 else if constexpr (!kShade) std::fill(ca, ca + kChunk, spanA);
             }
@@ -274,9 +245,9 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
         if (fogOn)
             for (int i = 0; i < kChunk; i++) {
                 uint16_t g = colourOf(fog, spanF, i), h = uint16_t(255 - g);
-                cr[i] = Div255Lane(uint16_t(cr[i] * g + fogR * h));
-                cg[i] = Div255Lane(uint16_t(cg[i] * g + fogG * h));
-                cb[i] = Div255Lane(uint16_t(cb[i] * g + fogB * h));
+                cr[i] = Div255Lanes(uint16_t(cr[i] * g + fogR * h));
+                cg[i] = Div255Lanes(uint16_t(cg[i] * g + fogG * h));
+                cb[i] = Div255Lanes(uint16_t(cb[i] * g + fogB * h));
             }
         if constexpr (kBlend) {
             readOld();
@@ -290,9 +261,9 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
             if (alphaBlend) {
                 for (int i = 0; i < kChunk; i++) {
                     uint16_t a = ca[i], h = uint16_t(255 - ca[i]);
-                    cr[i] = Div255Lane(uint16_t(cr[i] * a + er[i] * h));
-                    cg[i] = Div255Lane(uint16_t(cg[i] * a + eg[i] * h));
-                    cb[i] = Div255Lane(uint16_t(cb[i] * a + eb[i] * h));
+                    cr[i] = Div255Lanes(uint16_t(cr[i] * a + er[i] * h));
+                    cg[i] = Div255Lanes(uint16_t(cg[i] * a + eg[i] * h));
+                    cb[i] = Div255Lanes(uint16_t(cb[i] * a + eb[i] * h));
                 }
             } else {
                 for (int i = 0; i < kChunk; i++) {
