@@ -121,8 +121,10 @@ struct KeepFigures : benchmark::ConsoleReporter {
         if (!quiet) ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.error_occurred || r.iterations == 0) continue;
+            // With repetitions the median stands for the run (it comes after the repetitions).
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
             double ms = r.GetAdjustedRealTime();
-            std::string name = r.benchmark_name();
+            std::string name = r.run_name.str();
             if (name == "BM_Device/0/1/real_time") gFigures.deviceNearest = ms;
             if (name == "BM_Device/1/1/real_time") gFigures.deviceBilinear = ms;
             if (name == "BM_Device/0/0/real_time") gFigures.bandsNearest = ms;
