@@ -122,8 +122,6 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
     const DrawSetup& s = *f.s;
     uint16_t* row = Row16(s.target, y);
     uint16_t* zrow = Row16(s.zbuf, y);
-    // Over half the frame's spans lie wholly behind what is drawn: they end here, unstepped.
-    if (kDepth && f.depth == kDepthGreater && SpanHiddenByGreater(zrow, x0, x1, at[kZ], dx[kZ])) return 0;
     const bool zWrite = f.zWrite, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
     const bool texAlpha = f.texAlpha, key = f.key;
     const uint8_t map = f.map, addrU = f.addrU, addrV = f.addrV;

@@ -233,16 +233,21 @@ TEST(RasterSpans, SpansBehindTheStoredDepthsAreLeftAlike) {
     // Spans wholly behind the stored depths are left before they are stepped: the stored depths
     // are each pixel's own (drawn first with ALWAYS), so GREATER fails everywhere but where a few
     // were lowered by one, at a span's first, last or any pixel. Spans of every length from the
-    // target's left edge on, steep and shallow depths, textured or not, shaded or of one colour.
+    // target's left edge on, steep and shallow depths, untextured, point-sampled or filtered,
+    // shaded or of one colour.
     struct Case {
         float zFrom, zTo;  // the depth across a span's length
         bool tex, gouraud;
         int lowered;  // 0 none, 1 first pixel of each row, 2 last, 3 random pixels
+        bool bilinear;
     };
     const Case cases[] = {
-        {0.3f, 0.3f, true, false, 0},   {0.3f, 0.3f, true, false, 3},   {0.1f, 0.9f, true, true, 1},
-        {0.9f, 0.1f, true, true, 2},    {0.5f, 0.50001f, false, true, 3}, {0.2f, 0.7f, false, false, 2},
-        {1.2f, 0.9f, true, false, 3},   {-0.1f, 0.2f, false, true, 1},  {0.999f, 1.0f, true, true, 2},
+        {0.3f, 0.3f, true, false, 0, false},    {0.3f, 0.3f, true, false, 3, false},
+        {0.1f, 0.9f, true, true, 1, false},     {0.9f, 0.1f, true, true, 2, false},
+        {0.5f, 0.50001f, false, true, 3, false}, {0.2f, 0.7f, false, false, 2, false},
+        {1.2f, 0.9f, true, false, 3, false},    {-0.1f, 0.2f, false, true, 1, false},
+        {0.999f, 1.0f, true, true, 2, false},   {0.1f, 0.9f, true, true, 3, true},
+        {0.6f, 0.6f, true, false, 2, true},
     };
     Random rnd{1234};
     for (const Case& c : cases) {
@@ -253,6 +258,7 @@ TEST(RasterSpans, SpansBehindTheStoredDepthsAreLeftAlike) {
         d.State(D3DRENDERSTATE_TEXTUREHANDLE,
                 c.tex ? d.Texture(8, 8, kFmt1555, RandomTexels(&rnd, 64, 0x8000), -1) : 0);
         d.State(D3DRENDERSTATE_SHADEMODE, c.gouraud ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
+        d.State(D3DRENDERSTATE_TEXTUREMAG, c.bilinear ? D3DFILTER_LINEAR : D3DFILTER_NEAREST);
         std::vector<D3DTLVERTEX> v;
         std::vector<uint16_t> idx;
         for (int n = 1; n <= 40; n++) {  // one row a span, x0 .. x0 + n
