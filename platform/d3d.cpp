@@ -464,6 +464,7 @@ void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, cons
     const Edge longEdge = MakeEdge(t, b), upper = MakeEdge(t, m), lower = MakeEdge(m, b);
     const float midY = m->sy, originX = v0->sx, originY = v0->sy;
     const int clipX0 = s.clipX0, clipX1 = s.clipX1;
+    const bool hiddenTest = fast && fast->depth == kDepthGreater;
     // Only this band's strips: the first one at or after the top row, then every bands-th.
     int strip = y0 / kBandRows, y = y0;
     if (bands > 1) {
@@ -482,6 +483,10 @@ void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, cons
             int x1 = FirstCentre(xr, clipX0, clipX1);
             if (x0 >= x1) continue;
             float px = float(x0) + 0.5f - originX, py = yc - originY;
+            // Over half the frame's spans lie wholly behind what is drawn: they end here, before
+            // anything else of them is worked out (the depth as the row below works it out).
+            if (hiddenTest && SpanHiddenByGreater(Row16(s.zbuf, y), x0, x1, A0[kZ] + px * dx[kZ] + py * dy[kZ], dx[kZ]))
+                continue;
             float at[kAttrLanes];
             for (int i = 0; i < kAttrLanes; i++) at[i] = A0[i] + px * dx[i] + py * dy[i];
             if (fast) RunFastSpan(*fast, choice, y, x0, x1, at, dx, flat);

@@ -24,15 +24,37 @@ inline int32_t FloorMaskLane(float v, int32_t mask) {
     return (i - int32_t(float(i) > c)) & mask;
 }
 
-// Several attributes over a chunk at once: lane k of each pixel's values is the last pixel's plus
+// Four attributes side by side in one vector (the compiler's generic vectors, no target's own).
+typedef float Lanes4 __attribute__((vector_size(16)));
+
+// Four attributes over a chunk at once: lane k of each pixel's vector is the last pixel's plus
 // attribute k's step, so every attribute keeps its own chain of additions as the reference adds
-// them, while one vector addition steps them all (the rows at and dx are laid out so).
-template <int kLanes>
-inline void Chains(float* value, const float* step, float (*out)[kLanes]) {
-#pragma GCC unroll 8
-    for (int i = 0; i < kChunk; i++) {
-        for (int k = 0; k < kLanes; k++) out[i][k] = value[k];
-        for (int k = 0; k < kLanes; k++) value[k] += step[k];
+// them while one vector addition steps them all; the pixels' vectors are then turned by shuffles
+// into one row of eight an attribute (a, b, c, d: lanes 0 to 3).
+inline void Chains4(Lanes4* value, Lanes4 step, float* a, float* b, float* c, float* d) {
+    static_assert(kChunk == 8);
+#pragma GCC unroll 2
+    for (int half = 0; half < 2; half++) {
+        Lanes4 p0 = *value, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
+        *value = p3 + step;
+        Lanes4 t0 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5), t1 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
+        Lanes4 t2 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7), t3 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
+        Lanes4 ra = __builtin_shufflevector(t0, t1, 0, 1, 4, 5), rb = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+        Lanes4 rc = __builtin_shufflevector(t2, t3, 0, 1, 4, 5), rd = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+        memcpy(a + 4 * half, &ra, 16), memcpy(b + 4 * half, &rb, 16), memcpy(c + 4 * half, &rc, 16),
+            memcpy(d + 4 * half, &rd, 16);
+    }
+}
+
+// One attribute's chain in lane 0 of a vector (the others padding): its eight values in a row.
+inline void Chain1(Lanes4* value, Lanes4 step, float* a) {
+#pragma GCC unroll 2
+    for (int half = 0; half < 2; half++) {
+        Lanes4 p0 = *value, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
+        *value = p3 + step;
+        Lanes4 t0 = __builtin_shufflevector(p0, p1, 0, 4, 0, 4), t1 = __builtin_shufflevector(p2, p3, 0, 4, 0, 4);
+        Lanes4 r = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+        memcpy(a + 4 * half, &r, 16);
     }
 }
 
@@ -117,12 +139,13 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
     const int32_t tw = f.tw, th = f.th, mu = f.tw - 1, mv = f.th - 1;
     const int rowShift = kMask ? std::countr_zero(uint32_t(tw)) : 0;
     const float fw = f.fw, fh = f.fh;
-    // The stepped attributes in two groups of lanes: rhw, u, v, z, then the colours and fog (the
+    // The stepped attributes in three vectors: rhw, u, v, z; the colours; fog and padding (the
     // rows are padded to kAttrLanes). Lanes a span does not read are stepped too but never read.
     static_assert(kRhw == 0 && kU == 1 && kV == 2 && kZ == 3 && kR == 4 && kFog == 8 && kAttrLanes == 12);
-    float place[4], colour[8], placeStep[4], colourStep[8];
-    memcpy(place, at, sizeof place), memcpy(placeStep, dx, sizeof placeStep);
-    memcpy(colour, at + kR, sizeof colour), memcpy(colourStep, dx + kR, sizeof colourStep);
+    Lanes4 place, colour, fogLane, placeStep, colourStep, fogStep;
+    memcpy(&place, at, sizeof place), memcpy(&placeStep, dx, sizeof placeStep);
+    memcpy(&colour, at + kR, sizeof colour), memcpy(&colourStep, dx + kR, sizeof colourStep);
+    memcpy(&fogLane, at + kFog, sizeof fogLane), memcpy(&fogStep, dx + kFog, sizeof fogStep);
     const bool depth = kDepth || zWrite;
     const bool needAlpha = kTex || kBlend || alphaTest;
     const uint16_t spanA = uint16_t(spanColour[0]), spanR = uint16_t(spanColour[1]), spanG = uint16_t(spanColour[2]),
@@ -142,17 +165,10 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
         float rs[kChunk], gs[kChunk], bs[kChunk], as[kChunk], fs[kChunk];
         // The chains, one step a pixel. The last chunk steps past the span's end too: those
         // pixels are worked out, never written.
-        if (kTex || depth) {
-            float p[kChunk][4];
-            Chains<4>(place, placeStep, p);
-            for (int i = 0; i < kChunk; i++) qs[i] = p[i][kRhw], us[i] = p[i][kU], vs[i] = p[i][kV], zs[i] = p[i][kZ];
-        }
+        if (kTex || depth) Chains4(&place, placeStep, qs, us, vs, zs);
         if constexpr (kShade) {
-            float c[kChunk][8];
-            Chains<8>(colour, colourStep, c);
-            for (int i = 0; i < kChunk; i++)
-                rs[i] = c[i][kR - kR], gs[i] = c[i][kG - kR], bs[i] = c[i][kB - kR], as[i] = c[i][kA - kR],
-                fs[i] = c[i][kFog - kR];
+            Chains4(&colour, colourStep, rs, gs, bs, as);
+            Chain1(&fogLane, fogStep, fs);
         }
         // The target is read only where a blend or a partly drawn chunk needs it: its rows are
         // seldom in the cache, and a store does not wait for its line as a load does.

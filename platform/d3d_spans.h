@@ -3,8 +3,11 @@
 #pragma once
 
 #include <array>
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -221,6 +224,47 @@ inline uint16_t WeightLanes(float fraction) { return uint16_t(int32_t(ClampToLan
 inline uint16_t Div255Lanes(uint16_t x) {
     uint16_t y = uint16_t(x + 128);
     return uint16_t(uint16_t(y + (y >> 8)) >> 8);
+}
+
+// The largest 16-bit depth a span's stepped depths can reach, z0 + dz added one pixel after the
+// other n - 1 times and quantised as the spans do: each addition rounds by at most 2^-24 of its
+// result, so the straight-line end value plus more than all of those roundings is above every
+// stepped value, and the quantising keeps that order. 65535 where the depths are not finite.
+inline uint32_t SpanDepthCeiling(float z0, float dz, int n) {
+    if (!(std::isfinite(z0) && std::isfinite(dz))) return 65535;
+    const double a = z0, d = dz, count = double(n);
+    const double slack = (count + 2.0) * (std::fabs(a) + count * std::fabs(d)) * 0x1p-22 + 0x1p-126;
+    const double q = (std::max(a, a + (count - 1.0) * d) + slack) * 65535.0;
+    return q <= 0.0 ? 0u : q >= 65535.0 ? 65535u : uint32_t(q);
+}
+
+// Lane masks for the last lanes of eight: from kLanesFrom + 8 - k, lanes k and on are set.
+constexpr std::array<uint16_t, 16> kLanesFrom = {0, 0, 0, 0, 0, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+
+// Whether any of eight stored depths (the lanes of select) lies below top, in 16-bit lanes.
+inline bool AnyBelow(const uint16_t* zrow, int x, uint16_t top, const uint16_t* select) {
+    uint16_t z[8], below[8];
+    memcpy(z, zrow + x, sizeof z);
+    for (int i = 0; i < 8; i++) below[i] = uint16_t((z[i] < top ? 0xFFFF : 0) & select[i]);
+    uint64_t lo, hi;
+    memcpy(&lo, below, 8), memcpy(&hi, below + 4, 8);
+    return (lo | hi) != 0;
+}
+
+// Whether no pixel of a span can pass a GREATER depth test: every stored depth from x0 to x1 is at
+// least the span's ceiling. Asked before anything of the span is stepped; most hidden spans of a
+// frame are wholly hidden. Eight depths a test, the last eight of the span again for its end.
+inline bool SpanHiddenByGreater(const uint16_t* zrow, int x0, int x1, float z0, float dz) {
+    const uint16_t top = uint16_t(SpanDepthCeiling(z0, dz, x1 - x0));
+    const uint16_t* all = kLanesFrom.data() + 8;
+    int x = x0;
+    for (; x + 8 <= x1; x += 8)
+        if (AnyBelow(zrow, x, top, all)) return false;
+    if (x == x1) return true;
+    if (x1 >= 8) return !AnyBelow(zrow, x1 - 8, top, kLanesFrom.data() + 8 - (x - (x1 - 8)));
+    for (; x < x1; x++)
+        if (zrow[x] < top) return false;
+    return true;
 }
 
 // A fast span: draws the pixels of row y from x0 to x1 and gives how many it wrote.

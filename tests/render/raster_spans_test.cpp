@@ -229,6 +229,68 @@ TEST(RasterSpans, PointSampledSpansAgreeAtTheirEdges) {
             }
 }
 
+TEST(RasterSpans, SpansBehindTheStoredDepthsAreLeftAlike) {
+    // Spans wholly behind the stored depths are left before they are stepped: the stored depths
+    // are each pixel's own (drawn first with ALWAYS), so GREATER fails everywhere but where a few
+    // were lowered by one, at a span's first, last or any pixel. Spans of every length from the
+    // target's left edge on, steep and shallow depths, untextured, point-sampled or filtered,
+    // shaded or of one colour.
+    struct Case {
+        float zFrom, zTo;  // the depth across a span's length
+        bool tex, gouraud;
+        int lowered;  // 0 none, 1 first pixel of each row, 2 last, 3 random pixels
+        bool bilinear;
+    };
+    const Case cases[] = {
+        {0.3f, 0.3f, true, false, 0, false},    {0.3f, 0.3f, true, false, 3, false},
+        {0.1f, 0.9f, true, true, 1, false},     {0.9f, 0.1f, true, true, 2, false},
+        {0.5f, 0.50001f, false, true, 3, false}, {0.2f, 0.7f, false, false, 2, false},
+        {1.2f, 0.9f, true, false, 3, false},    {-0.1f, 0.2f, false, true, 1, false},
+        {0.999f, 1.0f, true, true, 2, false},   {0.1f, 0.9f, true, true, 3, true},
+        {0.6f, 0.6f, true, false, 2, true},
+    };
+    Random rnd{1234};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zFrom << " " << c.zTo << " " << c.tex << " " << c.lowered);
+        const int w = 64, h = 48;
+        TwinDevices d(w, h, kFmt565);
+        d.Fill(&rnd);
+        d.State(D3DRENDERSTATE_TEXTUREHANDLE,
+                c.tex ? d.Texture(8, 8, kFmt1555, RandomTexels(&rnd, 64, 0x8000), -1) : 0);
+        d.State(D3DRENDERSTATE_SHADEMODE, c.gouraud ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
+        d.State(D3DRENDERSTATE_TEXTUREMAG, c.bilinear ? D3DFILTER_LINEAR : D3DFILTER_NEAREST);
+        std::vector<D3DTLVERTEX> v;
+        std::vector<uint16_t> idx;
+        for (int n = 1; n <= 40; n++) {  // one row a span, x0 .. x0 + n
+            const float x0 = float(n % 5), y = float(n);
+            const float xs[3] = {x0, x0 + float(n), x0 + float(n) * 0.5f}, ys[3] = {y, y + 0.2f, y + 1.0f};
+            const float zs[3] = {c.zFrom, c.zTo, (c.zFrom + c.zTo) * 0.5f};
+            for (int k = 0; k < 3; k++) {
+                D3DTLVERTEX p = RandomVertex(&rnd, w, h, false, 0, 0);
+                p.sx = xs[k], p.sy = ys[k], p.sz = zs[k];
+                idx.push_back(uint16_t(v.size()));
+                v.push_back(p);
+            }
+        }
+        d.State(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS);
+        d.DrawAlike(v, idx);
+        auto lower = [&](int x, int y) {
+            uint16_t* p = reinterpret_cast<uint16_t*>(d.plain.zbuf->pixels.data()) + y * w + x;
+            uint16_t* q = reinterpret_cast<uint16_t*>(d.fast.zbuf->pixels.data()) + y * w + x;
+            if (*p > 0) --*p, --*q;
+        };
+        for (int n = 1; n <= 40; n++) {
+            const int x0 = n % 5;
+            if (c.lowered == 1) lower(x0, n);
+            if (c.lowered == 2) lower(x0 + n - 1, n);
+            if (c.lowered == 3 && rnd.Below(2)) lower(x0 + int(rnd.Below(uint32_t(n))), n);
+        }
+        for (D3DTLVERTEX& p : v) p.color = rnd.Next();
+        d.State(D3DRENDERSTATE_ZFUNC, D3DCMP_GREATER);
+        d.DrawAlike(v, idx);
+    }
+}
+
 TEST(RasterSpans, BilinearSpansMatchTheReferenceFarOutAndAtEdges) {
     // Filtered quads wider than the spans' chunks, over coordinates just below 0, far out (past
     // the range of a plain floor) and across clamped and wrapped edges of square, wide and
