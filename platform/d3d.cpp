@@ -156,8 +156,6 @@ void RefreshTextureCache(TextureCache* c, const DDSurface* s) {
             c->opaque = c->opaque && t.a == 255;
             if (c->hasKey) c->keyed[i] = Keyed(s, raw) ? kKeyedTexel : c->plain[i];
         }
-    AddTexelPairs(&c->plain, s->width, s->height);
-    if (c->hasKey) AddTexelPairs(&c->keyed, s->width, s->height);
 }
 
 void DropTextureCache(TextureCache* c) { *c = TextureCache{}; }

@@ -60,12 +60,6 @@ struct Batch {
     uint16_t z[kBatch];
 };
 
-// The texture copy's pairs (TextureCache): after its w x h texels, texel i and its right
-// neighbour round the row as one 64-bit word (the first in the low half) a texel.
-inline const uint32_t* TexelPairs(const uint32_t* texels, int32_t w, int32_t h) {
-    return texels + size_t(w) * size_t(h);
-}
-
 // Filters the first n pixels of the batch, then modulates, tests alpha, fogs, blends and packs
 // them lane by lane (texels fetched one by one, there is no gather) and writes those that pass.
 // The states that vary only per draw are read here, once a batch.
@@ -113,21 +107,10 @@ template <bool kPersp, uint8_t kBlend, bool kShade, bool kMask>
     }
     int32_t i00[kBatch], i10[kBatch], i01[kBatch], i11[kBatch];
     for (int i = 0; i < kBatch; i++) i00[i] = ya[i] + xa[i], i10[i] = ya[i] + xb[i], i01[i] = yb[i] + xa[i], i11[i] = yb[i] + xb[i];
-    // Fetched one by one: there is no gather. Where U wraps, a texel's right neighbour is the
-    // next one round its row, and each row's two come in one load from the copy's pairs.
+    // Fetched one by one: there is no gather.
     uint32_t t00[kBatch], t10[kBatch], t01[kBatch], t11[kBatch];
-    if (kMask || addrU != kAddrClamp) {
-        const uint32_t* const pairs = TexelPairs(texels, tw, th);
-        for (int i = 0; i < kBatch; i++) {
-            uint64_t top, bottom;
-            memcpy(&top, pairs + 2 * size_t(uint32_t(i00[i])), sizeof top);
-            memcpy(&bottom, pairs + 2 * size_t(uint32_t(i01[i])), sizeof bottom);
-            t00[i] = uint32_t(top), t10[i] = uint32_t(top >> 32), t01[i] = uint32_t(bottom), t11[i] = uint32_t(bottom >> 32);
-        }
-    } else {
-        for (int i = 0; i < kBatch; i++)
-            t00[i] = texels[i00[i]], t10[i] = texels[i10[i]], t01[i] = texels[i01[i]], t11[i] = texels[i11[i]];
-    }
+    for (int i = 0; i < kBatch; i++)
+        t00[i] = texels[i00[i]], t10[i] = texels[i10[i]], t01[i] = texels[i01[i]], t11[i] = texels[i11[i]];
     uint32_t keep[kBatch];
     std::fill(keep, keep + kBatch, 1u);
     if (key) {

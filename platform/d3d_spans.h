@@ -5,7 +5,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -149,25 +148,9 @@ struct TextureCache {
     uint32_t changes;
     const uint8_t* bytes;
     size_t size;
-    // Each copy's width x height texels are followed by its pairs for the bilinear spans: texel i
-    // and its right neighbour round the row, one 64-bit word (AddTexelPairs).
     std::vector<uint32_t> plain;  // every texel's colour
     std::vector<uint32_t> keyed;  // the same with the key range's texels as kKeyedTexel
 };
-
-// Lays the pairs of a copy's w x h texels after them: word i holds texel i in its low half and
-// the next texel round its row in the high half, so a wrapped filter's two columns are one load.
-inline void AddTexelPairs(std::vector<uint32_t>* texels, int32_t w, int32_t h) {
-    const size_t n = size_t(w) * size_t(h);
-    texels->resize(3 * n);
-    uint32_t* t = texels->data();
-    for (size_t y = 0; y < size_t(h); y++)
-        for (size_t x = 0; x < size_t(w); x++) {
-            const size_t i = y * size_t(w) + x, next = x + 1 == size_t(w) ? i - x : i + 1;
-            const uint64_t pair = uint64_t(t[i]) | uint64_t(t[next]) << 32;
-            memcpy(t + n + 2 * i, &pair, sizeof pair);
-        }
-}
 
 enum : uint8_t { kAddrMask, kAddrClamp, kAddrModulo };
 enum : uint8_t { kMapModulate, kMapModulateAlpha, kMapCopy };
