@@ -382,6 +382,11 @@ TEST(RasterSpans, BilinearBatchesMatchTheReferenceInEveryState) {
         {kFmt565, kFmt555, 64, 64, W, false, D3DCMP_ALWAYS, true, 0, 0, D3DCMP_EQUAL, 0xFFFF, false, true, true, 1},
         {kFmt555, kFmt4444, 1, 4, C, true, D3DCMP_GREATEREQUAL, true, SA, IA, D3DCMP_NOTEQUAL, 0, true, true, true, D3DTBLEND_MODULATEALPHA},
         {kFmt565, kFmt1555, 32, 16, C, false, D3DCMP_GREATER, true, D3DBLEND_ZERO, SA, 0, 0, true, false, true, D3DTBLEND_MODULATE},
+        // Wrapped textures of no power of two, keyed and not: the texel pairs' neighbour round the row.
+        {kFmt565, kFmt565, 13, 6, W, false, D3DCMP_GREATER, true, 0, 0, 0, 0, false, false, true, D3DTBLEND_MODULATEALPHA},
+        {kFmt555, kFmt1555, 12, 5, W, true, D3DCMP_GREATER, true, SA, IA, 0, 0, false, true, false, D3DTBLEND_MODULATEALPHA},
+        {kFmt565, kFmt4444, 7, 16, W, true, 0, false, 0, 0, D3DCMP_GREATER, 0x4000, true, true, true, D3DTBLEND_MODULATE},
+        {kFmt555, kFmt565, 1, 1, W, false, D3DCMP_LESS, true, 0, 0, 0, 0, false, true, true, D3DTBLEND_MODULATEALPHA},
     };
     Random rnd{4242};
     for (const Case& c : cases)
@@ -508,6 +513,38 @@ TEST(RasterSpans, ATextureRewrittenAfterItsHandleIsDrawnAnew) {
     f.Clear(0x001F);
     f.Draw(Quad(0, 0, 8, 8, 0.5f, 1, 0xFFFFFFFF), kQuadIndices);
     EXPECT_EQ(f.Pixel(3, 3), 0x001F);
+}
+
+TEST(RasterSpans, AFilteredTextureRewrittenBetweenDrawsDrawsItsNewTexels) {
+    // The bilinear spans read the copy's texel pairs, which must be made again with its texels
+    // and its key; wrapped and clamped, keyed and not.
+    for (uint32_t addr : {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP})
+        for (bool key : {false, true}) {
+            SCOPED_TRACE(testing::Message() << addr << " " << key);
+            TwinDevices d(32, 32, kFmt565);
+            Random rnd{11};
+            d.Fill(&rnd);
+            const uint16_t keyValue = 0x1234;
+            d.State(D3DRENDERSTATE_TEXTUREHANDLE, d.Texture(5, 4, kFmt565, RandomTexels(&rnd, 5 * 4, keyValue), key ? keyValue : -1));
+            d.State(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR);
+            d.State(D3DRENDERSTATE_TEXTUREADDRESS, addr);
+            d.State(D3DRENDERSTATE_COLORKEYENABLE, 1);
+            d.State(D3DRENDERSTATE_ZENABLE, 0);
+            std::vector<D3DTLVERTEX> quad = Quad(0, 0, 32, 32, 0.5f, 1, 0xFFFFFFFF);
+            for (D3DTLVERTEX& v : quad) v.tu = v.tu * 2.0f - 0.5f, v.tv = v.tv * 2.0f - 0.5f;
+            EXPECT_GT(d.DrawAlike(quad, kQuadIndices), 0u);
+            DDSurface* s = d.plain.textures.back();
+            DDSurfaceDesc lock{};
+            ASSERT_EQ(DDLock(s, nullptr, &lock, 0), DD_OK);
+            const std::vector<uint16_t> fresh = RandomTexels(&rnd, 5 * 4, keyValue);
+            for (int y = 0; y < 4; y++) memcpy(static_cast<uint8_t*>(lock.surface) + y * lock.pitch, fresh.data() + y * 5, 10);
+            DDUnlock(s);
+            EXPECT_GT(d.DrawAlike(quad, kQuadIndices), 0u);
+            if (key) {
+                DDSetColorKey(s, DDCKEY_SRCBLT, fresh[7], fresh[7]);
+                EXPECT_GT(d.DrawAlike(quad, kQuadIndices), 0u);
+            }
+        }
 }
 
 }  // namespace
