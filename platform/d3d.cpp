@@ -296,17 +296,30 @@ struct SpanChoice {
     uint8_t blend;
 };
 
-// Whether the alpha test passes alpha 255 and no other; the last answer is kept, since every draw
-// asks (under gD3DTexelMutex, so one thread at a time).
-bool OnlyOpaquePass(uint32_t func, uint32_t ref) {
+// The alpha values 0 .. 255 an alpha test passes, when they are one run lo .. hi (lo > hi: none),
+// found by trying every value. The last answer is kept, since every draw asks (under
+// gD3DTexelMutex, so one thread at a time).
+struct AlphaRun {
+    bool run;
+    uint16_t lo, hi;
+};
+
+AlphaRun AlphaRunOf(uint32_t func, uint32_t ref) {
     static uint32_t lastFunc = 0, lastRef = 0;
-    static bool last = false, known = false;
+    static AlphaRun last{};
+    static bool known = false;
     if (known && func == lastFunc && ref == lastRef) return last;
-    bool only = Compare(func, 255 * 257, ref);
-    for (uint32_t a = 0; a < 255 && only; a++)
-        if (Compare(func, a * 257, ref)) only = false;
-    lastFunc = func, lastRef = ref, last = only, known = true;
-    return only;
+    int lo = -1, hi = -1;
+    bool run = true;
+    for (uint32_t a = 0; a < 256; a++) {
+        if (!Compare(func, a * 257, ref)) continue;
+        if (lo < 0) lo = int(a);
+        else if (hi != int(a) - 1) run = false;
+        hi = int(a);
+    }
+    last = AlphaRun{run, uint16_t(lo < 0 ? 1 : lo), uint16_t(lo < 0 ? 0 : hi)};
+    lastFunc = func, lastRef = ref, known = true;
+    return last;
 }
 
 void MakeFastSetup(const DrawSetup& s, const TextureCache* cache, FastSetup* f) {
@@ -334,7 +347,11 @@ void MakeFastSetup(const DrawSetup& s, const TextureCache* cache, FastSetup* f) 
                : (s.srcBlend == D3DBLEND_SRCALPHA && s.destBlend == D3DBLEND_INVSRCALPHA) ? kBlendAlpha
                                                                                          : kBlendFactors;
     f->blendNoopWhenOpaque = BlendFactor(s.srcBlend, 255) == 255 && BlendFactor(s.destBlend, 255) == 0;
-    bool onlyOpaque = s.alphaTest && OnlyOpaquePass(s.alphaFunc, s.alphaRef);
+    if (s.alphaTest) {
+        const AlphaRun r = AlphaRunOf(s.alphaFunc, s.alphaRef);
+        f->alphaRun = r.run, f->alphaLo = r.lo, f->alphaHi = r.hi;
+    }
+    const bool onlyOpaque = f->alphaRun && f->alphaLo == 255 && f->alphaHi == 255;
     f->alphaOpaqueOnly = onlyOpaque;
     // A blend that gives the source itself wherever alpha is 255 is no blend after such a test.
     if (onlyOpaque && f->blendNoopWhenOpaque) f->blend = kBlendNone;

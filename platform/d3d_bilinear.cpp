@@ -82,6 +82,19 @@ uint32_t BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* 
     return drawn;
 }
 
+// A table of spans indexed by depth x 12 + blend x 4 + shade x 2 + mask, from Of::Fn<depth, blend,
+// shade, mask>: the states a span fixes at compile time.
+template <typename Of, size_t... I>
+constexpr std::array<FastSpanFn, sizeof...(I)> MakeSpanTable(std::index_sequence<I...>) {
+    return {&Of::template Fn<uint8_t(I / 12), uint8_t(I / 4 % 3), (I / 2 % 2) != 0, (I % 2) != 0>...};
+}
+template <typename Of>
+constexpr auto kSpanTable = MakeSpanTable<Of>(std::make_index_sequence<36>{});
+
+inline size_t SpanIndex(uint8_t depth, uint8_t blend, bool shade, bool mask) {
+    return size_t(depth) * 12 + size_t(blend) * 4 + (shade ? 2 : 0) + (mask ? 1 : 0);
+}
+
 template <bool kPersp>
 struct BilinearSpans {
     template <uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>

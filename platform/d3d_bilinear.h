@@ -39,18 +39,6 @@ inline void FromPairs(const uint16_t* pairs, uint32_t* out) { memcpy(out, pairs,
     }
 }
 
-// The target's 16-bit format as shifts, so one span serves 5-6-5 and 5-5-5: red at redShift,
-// green greenBits wide at bit 5, blue at 0.
-struct TargetBits {
-    uint16_t redShift, greenMask, greenUp, greenDown;
-    explicit TargetBits(bool is565)
-        : redShift(is565 ? 11 : 10), greenMask(is565 ? 63 : 31), greenUp(is565 ? 2 : 3), greenDown(is565 ? 4 : 2) {}
-    void Expand(uint16_t p, uint16_t* r, uint16_t* g, uint16_t* b) const {
-        uint16_t r5 = uint16_t((p >> redShift) & 31), gi = uint16_t((p >> 5) & greenMask), b5 = uint16_t(p & 31);
-        *r = uint16_t(r5 << 3 | r5 >> 2), *g = uint16_t(gi << greenUp | gi >> greenDown), *b = uint16_t(b5 << 3 | b5 >> 2);
-    }
-};
-
 // The pixels of a span that passed its depth test, waiting to be filtered: each one's column,
 // depth and attributes. Lanes past the batch's count hold values of earlier pixels (or the
 // starting ones): worked out, never written.

@@ -77,30 +77,6 @@ constexpr auto kLaneKeep = [] {
     return m;
 }();
 
-// The alpha values 0 .. 255 an alpha test passes, when they are one run lo .. hi (lo > hi: none),
-// found by trying every value; kept while the test's function and reference repeat.
-struct AlphaRun {
-    bool valid, run;
-    uint32_t func, ref;
-    uint16_t lo, hi;
-};
-thread_local AlphaRun tAlphaRun;
-
-const AlphaRun& AlphaRunOf(uint32_t func, uint32_t ref) {
-    AlphaRun& r = tAlphaRun;
-    if (r.valid && r.func == func && r.ref == ref) return r;
-    int lo = -1, hi = -1;
-    bool run = true;
-    for (uint32_t a = 0; a < 256; a++) {
-        if (!Compare(func, a * 257, ref)) continue;
-        if (lo < 0) lo = int(a);
-        else if (hi != int(a) - 1) run = false;
-        hi = int(a);
-    }
-    r = AlphaRun{true, run, func, ref, uint16_t(lo < 0 ? 1 : lo), uint16_t(lo < 0 ? 0 : hi)};
-    return r;
-}
-
 // A depth or alpha function as the outcomes it passes, each 0 or 0xFFFF: one test of every kind
 // in lanes, whatever the function.
 struct CompareMasks {
@@ -130,11 +106,7 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
     const CompareMasks zPass = kDepth && !zGreater ? MasksOf(s.zFunc) : CompareMasks{};
     const uint16_t fogR = uint16_t(s.fogR), fogG = uint16_t(s.fogG), fogB = uint16_t(s.fogB);
     const uint32_t srcBlend = s.srcBlend, destBlend = s.destBlend;
-    // The target's format: 5-6-5 or 5-5-5, red's place and green's bits. A channel's kept bits
-    // go to their place by a product, which stays in 16-bit lanes as a shift by a variable does not.
-    const int redShift = f.is565 ? 11 : 10, greenUp = f.is565 ? 2 : 3, greenDown = f.is565 ? 4 : 2;
-    const uint16_t greenMask = f.is565 ? 63 : 31, greenKeep = f.is565 ? 0xFC : 0xF8;
-    const uint16_t redPlace = f.is565 ? 256 : 128, greenPlace = f.is565 ? 8 : 4;
+    const TargetBits target(f.is565);
     const uint32_t* const texels = f.texels;
     const int32_t tw = f.tw, th = f.th, mu = f.tw - 1, mv = f.th - 1;
     const int rowShift = kMask ? std::countr_zero(uint32_t(tw)) : 0;
@@ -155,9 +127,8 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
     const bool modulate = kShade || spanR != 255 || spanG != 255 || spanB != 255;
     const bool modulateAlpha = map == kMapModulateAlpha && (kShade || spanA != 255);
     const bool fogOn = s.fog && (kShade || spanF != 255);
-    AlphaRun alphaRun{};
-    if (alphaTest && !opaqueOnly) alphaRun = AlphaRunOf(alphaFunc, alphaRef);
-    const uint16_t alphaLo = alphaRun.lo, alphaHi = alphaRun.hi;
+    const bool alphaRun = f.alphaRun;
+    const uint16_t alphaLo = f.alphaLo, alphaHi = f.alphaHi;
     uint32_t drawn = 0;
     for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
@@ -253,7 +224,7 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
         if (alphaTest) {
             if (opaqueOnly)
                 for (int i = 0; i < kChunk; i++) keep[i] = ca[i] == 255 ? keep[i] : 0;
-            else if (alphaRun.run)
+            else if (alphaRun)
                 for (int i = 0; i < kChunk; i++) keep[i] = ca[i] >= alphaLo && ca[i] <= alphaHi ? keep[i] : 0;
             else
                 for (int i = 0; i < n; i++) keep[i] = Compare(alphaFunc, uint32_t(ca[i]) * 257, alphaRef) ? keep[i] : 0;
@@ -268,12 +239,7 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
         if constexpr (kBlend) {
             readOld();
             uint16_t er[kChunk], eg[kChunk], eb[kChunk];
-            for (int i = 0; i < kChunk; i++) {
-                uint16_t p = old[i];
-                uint16_t r5 = uint16_t((p >> redShift) & 31), g = uint16_t((p >> 5) & greenMask), b5 = uint16_t(p & 31);
-                er[i] = uint16_t(r5 << 3 | r5 >> 2), eg[i] = uint16_t(g << greenUp | g >> greenDown),
-                eb[i] = uint16_t(b5 << 3 | b5 >> 2);
-            }
+            for (int i = 0; i < kChunk; i++) target.Expand(old[i], &er[i], &eg[i], &eb[i]);
             if (alphaBlend) {
                 for (int i = 0; i < kChunk; i++) {
                     uint16_t a = ca[i], h = uint16_t(255 - ca[i]);
@@ -293,7 +259,7 @@ uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
         uint16_t out[kChunk];
         int passed = 0;
         for (int i = 0; i < kChunk; i++)
-            out[i] = uint16_t(uint16_t((cr[i] & 0xF8) * redPlace) | uint16_t((cg[i] & greenKeep) * greenPlace) | cb[i] >> 3),
+            out[i] = target.Pack(cr[i], cg[i], cb[i]),
             passed += keep[i] & 1;
         if (passed == 0) continue;
         drawn += uint32_t(passed);

@@ -170,6 +170,10 @@ struct FastSetup {
     bool texOpaque, texAlpha, key, zWrite, is565;
     bool blendNoopWhenOpaque;  // the blend gives the source itself where alpha is 255
     bool alphaOpaqueOnly;      // the alpha test passes only alpha 255
+    // With an alpha test: whether the alpha values it passes make one run alphaLo .. alphaHi
+    // (alphaLo > alphaHi: none pass), so a pixel's test is two compares.
+    bool alphaRun;
+    uint16_t alphaLo, alphaHi;
 };
 
 inline int32_t AddressAs(uint8_t mode, int32_t i, int32_t size) {
@@ -179,21 +183,24 @@ inline int32_t AddressAs(uint8_t mode, int32_t i, int32_t size) {
     return m < 0 ? m + size : m;
 }
 
-template <bool k565>
-inline void ExpandTarget(uint32_t p, uint32_t* r, uint32_t* g, uint32_t* b) {
-    if (k565) {
-        uint32_t r5 = p >> 11, g6 = (p >> 5) & 63, b5 = p & 31;
-        *r = r5 << 3 | r5 >> 2, *g = g6 << 2 | g6 >> 4, *b = b5 << 3 | b5 >> 2;
-    } else {
-        uint32_t r5 = (p >> 10) & 31, g5 = (p >> 5) & 31, b5 = p & 31;
-        *r = r5 << 3 | r5 >> 2, *g = g5 << 3 | g5 >> 2, *b = b5 << 3 | b5 >> 2;
+// The target's 16-bit format as values, so one span serves 5-6-5 and 5-5-5: red at redShift,
+// green greenMask wide at bit 5, blue at 0. For packing in 16-bit lanes a channel's kept bits go
+// to their place by a product (redPlace, greenPlace), which stays in those lanes as a shift by a
+// variable does not.
+struct TargetBits {
+    int redShift, greenUp, greenDown;
+    uint16_t greenMask, greenKeep, redPlace, greenPlace;
+    explicit TargetBits(bool is565)
+        : redShift(is565 ? 11 : 10), greenUp(is565 ? 2 : 3), greenDown(is565 ? 4 : 2), greenMask(is565 ? 63 : 31),
+          greenKeep(is565 ? 0xFC : 0xF8), redPlace(is565 ? 256 : 128), greenPlace(is565 ? 8 : 4) {}
+    void Expand(uint16_t p, uint16_t* r, uint16_t* g, uint16_t* b) const {
+        uint16_t r5 = uint16_t((p >> redShift) & 31), gi = uint16_t((p >> 5) & greenMask), b5 = uint16_t(p & 31);
+        *r = uint16_t(r5 << 3 | r5 >> 2), *g = uint16_t(gi << greenUp | gi >> greenDown), *b = uint16_t(b5 << 3 | b5 >> 2);
     }
-}
-
-template <bool k565>
-inline uint16_t PackTarget(uint32_t r, uint32_t g, uint32_t b) {
-    return k565 ? uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3) : uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
-}
+    uint16_t Pack(uint16_t r, uint16_t g, uint16_t b) const {
+        return uint16_t(uint16_t((r & 0xF8) * redPlace) | uint16_t((g & greenKeep) * greenPlace) | b >> 3);
+    }
+};
 
 // ---- Lane forms of the conversions above, for loops the compiler vectorises: the clamps pick the
 // float's bits by masks made of compares (compares as selects would keep the loop scalar), and
@@ -270,19 +277,6 @@ inline bool SpanHiddenByGreater(const uint16_t* zrow, int x0, int x1, float z0, 
 // A fast span: draws the pixels of row y from x0 to x1 and gives how many it wrote.
 using FastSpanFn = uint32_t (*)(const FastSetup&, int y, int x0, int x1, const float* at, const float* dx,
                                 const uint32_t* spanColour);
-
-// A table of spans indexed by depth x 12 + blend x 4 + shade x 2 + mask, from Of::Fn<depth, blend,
-// shade, mask>: the states a span fixes at compile time.
-template <typename Of, size_t... I>
-constexpr std::array<FastSpanFn, sizeof...(I)> MakeSpanTable(std::index_sequence<I...>) {
-    return {&Of::template Fn<uint8_t(I / 12), uint8_t(I / 4 % 3), (I / 2 % 2) != 0, (I % 2) != 0>...};
-}
-template <typename Of>
-constexpr auto kSpanTable = MakeSpanTable<Of>(std::make_index_sequence<36>{});
-
-inline size_t SpanIndex(uint8_t depth, uint8_t blend, bool shade, bool mask) {
-    return size_t(depth) * 12 + size_t(blend) * 4 + (shade ? 2 : 0) + (mask ? 1 : 0);
-}
 
 // The point-sampled (tex) or untextured spans, in d3d_chunk.cpp.
 FastSpanFn FindChunkSpan(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
