@@ -27,6 +27,7 @@
 #include "level/level.h"
 #include "level/levelfile.h"
 #include "platform/plat_path.h"
+#include "player/ballfx.h"
 #include "player/camera.h"
 #include "render/backdrops.h"
 #include "render/lights.h"
@@ -396,6 +397,7 @@ void freescn() {
     ClearTexts();
     MenuFreeFGObjs();
     FreeTextureBanks();
+    ForgetBallTextures();
     FreeObjectBanks();
     ResetWorld();
     gMenuPointer = gTitlePicture = nullptr;

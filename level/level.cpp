@@ -361,6 +361,7 @@ static void freelevel2() {
     FreeLevelActors();
     EffectsFree();
     FreeTextureBanks();
+    ForgetBallTextures();
     gCamColSpheres = nullptr;  // its block goes with the pool
     gCamColSphereCount = 0;
     FreeObjectBanks();

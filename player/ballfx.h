@@ -36,6 +36,9 @@ extern const Vec3* gBallStartPoint;
 extern const uint8_t* gBallReturnsWord;
 
 void FindBallTextures();
+// Drops what FindBallTextures found, as the banks it points into are released: until the next
+// level finds them again, the published ball look reaches into nothing freed.
+void ForgetBallTextures();
 // The ball's two loops join the sound code's walk over looping sounds.
 void RegisterBallLoops();
 void SetBallKind(int32_t kind);

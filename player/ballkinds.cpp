@@ -45,6 +45,12 @@ void FindBallTextures() {
     sPlainBallModel = nullptr;
 }
 
+void ForgetBallTextures() {
+    for (int k = 0; k < kBallKinds; k++) gBallTextureRecords[k] = gBallSpriteTextures[k] = nullptr;
+    gHandShineTexture = nullptr;
+    sPlainBallModel = nullptr;  // its bank goes with the textures' level
+}
+
 void SetBallKind(int32_t kind) {
     if (kind < 0 || kind >= kBallKinds) {
         DebugPrintf("SetBallKind: no ball kind %d\n", kind);

@@ -20,6 +20,7 @@
 #include "platform/plat_window.h"
 #include "tools/lib/cfgwrite.h"
 #include "core/exit.h"
+#include "core/maths.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,7 @@ struct DemoLevelWorld : RenderWorld {
         gCurrentSlot = 0;
         gFirstTick = 0;
         gFieldsPerFrame = 3;
+        SeedRandom();  // as a fresh process: what an earlier run drew is not this one's
     }
     void TearDown() override {
         FreeLevel();
@@ -61,6 +63,7 @@ struct DemoLevelWorld : RenderWorld {
         gFieldsPerFrame = 2;
         gScreenDepth = -660;
         gFrameCount = gTotalFrames = 0;
+        gMenuFrameCount = 0;  // the next run's menu builds its scene (and lights) again
         // A run that lost the last life leaves the game-over sequence running; the next run
         // starts without it.
         gGameOverFrame = 0;

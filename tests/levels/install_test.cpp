@@ -174,6 +174,26 @@ TEST_F(WholeInstall, AFreedLevelLeavesNoModelOfItsBanksInReach) {
     EXPECT_EQ(stage.scene.ballBitMesh, nullptr);
 }
 
+// The same for the ball's textures: the level change releases the texture banks, and the snapshot
+// in between still counts as in the game.
+TEST_F(WholeInstall, AFreedLevelLeavesNoBallTextureInReach) {
+    ASSERT_TRUE(Start(kLevelAssaultCourse));
+    ASSERT_EQ(RunLockstep(&clock, 2), 2);
+    ASSERT_NE(gBallTextureRecords[kBallRubber], nullptr);
+    ASSERT_NE(gHandShineTexture, nullptr);
+    FreeLevel();
+    for (const TextureRecord* t : gBallTextureRecords) EXPECT_EQ(t, nullptr);
+    for (const TextureRecord* t : gBallSpriteTextures) EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(gHandShineTexture, nullptr);
+    gGameState = GS_NEXT_LEVEL;
+    gPlayerStats.powerUpTimers[3] = 1;  // the shine is asked for
+    static RenderSnapshot stage;
+    PublishBallLook(&stage);
+    EXPECT_EQ(stage.scene.ballTexture, 0u);
+    EXPECT_EQ(stage.scene.handShineTexture, 0u);
+    gPlayerStats.powerUpTimers[3] = 0;
+}
+
 // Where the game asks for a name: in every level, in some levels, on the title and menu
 // pages, or on the end screens.
 enum Place : uint8_t { kEveryLevel, kInLevels, kMenus, kEndScreens };
