@@ -62,16 +62,26 @@ inline void Chain1(Lanes4* value, Lanes4 step, float* a) {
     }
 }
 
-// A chunk's texels, fetched one by one (there is no gather) into values the compiler packs in
+// A chunk's texels (at: each one's place in the texture, x + y x width), fetched one by one (there is no gather) into values the compiler packs in
 // registers, so the 16-bit passes after it load whole vectors that were stored whole.
-inline void Fetch(const uint32_t* texels, const int32_t* nx, const int32_t* ny, uint16_t* lo, uint16_t* hi) {
+inline void Fetch(const uint32_t* texels, const uint32_t* at, uint16_t* lo, uint16_t* hi) {
     static_assert(kChunk == 8);
-    uint32_t t0 = texels[nx[0] + ny[0]], t1 = texels[nx[1] + ny[1]], t2 = texels[nx[2] + ny[2]], t3 = texels[nx[3] + ny[3]];
-    uint32_t t4 = texels[nx[4] + ny[4]], t5 = texels[nx[5] + ny[5]], t6 = texels[nx[6] + ny[6]], t7 = texels[nx[7] + ny[7]];
+    uint32_t t0 = texels[at[0]], t1 = texels[at[1]], t2 = texels[at[2]], t3 = texels[at[3]];
+    uint32_t t4 = texels[at[4]], t5 = texels[at[5]], t6 = texels[at[6]], t7 = texels[at[7]];
     lo[0] = uint16_t(t0), lo[1] = uint16_t(t1), lo[2] = uint16_t(t2), lo[3] = uint16_t(t3);
     lo[4] = uint16_t(t4), lo[5] = uint16_t(t5), lo[6] = uint16_t(t6), lo[7] = uint16_t(t7);
     hi[0] = uint16_t(t0 >> 16), hi[1] = uint16_t(t1 >> 16), hi[2] = uint16_t(t2 >> 16), hi[3] = uint16_t(t3 >> 16);
     hi[4] = uint16_t(t4 >> 16), hi[5] = uint16_t(t5 >> 16), hi[6] = uint16_t(t6 >> 16), hi[7] = uint16_t(t7 >> 16);
+}
+
+// How many of a chunk's lanes (each 0 or 0xFFFF) are set: one bit of each lane summed by a product
+// into the top 16 bits, rather than a fold of the lanes.
+inline int PassedLanes(const uint16_t* keep) {
+    static_assert(kChunk == 8);
+    constexpr uint64_t kLow = 0x0001000100010001u;
+    uint64_t lo, hi;
+    memcpy(&lo, keep, 8), memcpy(&hi, keep + 4, 8);
+    return int((((lo & kLow) + (hi & kLow)) * kLow) >> 48);
 }
 
 // keep masks for a chunk of n pixels start at kLaneKeep + kChunk - n.
@@ -147,15 +157,18 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
         }
         // The target is read only where a blend or a partly drawn chunk needs it: its rows are
         // seldom in the cache, and a store does not wait for its line as a load does.
-        uint16_t old[kChunk] = {}, zold[kChunk] = {}, zq[kChunk] = {}, keep[kChunk];
-        auto readOld = [&] {
-            if (n == kChunk) memcpy(old, row + x, sizeof old);
-            else memcpy(old, row + x, size_t(n) * 2);
+        // Lanes past a short chunk's end are cleared, never read from the rows; a whole chunk's
+        // are all loaded, so nothing is cleared first.
+        uint16_t old[kChunk], zold[kChunk], zq[kChunk], keep[kChunk];
+        auto load = [n](uint16_t* lanes, const uint16_t* from) {
+            if (n == kChunk) memcpy(lanes, from, sizeof(uint16_t) * kChunk);
+            else memset(lanes, 0, sizeof(uint16_t) * kChunk), memcpy(lanes, from, size_t(n) * 2);
         };
+        auto readOld = [&] { load(old, row + x); };
         memcpy(keep, kLaneKeep.data() + kChunk - n, sizeof keep);
+        if (!depth) memset(zold, 0, sizeof zold), memset(zq, 0, sizeof zq);
         if (depth) {
-            if (n == kChunk) memcpy(zold, zrow + x, sizeof zold);
-            else memcpy(zold, zrow + x, size_t(n) * 2);
+            load(zold, zrow + x);
             for (int i = 0; i < kChunk; i++) zq[i] = uint16_t(int32_t(ClampToLane(zs[i] * 65535.0f, 65535.0f)));
             if constexpr (kDepth) {
                 if (zGreater)
@@ -189,21 +202,25 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
             else return span;
         };
         if constexpr (kTex) {
-            int32_t nx[kChunk], ny[kChunk];
+            // Each texel's place in the texture as one word (never negative).
+            uint32_t texelAt[kChunk];
+            [[maybe_unused]] int32_t nx[kChunk], ny[kChunk];
             for (int i = 0; i < kChunk; i++) {
                 float tu = us[i], tv = vs[i];
                 if constexpr (kPersp) {
                     float w = 1.0f / qs[i];
                     tu *= w, tv *= w;
                 }
-                if constexpr (kMask) nx[i] = FloorMaskLane(tu * fw, mu), ny[i] = FloorMaskLane(tv * fh, mv) << rowShift;
+                if constexpr (kMask)
+                    texelAt[i] = uint32_t(FloorMaskLane(tu * fw, mu) + (FloorMaskLane(tv * fh, mv) << rowShift));
                 else nx[i] = FloorToIntLanes(tu * fw), ny[i] = FloorToIntLanes(tv * fh);
             }
             if constexpr (!kMask)
-                for (int i = 0; i < kChunk; i++) nx[i] = AddressAs(addrU, nx[i], tw), ny[i] = AddressAs(addrV, ny[i], th) * tw;
+                for (int i = 0; i < kChunk; i++)
+                    texelAt[i] = uint32_t(AddressAs(addrU, nx[i], tw) + AddressAs(addrV, ny[i], th) * tw);
             // Fetched one by one (no gather), each texel split into its halves for 16-bit lanes.
             uint16_t lo[kChunk], hi[kChunk];
-            Fetch(texels, nx, ny, lo, hi);
+            Fetch(texels, texelAt, lo, hi);
             if (key)
                 for (int i = 0; i < kChunk; i++) keep[i] = (lo[i] == kKeyedTexel && hi[i] == 0) ? 0 : keep[i];
             uint16_t ta[kChunk], tr[kChunk], tg[kChunk], tb[kChunk];
@@ -261,10 +278,8 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
             }
         }
         uint16_t out[kChunk];
-        int passed = 0;
-        for (int i = 0; i < kChunk; i++)
-            out[i] = target.Pack(cr[i], cg[i], cb[i]),
-            passed += keep[i] & 1;
+        for (int i = 0; i < kChunk; i++) out[i] = target.Pack(cr[i], cg[i], cb[i]);
+        const int passed = PassedLanes(keep);
         if (passed == 0) continue;
         drawn += uint32_t(passed);
         if (passed < n) {  // the pixels that failed a test keep their old values
