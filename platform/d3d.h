@@ -125,8 +125,8 @@ HRESULT D3DDrawIndexedPrimitive(D3DDevice* device, uint32_t primitive, uint32_t 
 extern uint64_t gD3DPixelsDrawn;
 // Draws with the plain one-pixel-at-a-time spans that the fast ones must match (tests compare them).
 extern bool gD3DReferenceSpans;
-// The bilinear spans filter with the machine's wider vector instructions where it has them (the
-// same pixels; tests turn it off to check the plain ones too).
+// The fast spans run their build for the machine's wider vector instructions where it has them
+// (the same pixels; tests turn it off to check the plain builds too). Read as a draw chooses them.
 extern bool gD3DWideSpans;
 // Threads that draw a large triangle list together, each owning strips of rows (1 to 16; the
 // picture is the same for any count). Starts as the machine's hardware threads less one, at most 8;

@@ -19,22 +19,28 @@ struct Random {
 
 // Both devices get the same starting pixels, depths, textures and states.
 struct TwinDevices {
-    RasterFixture plain, fast;
-    TwinDevices(int w, int h, DDFormat format) : plain(w, h, format), fast(w, h, format) {}
+    // The reference spans, the fast spans as this machine runs them (its wider vector build where
+    // it has one) and the fast spans' plain build.
+    RasterFixture plain, fast, narrow;
+    TwinDevices(int w, int h, DDFormat format) : plain(w, h, format), fast(w, h, format), narrow(w, h, format) {}
     void Fill(Random* rnd) {
         for (size_t i = 0; i < plain.target->pixels.size(); i++) plain.target->pixels[i] = uint8_t(rnd->Next());
         for (size_t i = 0; i < plain.zbuf->pixels.size(); i++) plain.zbuf->pixels[i] = uint8_t(rnd->Next());
-        fast.target->pixels = plain.target->pixels;
-        fast.zbuf->pixels = plain.zbuf->pixels;
+        Copy();
     }
-    void State(uint32_t s, uint32_t v) { plain.State(s, v), fast.State(s, v); }
-    // Texture handles name surfaces for every device, so one texture serves both.
+    // The reference's target and depths given to the other two.
+    void Copy() {
+        fast.target->pixels = narrow.target->pixels = plain.target->pixels;
+        fast.zbuf->pixels = narrow.zbuf->pixels = plain.zbuf->pixels;
+    }
+    void State(uint32_t s, uint32_t v) { plain.State(s, v), fast.State(s, v), narrow.State(s, v); }
+    // Texture handles name surfaces for every device, so one texture serves all.
     uint32_t Texture(int w, int h, DDFormat format, const std::vector<uint16_t>& texels, int key) {
         return plain.Texture(w, h, format, texels, key);
     }
-    // Draws on both, returning the pixels each wrote.
+    // Draws on each, returning the pixels the reference and the fast spans wrote.
     void Draw(const std::vector<D3DTLVERTEX>& v, const std::vector<uint16_t>& idx, uint64_t* plainDrawn,
-              uint64_t* fastDrawn) {
+              uint64_t* fastDrawn, uint64_t* narrowDrawn = nullptr) {
         gD3DPixelsDrawn = 0;
         gD3DReferenceSpans = true;
         plain.Draw(v, idx);
@@ -43,14 +49,22 @@ struct TwinDevices {
         gD3DPixelsDrawn = 0;
         fast.Draw(v, idx);
         *fastDrawn = gD3DPixelsDrawn;
+        gD3DPixelsDrawn = 0;
+        gD3DWideSpans = false;
+        narrow.Draw(v, idx);
+        gD3DWideSpans = true;
+        if (narrowDrawn) *narrowDrawn = gD3DPixelsDrawn;
     }
-    // Draws on both and expects the same pixel count, picture and depths; the fast count is given.
+    // Draws on each and expects the same pixel count, picture and depths; the fast count is given.
     uint64_t DrawAlike(const std::vector<D3DTLVERTEX>& v, const std::vector<uint16_t>& idx) {
-        uint64_t plainDrawn = 0, fastDrawn = 0;
-        Draw(v, idx, &plainDrawn, &fastDrawn);
+        uint64_t plainDrawn = 0, fastDrawn = 0, narrowDrawn = 0;
+        Draw(v, idx, &plainDrawn, &fastDrawn, &narrowDrawn);
         EXPECT_EQ(plainDrawn, fastDrawn);
+        EXPECT_EQ(plainDrawn, narrowDrawn);
         EXPECT_TRUE(plain.target->pixels == fast.target->pixels);
         EXPECT_TRUE(plain.zbuf->pixels == fast.zbuf->pixels);
+        EXPECT_TRUE(plain.target->pixels == narrow.target->pixels) << "the plain build";
+        EXPECT_TRUE(plain.zbuf->pixels == narrow.zbuf->pixels) << "the plain build";
         return fastDrawn;
     }
 };
@@ -276,8 +290,7 @@ TEST(RasterSpans, SpansBehindTheStoredDepthsAreLeftAlike) {
         d.DrawAlike(v, idx);
         auto lower = [&](int x, int y) {
             uint16_t* p = reinterpret_cast<uint16_t*>(d.plain.zbuf->pixels.data()) + y * w + x;
-            uint16_t* q = reinterpret_cast<uint16_t*>(d.fast.zbuf->pixels.data()) + y * w + x;
-            if (*p > 0) --*p, --*q;
+            if (*p > 0) --*p;
         };
         for (int n = 1; n <= 40; n++) {
             const int x0 = n % 5;
@@ -285,6 +298,7 @@ TEST(RasterSpans, SpansBehindTheStoredDepthsAreLeftAlike) {
             if (c.lowered == 2) lower(x0 + n - 1, n);
             if (c.lowered == 3 && rnd.Below(2)) lower(x0 + int(rnd.Below(uint32_t(n))), n);
         }
+        d.Copy();
         for (D3DTLVERTEX& p : v) p.color = rnd.Next();
         d.State(D3DRENDERSTATE_ZFUNC, D3DCMP_GREATER);
         d.DrawAlike(v, idx);
@@ -389,48 +403,45 @@ TEST(RasterSpans, BilinearBatchesMatchTheReferenceInEveryState) {
         {kFmt555, kFmt565, 1, 1, W, false, D3DCMP_LESS, true, 0, 0, 0, 0, false, true, true, D3DTBLEND_MODULATEALPHA},
     };
     Random rnd{4242};
-    for (const Case& c : cases)
-        for (bool wide : {true, false}) {
-            SCOPED_TRACE(testing::Message() << int(c.target) << " " << int(c.tex) << " " << c.tw << "x" << c.th << " " << c.zFunc
-                                            << " " << c.src << " " << c.alphaFunc << " wide " << wide);
-            const int w = 120, h = 48;
-            TwinDevices d(w, h, c.target);
-            d.Fill(&rnd);
-            const uint16_t keyValue = uint16_t(rnd.Next());
-            d.State(D3DRENDERSTATE_TEXTUREHANDLE,
-                    d.Texture(c.tw, c.th, c.tex, RandomTexels(&rnd, c.tw * c.th, keyValue), c.key ? keyValue : -1));
-            d.State(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR);
-            d.State(D3DRENDERSTATE_TEXTUREPERSPECTIVE, c.persp);
-            d.State(D3DRENDERSTATE_TEXTUREADDRESS, c.addr);
-            d.State(D3DRENDERSTATE_COLORKEYENABLE, 1);
-            d.State(D3DRENDERSTATE_TEXTUREMAPBLEND, c.map);
-            d.State(D3DRENDERSTATE_SHADEMODE, c.gouraud ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
-            d.State(D3DRENDERSTATE_ZENABLE, c.zFunc != 0);
-            d.State(D3DRENDERSTATE_ZWRITEENABLE, c.zWrite);
-            d.State(D3DRENDERSTATE_ZFUNC, c.zFunc);
-            d.State(D3DRENDERSTATE_BLENDENABLE, c.src != 0);
-            d.State(D3DRENDERSTATE_SRCBLEND, c.src);
-            d.State(D3DRENDERSTATE_DESTBLEND, c.dest);
-            d.State(D3DRENDERSTATE_ALPHATESTENABLE, c.alphaFunc != 0);
-            d.State(D3DRENDERSTATE_ALPHAFUNC, c.alphaFunc);
-            d.State(D3DRENDERSTATE_ALPHAREF, c.alphaRef);
-            d.State(D3DRENDERSTATE_FOGENABLE, c.fog);
-            d.State(D3DRENDERSTATE_FOGCOLOR, rnd.Next());
-            d.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-            std::vector<D3DTLVERTEX> v;
-            std::vector<uint16_t> idx;
-            for (int t = 0; t < 12; t++) {
-                uint32_t colour = rnd.Next() | rnd.Next() << 24, specular = rnd.Next() << 8;
-                for (int k = 0; k < 3; k++) {
-                    idx.push_back(uint16_t(v.size()));
-                    v.push_back(RandomVertex(&rnd, w, h, !c.gouraud, colour, specular));
-                }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.target) << " " << int(c.tex) << " " << c.tw << "x" << c.th << " " << c.zFunc
+                                        << " " << c.src << " " << c.alphaFunc);
+        const int w = 120, h = 48;
+        TwinDevices d(w, h, c.target);
+        d.Fill(&rnd);
+        const uint16_t keyValue = uint16_t(rnd.Next());
+        d.State(D3DRENDERSTATE_TEXTUREHANDLE,
+                d.Texture(c.tw, c.th, c.tex, RandomTexels(&rnd, c.tw * c.th, keyValue), c.key ? keyValue : -1));
+        d.State(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR);
+        d.State(D3DRENDERSTATE_TEXTUREPERSPECTIVE, c.persp);
+        d.State(D3DRENDERSTATE_TEXTUREADDRESS, c.addr);
+        d.State(D3DRENDERSTATE_COLORKEYENABLE, 1);
+        d.State(D3DRENDERSTATE_TEXTUREMAPBLEND, c.map);
+        d.State(D3DRENDERSTATE_SHADEMODE, c.gouraud ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
+        d.State(D3DRENDERSTATE_ZENABLE, c.zFunc != 0);
+        d.State(D3DRENDERSTATE_ZWRITEENABLE, c.zWrite);
+        d.State(D3DRENDERSTATE_ZFUNC, c.zFunc);
+        d.State(D3DRENDERSTATE_BLENDENABLE, c.src != 0);
+        d.State(D3DRENDERSTATE_SRCBLEND, c.src);
+        d.State(D3DRENDERSTATE_DESTBLEND, c.dest);
+        d.State(D3DRENDERSTATE_ALPHATESTENABLE, c.alphaFunc != 0);
+        d.State(D3DRENDERSTATE_ALPHAFUNC, c.alphaFunc);
+        d.State(D3DRENDERSTATE_ALPHAREF, c.alphaRef);
+        d.State(D3DRENDERSTATE_FOGENABLE, c.fog);
+        d.State(D3DRENDERSTATE_FOGCOLOR, rnd.Next());
+        d.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        std::vector<D3DTLVERTEX> v;
+        std::vector<uint16_t> idx;
+        for (int t = 0; t < 12; t++) {
+            uint32_t colour = rnd.Next() | rnd.Next() << 24, specular = rnd.Next() << 8;
+            for (int k = 0; k < 3; k++) {
+                idx.push_back(uint16_t(v.size()));
+                v.push_back(RandomVertex(&rnd, w, h, !c.gouraud, colour, specular));
             }
-            gD3DWideSpans = wide;
-            EXPECT_GT(d.DrawAlike(v, idx), 0u);
-            gD3DWideSpans = true;
-            if (HasFailure()) return;
         }
+        EXPECT_GT(d.DrawAlike(v, idx), 0u);
+        if (HasFailure()) return;
+    }
 }
 
 TEST(RasterSpans, EveryTexelValueOfEveryFormatComesThroughAlike) {
@@ -479,7 +490,7 @@ TEST(RasterSpans, AFadeBlendsEveryTargetValueAlike) {
         for (size_t i = 0; i < 65536; i++) {
             d.plain.target->pixels[2 * i] = uint8_t(i), d.plain.target->pixels[2 * i + 1] = uint8_t(i >> 8);
         }
-        d.fast.target->pixels = d.plain.target->pixels;
+        d.Copy();
         d.State(D3DRENDERSTATE_TEXTUREHANDLE, 0);
         d.State(D3DRENDERSTATE_ZENABLE, 0);
         d.State(D3DRENDERSTATE_BLENDENABLE, 1);

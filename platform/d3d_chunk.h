@@ -1,0 +1,313 @@
+// The point-sampled and untextured spans in chunks of pixels, shared by the plain build
+// (d3d_chunk.cpp) and the AVX2 build of the same spans (d3d_chunk_wide.cpp), which compile side by
+// side. Inside platform/ only.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "platform/d3d_spans.h"
+
+namespace spans::chunk {
+
+// ---- Point-sampled and untextured spans in chunks: the chains of attributes stepped one pixel at
+// a time as the reference steps them, then each pass of the chunk done for all its pixels at once
+// on small arrays the compiler keeps in vector registers. Pixels that fail a test are worked out
+// too but written back unchanged, so one branch a chunk replaces several a pixel.
+constexpr int kChunk = 8;
+
+// FloorToInt(v) & mask for a power-of-two mask below 2^30: where FloorToInt clamps (NaN, |v| >=
+// 2^30) the masked result is 0, as it is for 0 itself.
+inline int32_t FloorMaskLane(float v, int32_t mask) {
+    int32_t inside = LaneMask(v > -1073741824.0f) & LaneMask(v < 1073741824.0f);
+    float c = std::bit_cast<float>(FloatBitsOf(v) & inside);
+    int32_t i = int32_t(c);
+    return (i - int32_t(float(i) > c)) & mask;
+}
+
+// Four attributes side by side in one vector (the compiler's generic vectors, no target's own).
+typedef float Lanes4 __attribute__((vector_size(16)));
+
+// Four attributes over a chunk at once: lane k of each pixel's vector is the last pixel's plus
+// attribute k's step, so every attribute keeps its own chain of additions as the reference adds
+// them while one vector addition steps them all; the pixels' vectors are then turned by shuffles
+// into one row of eight an attribute (a, b, c, d: lanes 0 to 3).
+inline void Chains4(Lanes4* value, Lanes4 step, float* a, float* b, float* c, float* d) {
+    static_assert(kChunk == 8);
+#pragma GCC unroll 2
+    for (int half = 0; half < 2; half++) {
+        Lanes4 p0 = *value, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
+        *value = p3 + step;
+        Lanes4 t0 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5), t1 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
+        Lanes4 t2 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7), t3 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
+        Lanes4 ra = __builtin_shufflevector(t0, t1, 0, 1, 4, 5), rb = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+        Lanes4 rc = __builtin_shufflevector(t2, t3, 0, 1, 4, 5), rd = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+        memcpy(a + 4 * half, &ra, 16), memcpy(b + 4 * half, &rb, 16), memcpy(c + 4 * half, &rc, 16),
+            memcpy(d + 4 * half, &rd, 16);
+    }
+}
+
+// One attribute's chain in lane 0 of a vector (the others padding): its eight values in a row.
+inline void Chain1(Lanes4* value, Lanes4 step, float* a) {
+#pragma GCC unroll 2
+    for (int half = 0; half < 2; half++) {
+        Lanes4 p0 = *value, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
+        *value = p3 + step;
+        Lanes4 t0 = __builtin_shufflevector(p0, p1, 0, 4, 0, 4), t1 = __builtin_shufflevector(p2, p3, 0, 4, 0, 4);
+        Lanes4 r = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+        memcpy(a + 4 * half, &r, 16);
+    }
+}
+
+// A chunk's texels (at: each one's place in the texture, x + y x width), fetched one by one (there is no gather) into values the compiler packs in
+// registers, so the 16-bit passes after it load whole vectors that were stored whole.
+inline void Fetch(const uint32_t* texels, const uint32_t* at, uint16_t* lo, uint16_t* hi) {
+    static_assert(kChunk == 8);
+    uint32_t t0 = texels[at[0]], t1 = texels[at[1]], t2 = texels[at[2]], t3 = texels[at[3]];
+    uint32_t t4 = texels[at[4]], t5 = texels[at[5]], t6 = texels[at[6]], t7 = texels[at[7]];
+    lo[0] = uint16_t(t0), lo[1] = uint16_t(t1), lo[2] = uint16_t(t2), lo[3] = uint16_t(t3);
+    lo[4] = uint16_t(t4), lo[5] = uint16_t(t5), lo[6] = uint16_t(t6), lo[7] = uint16_t(t7);
+    hi[0] = uint16_t(t0 >> 16), hi[1] = uint16_t(t1 >> 16), hi[2] = uint16_t(t2 >> 16), hi[3] = uint16_t(t3 >> 16);
+    hi[4] = uint16_t(t4 >> 16), hi[5] = uint16_t(t5 >> 16), hi[6] = uint16_t(t6 >> 16), hi[7] = uint16_t(t7 >> 16);
+}
+
+// How many of a chunk's lanes (each 0 or 0xFFFF) are set: one bit of each lane summed by a product
+// into the top 16 bits, rather than a fold of the lanes.
+inline int PassedLanes(const uint16_t* keep) {
+    static_assert(kChunk == 8);
+    constexpr uint64_t kLow = 0x0001000100010001u;
+    uint64_t lo, hi;
+    memcpy(&lo, keep, 8), memcpy(&hi, keep + 4, 8);
+    return int((((lo & kLow) + (hi & kLow)) * kLow) >> 48);
+}
+
+// keep masks for a chunk of n pixels start at kLaneKeep + kChunk - n.
+inline constexpr auto kLaneKeep = [] {
+    std::array<uint16_t, 2 * kChunk> m{};
+    for (int i = 0; i < kChunk; i++) m[size_t(i)] = 0xFFFF;
+    return m;
+}();
+
+// A depth or alpha function as the outcomes it passes, each 0 or 0xFFFF: one test of every kind
+// in lanes, whatever the function.
+struct CompareMasks {
+    uint16_t less, equal, greater;
+};
+
+inline CompareMasks MasksOf(uint32_t func) {
+    return {uint16_t(Compare(func, 0, 1) ? 0xFFFF : 0), uint16_t(Compare(func, 1, 1) ? 0xFFFF : 0),
+            uint16_t(Compare(func, 1, 0) ? 0xFFFF : 0)};
+}
+
+// The spans take the state a draw seldom changes (a depth function other than GREATER, blend
+// factors other than the source alpha and its inverse, the target's 5-5-5 format) as values read
+// once a span and choices taken once a chunk, so only the states that shape the work are
+// compiled apart.
+template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
+[[gnu::always_inline]] inline uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
+                     const uint32_t* spanColour) {
+    const DrawSetup& s = *f.s;
+    uint16_t* row = Row16(s.target, y);
+    uint16_t* zrow = Row16(s.zbuf, y);
+    const bool zWrite = f.zWrite, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
+    const bool texAlpha = f.texAlpha, key = f.key;
+    const uint8_t map = f.map, addrU = f.addrU, addrV = f.addrV;
+    const uint32_t alphaFunc = s.alphaFunc, alphaRef = s.alphaRef;
+    const bool zGreater = f.depth == kDepthGreater, alphaBlend = f.blend == kBlendAlpha;
+    const CompareMasks zPass = kDepth && !zGreater ? MasksOf(s.zFunc) : CompareMasks{};
+    const uint16_t fogR = uint16_t(s.fogR), fogG = uint16_t(s.fogG), fogB = uint16_t(s.fogB);
+    const uint32_t srcBlend = s.srcBlend, destBlend = s.destBlend;
+    const TargetBits target(f.is565);
+    const uint32_t* const texels = f.texels;
+    const int32_t tw = f.tw, th = f.th, mu = f.tw - 1, mv = f.th - 1;
+    const int rowShift = kMask ? std::countr_zero(uint32_t(tw)) : 0;
+    const float fw = f.fw, fh = f.fh;
+    // The stepped attributes in three vectors: rhw, u, v, z; the colours; fog and padding (the
+    // rows are padded to kAttrLanes). Lanes a span does not read are stepped too but never read.
+    static_assert(kRhw == 0 && kU == 1 && kV == 2 && kZ == 3 && kR == 4 && kFog == 8 && kAttrLanes == 12);
+    Lanes4 place, colour, fogLane, placeStep, colourStep, fogStep;
+    memcpy(&place, at, sizeof place), memcpy(&placeStep, dx, sizeof placeStep);
+    memcpy(&colour, at + kR, sizeof colour), memcpy(&colourStep, dx + kR, sizeof colourStep);
+    memcpy(&fogLane, at + kFog, sizeof fogLane), memcpy(&fogStep, dx + kFog, sizeof fogStep);
+    const bool depth = kDepth || zWrite;
+    const bool needAlpha = kTex || kBlend || alphaTest;
+    const uint16_t spanA = uint16_t(spanColour[0]), spanR = uint16_t(spanColour[1]), spanG = uint16_t(spanColour[2]),
+                   spanB = uint16_t(spanColour[3]), spanF = uint16_t(spanColour[4]);
+    // A span of one colour that is white (or of no fog) leaves the texel (or the colour) as it is:
+    // Div255(255 x t) is t, so those passes are skipped.
+    const bool modulate = kShade || spanR != 255 || spanG != 255 || spanB != 255;
+    const bool modulateAlpha = map == kMapModulateAlpha && (kShade || spanA != 255);
+    const bool fogOn = s.fog && (kShade || spanF != 255);
+    const bool alphaRun = f.alphaRun;
+    const uint16_t alphaLo = f.alphaLo, alphaHi = f.alphaHi;
+    uint32_t drawn = 0;
+    for (int x = x0; x < x1; x += kChunk) {
+        const int n = std::min(kChunk, x1 - x);
+        float qs[kChunk], us[kChunk], vs[kChunk], zs[kChunk];
+        float rs[kChunk], gs[kChunk], bs[kChunk], as[kChunk], fs[kChunk];
+        // The chains, one step a pixel. The last chunk steps past the span's end too: those
+        // pixels are worked out, never written.
+        if (kTex || depth) Chains4(&place, placeStep, qs, us, vs, zs);
+        if constexpr (kShade) {
+            Chains4(&colour, colourStep, rs, gs, bs, as);
+            Chain1(&fogLane, fogStep, fs);
+        }
+        // The target is read only where a blend or a partly drawn chunk needs it: its rows are
+        // seldom in the cache, and a store does not wait for its line as a load does.
+        // Lanes past a short chunk's end are cleared, never read from the rows; a whole chunk's
+        // are all loaded, so nothing is cleared first.
+        uint16_t old[kChunk], zold[kChunk], zq[kChunk], keep[kChunk];
+        auto load = [n](uint16_t* lanes, const uint16_t* from) {
+            if (n == kChunk) memcpy(lanes, from, sizeof(uint16_t) * kChunk);
+            else memset(lanes, 0, sizeof(uint16_t) * kChunk), memcpy(lanes, from, size_t(n) * 2);
+        };
+        auto readOld = [&] { load(old, row + x); };
+        memcpy(keep, kLaneKeep.data() + kChunk - n, sizeof keep);
+        if (!depth) memset(zold, 0, sizeof zold), memset(zq, 0, sizeof zq);
+        if (depth) {
+            load(zold, zrow + x);
+            for (int i = 0; i < kChunk; i++) zq[i] = uint16_t(int32_t(ClampToLane(zs[i] * 65535.0f, 65535.0f)));
+            if constexpr (kDepth) {
+                if (zGreater)
+                    for (int i = 0; i < kChunk; i++) keep[i] = zq[i] > zold[i] ? keep[i] : 0;
+                else
+                    for (int i = 0; i < kChunk; i++) {
+                        uint16_t pass = uint16_t((zq[i] < zold[i] ? zPass.less : 0) | (zq[i] == zold[i] ? zPass.equal : 0) |
+                                                 (zq[i] > zold[i] ? zPass.greater : 0));
+                        keep[i] = keep[i] & pass;
+                    }
+            }
+            // Whether any pixel passed, as two 64-bit words rather than a fold of the lanes.
+            uint64_t keepLo, keepHi;
+            memcpy(&keepLo, keep, 8), memcpy(&keepHi, keep + 4, 8);
+            if (!(keepLo | keepHi)) continue;
+        }
+        uint16_t ca[kChunk], cr[kChunk], cg[kChunk], cb[kChunk], fog[kChunk];
+        if constexpr (kShade) {
+            for (int i = 0; i < kChunk; i++) cr[i] = ToByteLanes(rs[i]), cg[i] = ToByteLanes(gs[i]), cb[i] = ToByteLanes(bs[i]);
+            if (needAlpha) for (int i = 0; i < kChunk; i++) ca[i] = ToByteLanes(as[i]);
+            else std::fill(ca, ca + kChunk, uint16_t(255));
+            if (fogOn) for (int i = 0; i < kChunk; i++) fog[i] = ToByteLanes(fs[i]);
+        } else if constexpr (!kTex) {
+            std::fill(ca, ca + kChunk, spanA), std::fill(cr, cr + kChunk, spanR), std::fill(cg, cg + kChunk, spanG);
+            std::fill(cb, cb + kChunk, spanB);
+        }
+        // A pixel's colour and fog before the texel: its own, or the span's one colour (textured
+        // spans of one colour read it from here, and the fog of all of them).
+        auto colourOf = [&](const uint16_t* c, uint16_t span, int i) {
+            if constexpr (kShade) return c[i];
+            else return span;
+        };
+        if constexpr (kTex) {
+            // Each texel's place in the texture as one word (never negative).
+            uint32_t texelAt[kChunk];
+            [[maybe_unused]] int32_t nx[kChunk], ny[kChunk];
+            for (int i = 0; i < kChunk; i++) {
+                float tu = us[i], tv = vs[i];
+                if constexpr (kPersp) {
+                    float w = 1.0f / qs[i];
+                    tu *= w, tv *= w;
+                }
+                if constexpr (kMask)
+                    texelAt[i] = uint32_t(FloorMaskLane(tu * fw, mu) + (FloorMaskLane(tv * fh, mv) << rowShift));
+                else nx[i] = FloorToIntLanes(tu * fw), ny[i] = FloorToIntLanes(tv * fh);
+            }
+            if constexpr (!kMask)
+                for (int i = 0; i < kChunk; i++)
+                    texelAt[i] = uint32_t(AddressAs(addrU, nx[i], tw) + AddressAs(addrV, ny[i], th) * tw);
+            // Fetched one by one (no gather), each texel split into its halves for 16-bit lanes.
+            uint16_t lo[kChunk], hi[kChunk];
+            Fetch(texels, texelAt, lo, hi);
+            if (key)
+                for (int i = 0; i < kChunk; i++) keep[i] = (lo[i] == kKeyedTexel && hi[i] == 0) ? 0 : keep[i];
+            uint16_t ta[kChunk], tr[kChunk], tg[kChunk], tb[kChunk];
+            for (int i = 0; i < kChunk; i++)
+                ta[i] = uint16_t(hi[i] >> 8), tr[i] = uint16_t(hi[i] & 255), tg[i] = uint16_t(lo[i] >> 8),
+                tb[i] = uint16_t(lo[i] & 255);
+            if (map == kMapCopy) {
+                memcpy(ca, ta, sizeof ca), memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
+            } else {
+                if (modulate)
+                    for (int i = 0; i < kChunk; i++)
+                        cr[i] = Div255Lanes(uint16_t(colourOf(cr, spanR, i) * tr[i])),
+                        cg[i] = Div255Lanes(uint16_t(colourOf(cg, spanG, i) * tg[i])),
+                        cb[i] = Div255Lanes(uint16_t(colourOf(cb, spanB, i) * tb[i]));
+                else
+                    memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
+                if (modulateAlpha) for (int i = 0; i < kChunk; i++) ca[i] = Div255Lanes(uint16_t(colourOf(ca, spanA, i) * ta[i]));
+                else if (map == kMapModulateAlpha || texAlpha) memcpy(ca, ta, sizeof ca);
+                else if constexpr (!kShade) std::fill(ca, ca + kChunk, spanA);
+            }
+        }
+        if (alphaTest) {
+            if (opaqueOnly)
+                for (int i = 0; i < kChunk; i++) keep[i] = ca[i] == 255 ? keep[i] : 0;
+            else if (alphaRun)
+                for (int i = 0; i < kChunk; i++) keep[i] = ca[i] >= alphaLo && ca[i] <= alphaHi ? keep[i] : 0;
+            else
+                for (int i = 0; i < n; i++) keep[i] = Compare(alphaFunc, uint32_t(ca[i]) * 257, alphaRef) ? keep[i] : 0;
+        }
+        if (fogOn)
+            for (int i = 0; i < kChunk; i++) {
+                uint16_t g = colourOf(fog, spanF, i), h = uint16_t(255 - g);
+                cr[i] = Div255Lanes(uint16_t(cr[i] * g + fogR * h));
+                cg[i] = Div255Lanes(uint16_t(cg[i] * g + fogG * h));
+                cb[i] = Div255Lanes(uint16_t(cb[i] * g + fogB * h));
+            }
+        if constexpr (kBlend) {
+            readOld();
+            uint16_t er[kChunk], eg[kChunk], eb[kChunk];
+            for (int i = 0; i < kChunk; i++) target.Expand(old[i], &er[i], &eg[i], &eb[i]);
+            if (alphaBlend) {
+                for (int i = 0; i < kChunk; i++) {
+                    uint16_t a = ca[i], h = uint16_t(255 - ca[i]);
+                    cr[i] = Div255Lanes(uint16_t(cr[i] * a + er[i] * h));
+                    cg[i] = Div255Lanes(uint16_t(cg[i] * a + eg[i] * h));
+                    cb[i] = Div255Lanes(uint16_t(cb[i] * a + eb[i] * h));
+                }
+            } else {
+                for (int i = 0; i < kChunk; i++) {
+                    uint32_t fsrc = BlendFactor(srcBlend, ca[i]), fdst = BlendFactor(destBlend, ca[i]);
+                    cr[i] = uint16_t(std::min<uint32_t>(Div255(cr[i] * fsrc + er[i] * fdst), 255));
+                    cg[i] = uint16_t(std::min<uint32_t>(Div255(cg[i] * fsrc + eg[i] * fdst), 255));
+                    cb[i] = uint16_t(std::min<uint32_t>(Div255(cb[i] * fsrc + eb[i] * fdst), 255));
+                }
+            }
+        }
+        uint16_t out[kChunk];
+        for (int i = 0; i < kChunk; i++) out[i] = target.Pack(cr[i], cg[i], cb[i]);
+        const int passed = PassedLanes(keep);
+        if (passed == 0) continue;
+        drawn += uint32_t(passed);
+        if (passed < n) {  // the pixels that failed a test keep their old values
+            if constexpr (!kBlend) readOld();
+            for (int i = 0; i < kChunk; i++) out[i] = keep[i] ? out[i] : old[i], zq[i] = keep[i] ? zq[i] : zold[i];
+        }
+        if (n == kChunk) memcpy(row + x, out, sizeof out);
+        else memcpy(row + x, out, size_t(n) * 2);
+        if (zWrite) {
+            if (n == kChunk) memcpy(zrow + x, zq, sizeof zq);
+            else memcpy(zrow + x, zq, size_t(n) * 2);
+        }
+    }
+    return drawn;
+}
+
+// The spans of one texture kind as one build has them, indexed by depth test x 8 + blend x 4 +
+// shade x 2 + mask; Of<...>::Fn is the build's span.
+template <template <bool, bool, bool, bool, bool, bool> class Of, bool kTex, bool kPersp, size_t... I>
+constexpr std::array<FastSpanFn, sizeof...(I)> ChunkTable(std::index_sequence<I...>) {
+    return {&Of<kTex, kPersp, (I & 8) != 0, (I & 4) != 0, (I & 2) != 0, kTex && (I & 1) != 0>::Fn...};
+}
+constexpr size_t kChunkKinds = 16;
+inline size_t ChunkIndex(uint8_t depth, uint8_t blend, bool shade, bool mask) {
+    return (depth != kDepthNone ? 8 : 0) + (blend != kBlendNone ? 4 : 0) + (shade ? 2 : 0) + (mask ? 1 : 0);
+}
+
+// The AVX2 build's span, or null where the machine (or the compiler's target) has none.
+FastSpanFn FindWideChunkSpan(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
+
+}  // namespace spans::chunk

@@ -1,0 +1,45 @@
+// The chunked spans built for AVX2 in vectors of 128 bits (the lanes of the plain build, with its
+// three-operand forms and wider instruction set), used on machines that have it; no fused
+// operations come with it, so its pixels are the plain build's.
+#include "platform/d3d_chunk.h"
+
+namespace spans::chunk {
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// Wider vectors measured slower on processors that split them in two.
+#if defined(__clang__)
+#define BRISKO_CHUNK_TARGET "avx2"
+#else
+#define BRISKO_CHUNK_TARGET "avx2,prefer-vector-width=128"
+#endif
+template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
+struct WideSpan {
+    [[gnu::noinline, gnu::target(BRISKO_CHUNK_TARGET)]] static uint32_t Fn(const FastSetup& f, int y, int x0, int x1,
+                                                                          const float* at, const float* dx,
+                                                                          const uint32_t* spanColour) {
+        return ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask>(f, y, x0, x1, at, dx, spanColour);
+    }
+};
+template <bool kTex, bool kPersp>
+constexpr auto kWideTable = ChunkTable<WideSpan, kTex, kPersp>(std::make_index_sequence<kChunkKinds>{});
+const bool kHasWide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+}  // namespace
+
+FastSpanFn FindWideChunkSpan(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (!kHasWide) return nullptr;
+    const size_t i = ChunkIndex(depth, blend, shade, mask);
+    if (!tex) return kWideTable<false, false>[i & ~size_t(1)];
+    return persp ? kWideTable<true, true>[i] : kWideTable<true, false>[i];
+#else
+    return nullptr;
+#endif
+}
+
+}  // namespace spans::chunk
