@@ -113,7 +113,7 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
     uint16_t* row = Row16(s.target, y);
     uint16_t* zrow = Row16(s.zbuf, y);
     const bool zWrite = f.zWrite, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
-    const bool texAlpha = f.texAlpha, key = f.key;
+    const bool texAlpha = f.texAlpha;
     const uint8_t map = f.map, addrU = f.addrU, addrV = f.addrV;
     const uint32_t alphaFunc = s.alphaFunc, alphaRef = s.alphaRef;
     const bool zGreater = f.depth == kDepthGreater, alphaBlend = f.blend == kBlendAlpha;
@@ -141,6 +141,11 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
     const bool modulate = kShade || spanR != 255 || spanG != 255 || spanB != 255;
     const bool modulateAlpha = map == kMapModulateAlpha && (kShade || spanA != 255);
     const bool fogOn = s.fog && (kShade || spanF != 255);
+    // A keyed texel's word has alpha 0: where a pixel's alpha is the texel's (or a product of
+    // it) and the alpha test refuses 0, the test drops what the key would, so the key is not
+    // tested apart.
+    const bool key = f.key && !(alphaTest && (map == kMapCopy || map == kMapModulateAlpha || texAlpha) &&
+                                !Compare(alphaFunc, 0, alphaRef));
     const bool alphaRun = f.alphaRun;
     const uint16_t alphaLo = f.alphaLo, alphaHi = f.alphaHi;
     uint32_t drawn = 0;

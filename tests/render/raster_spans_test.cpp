@@ -559,3 +559,36 @@ TEST(RasterSpans, AFilteredTextureRewrittenBetweenDrawsDrawsItsNewTexels) {
 }
 
 }  // namespace
+
+TEST(RasterSpans, KeyedTexelsStayUndrawnUnderEveryAlphaTest) {
+    // A keyed texel's alpha is 0, so an alpha test that refuses 0 drops it where the pixel's alpha
+    // comes from the texel; where it comes from the vertices (modulate with an opaque texture
+    // format) only the key drops it.
+    struct Case {
+        uint32_t map;
+        DDFormat format;
+        uint32_t alphaFunc, alphaRef;
+    };
+    const Case cases[] = {
+        {D3DTBLEND_MODULATE, kFmt565, D3DCMP_GREATER, 0x7F7F},      {D3DTBLEND_MODULATE, kFmt565, D3DCMP_NOTEQUAL, 0},
+        {D3DTBLEND_MODULATE, kFmt1555, D3DCMP_GREATER, 0},          {D3DTBLEND_MODULATEALPHA, kFmt565, D3DCMP_GREATER, 0},
+        {D3DTBLEND_MODULATEALPHA, kFmt4444, D3DCMP_GREATEREQUAL, 0}, {3, kFmt565, D3DCMP_GREATER, 0},
+        {3, kFmt555, D3DCMP_ALWAYS, 0},                             {1, kFmt4444, D3DCMP_LESS, 0x8000},
+    };
+    for (const Case& c : cases)
+        for (uint32_t colour : {0xFFFFFFFFu, 0x80C0A060u}) {
+            SCOPED_TRACE(testing::Message() << c.map << " " << int(c.format) << " " << c.alphaFunc << " " << std::hex << colour);
+            TwinDevices d(40, 24, kFmt565);
+            Random rnd{99};
+            d.Fill(&rnd);
+            const uint16_t key = 0x1234;
+            d.State(D3DRENDERSTATE_TEXTUREHANDLE, d.Texture(4, 4, c.format, RandomTexels(&rnd, 16, key), key));
+            d.State(D3DRENDERSTATE_COLORKEYENABLE, 1);
+            d.State(D3DRENDERSTATE_TEXTUREMAPBLEND, c.map);
+            d.State(D3DRENDERSTATE_ZENABLE, 0);
+            d.State(D3DRENDERSTATE_ALPHATESTENABLE, 1);
+            d.State(D3DRENDERSTATE_ALPHAFUNC, c.alphaFunc);
+            d.State(D3DRENDERSTATE_ALPHAREF, c.alphaRef);
+            d.DrawAlike(Quad(0, 0, 40, 24, 0.5f, 1, colour), kQuadIndices);
+        }
+}
