@@ -20,6 +20,7 @@
 
 uint64_t gD3DPixelsDrawn = 0;
 bool gD3DReferenceSpans = false;
+bool gD3DWideSpans = true;
 // One core is left to the game thread (at least one band); 14 bands drew slower than 8 on 15 threads.
 int gD3DBandThreads = int(std::clamp(std::thread::hardware_concurrency(), 2u, 9u) - 1u);
 
@@ -353,6 +354,8 @@ void MakeFastSetup(const DrawSetup& s, const TextureCache* cache, FastSetup* f) 
     }
     const bool onlyOpaque = f->alphaRun && f->alphaLo == 255 && f->alphaHi == 255;
     f->alphaOpaqueOnly = onlyOpaque;
+    f->keyTest = f->key && !(s.alphaTest && (f->map == kMapCopy || f->map == kMapModulateAlpha || f->texAlpha) &&
+                             !Compare(s.alphaFunc, 0, s.alphaRef));
     // A blend that gives the source itself wherever alpha is 255 is no blend after such a test.
     if (onlyOpaque && f->blendNoopWhenOpaque) f->blend = kBlendNone;
 }

@@ -3,7 +3,6 @@
 // rasteriser's (docs/device.md).
 #include "platform/d3d_bilinear.h"
 
-bool gD3DWideSpans = true;
 
 namespace spans {
 namespace {

@@ -14,17 +14,13 @@ struct WideFilter {
     }
 };
 constexpr auto kWideFilters = MakeFilterTable<WideFilter>(std::make_index_sequence<kFilterCount>{});
-const bool kHasWide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
 #endif
 
 }  // namespace
 
 BatchFilterFn FindWideFilter(bool persp, uint8_t blend, bool shade, bool mask) {
 #if defined(__x86_64__) || defined(__i386__)
-    return kHasWide ? kWideFilters[FilterIndex(persp, blend, shade, mask)] : nullptr;
+    return MachineHasAvx2() ? kWideFilters[FilterIndex(persp, blend, shade, mask)] : nullptr;
 #else
     return nullptr;
 #endif

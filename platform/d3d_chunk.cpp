@@ -14,17 +14,13 @@ struct PlainSpan {
         return ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask>(f, y, x0, x1, at, dx, spanColour);
     }
 };
-template <bool kTex, bool kPersp>
-constexpr auto kPlainTable = ChunkTable<PlainSpan, kTex, kPersp>(std::make_index_sequence<kChunkKinds>{});
 
 }  // namespace
 
 FastSpanFn FindChunkSpan(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask) {
     if (gD3DWideSpans)
         if (FastSpanFn wide = FindWideChunkSpan(tex, persp, depth, blend, shade, mask)) return wide;
-    const size_t i = ChunkIndex(depth, blend, shade, mask);
-    if (!tex) return kPlainTable<false, false>[i & ~size_t(1)];
-    return persp ? kPlainTable<true, true>[i] : kPlainTable<true, false>[i];
+    return PickChunkSpan<PlainSpan>(tex, persp, depth, blend, shade, mask);
 }
 
 }  // namespace spans

@@ -141,11 +141,7 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
     const bool modulate = kShade || spanR != 255 || spanG != 255 || spanB != 255;
     const bool modulateAlpha = map == kMapModulateAlpha && (kShade || spanA != 255);
     const bool fogOn = s.fog && (kShade || spanF != 255);
-    // A keyed texel's word has alpha 0: where a pixel's alpha is the texel's (or a product of
-    // it) and the alpha test refuses 0, the test drops what the key would, so the key is not
-    // tested apart.
-    const bool key = f.key && !(alphaTest && (map == kMapCopy || map == kMapModulateAlpha || texAlpha) &&
-                                !Compare(alphaFunc, 0, alphaRef));
+    const bool key = f.keyTest;
     const bool alphaRun = f.alphaRun;
     const uint16_t alphaLo = f.alphaLo, alphaHi = f.alphaHi;
     uint32_t drawn = 0;
@@ -307,9 +303,15 @@ template <template <bool, bool, bool, bool, bool, bool> class Of, bool kTex, boo
 constexpr std::array<FastSpanFn, sizeof...(I)> ChunkTable(std::index_sequence<I...>) {
     return {&Of<kTex, kPersp, (I & 8) != 0, (I & 4) != 0, (I & 2) != 0, kTex && (I & 1) != 0>::Fn...};
 }
-constexpr size_t kChunkKinds = 16;
-inline size_t ChunkIndex(uint8_t depth, uint8_t blend, bool shade, bool mask) {
-    return (depth != kDepthNone ? 8 : 0) + (blend != kBlendNone ? 4 : 0) + (shade ? 2 : 0) + (mask ? 1 : 0);
+template <template <bool, bool, bool, bool, bool, bool> class Of, bool kTex, bool kPersp>
+constexpr auto kChunkTable = ChunkTable<Of, kTex, kPersp>(std::make_index_sequence<16>{});
+
+// One build's span for a draw's states (untextured spans have no wrapping of their own).
+template <template <bool, bool, bool, bool, bool, bool> class Of>
+FastSpanFn PickChunkSpan(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask) {
+    const size_t i = (depth != kDepthNone ? 8 : 0) + (blend != kBlendNone ? 4 : 0) + (shade ? 2 : 0) + (mask ? 1 : 0);
+    if (!tex) return kChunkTable<Of, false, false>[i & ~size_t(1)];
+    return persp ? kChunkTable<Of, true, true>[i] : kChunkTable<Of, true, false>[i];
 }
 
 // The AVX2 build's span, or null where the machine (or the compiler's target) has none.

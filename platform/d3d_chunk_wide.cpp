@@ -21,22 +21,13 @@ struct WideSpan {
         return ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask>(f, y, x0, x1, at, dx, spanColour);
     }
 };
-template <bool kTex, bool kPersp>
-constexpr auto kWideTable = ChunkTable<WideSpan, kTex, kPersp>(std::make_index_sequence<kChunkKinds>{});
-const bool kHasWide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
 #endif
 
 }  // namespace
 
 FastSpanFn FindWideChunkSpan(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (!kHasWide) return nullptr;
-    const size_t i = ChunkIndex(depth, blend, shade, mask);
-    if (!tex) return kWideTable<false, false>[i & ~size_t(1)];
-    return persp ? kWideTable<true, true>[i] : kWideTable<true, false>[i];
+    return MachineHasAvx2() ? PickChunkSpan<WideSpan>(tex, persp, depth, blend, shade, mask) : nullptr;
 #else
     return nullptr;
 #endif

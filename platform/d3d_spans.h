@@ -174,6 +174,10 @@ struct FastSetup {
     // (alphaLo > alphaHi: none pass), so a pixel's test is two compares.
     bool alphaRun;
     uint16_t alphaLo, alphaHi;
+    // Whether the point-sampled spans test the key themselves: a keyed texel's word has alpha 0,
+    // so where a pixel's alpha is the texel's (or a product of it) and the alpha test refuses 0,
+    // the test drops what the key would.
+    bool keyTest;
 };
 
 inline int32_t AddressAs(uint8_t mode, int32_t i, int32_t size) {
@@ -273,6 +277,17 @@ inline bool SpanHiddenByGreater(const uint16_t* zrow, int x0, int x1, float z0, 
         if (zrow[x] < top) return false;
     return true;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// Whether this processor runs the spans' AVX2 builds, asked of it once.
+inline bool MachineHasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
 
 // A fast span: draws the pixels of row y from x0 to x1 and gives how many it wrote.
 using FastSpanFn = uint32_t (*)(const FastSetup&, int y, int x0, int x1, const float* at, const float* dx,

@@ -38,9 +38,9 @@ struct TwinDevices {
     uint32_t Texture(int w, int h, DDFormat format, const std::vector<uint16_t>& texels, int key) {
         return plain.Texture(w, h, format, texels, key);
     }
-    // Draws on each, returning the pixels the reference and the fast spans wrote.
+    // Draws on each, returning the pixels each wrote.
     void Draw(const std::vector<D3DTLVERTEX>& v, const std::vector<uint16_t>& idx, uint64_t* plainDrawn,
-              uint64_t* fastDrawn, uint64_t* narrowDrawn = nullptr) {
+              uint64_t* fastDrawn, uint64_t* narrowDrawn) {
         gD3DPixelsDrawn = 0;
         gD3DReferenceSpans = true;
         plain.Draw(v, idx);
@@ -53,7 +53,7 @@ struct TwinDevices {
         gD3DWideSpans = false;
         narrow.Draw(v, idx);
         gD3DWideSpans = true;
-        if (narrowDrawn) *narrowDrawn = gD3DPixelsDrawn;
+        *narrowDrawn = gD3DPixelsDrawn;
     }
     // Draws on each and expects the same pixel count, picture and depths; the fast count is given.
     uint64_t DrawAlike(const std::vector<D3DTLVERTEX>& v, const std::vector<uint16_t>& idx) {
