@@ -218,6 +218,14 @@ inline float ClampToLane(float v, float hi) {
     return std::bit_cast<float>((FloatBitsOf(v) & pos & ~top) | (FloatBitsOf(hi) & top));
 }
 
+// A depth quantised as the plain spans quantise it (ClampToLane(z x 65535, 65535)): here the top
+// is a select of two floats, which measured shorter in the chunks' lanes (the colours' clamps
+// above stay masks, which keep their loops in lanes).
+inline uint16_t DepthLane(float z) {
+    float c = std::bit_cast<float>(FloatBitsOf(z * 65535.0f) & LaneMask(z * 65535.0f > 0.0f));
+    return uint16_t(int32_t(c < 65535.0f ? c : 65535.0f));
+}
+
 // FloorToInt exactly, its clamps to +-2^30 (NaN to -2^30) as masks.
 inline int32_t FloorToIntLanes(float v) {
     constexpr float kLo = -1073741824.0f, kHi = 1073741824.0f;
@@ -265,7 +273,7 @@ inline bool AnyBelow(const uint16_t* zrow, int x, uint16_t top, const uint16_t* 
 // Whether no pixel of a span can pass a GREATER depth test: every stored depth from x0 to x1 is at
 // least the span's ceiling. Asked before anything of the span is stepped; most hidden spans of a
 // frame are wholly hidden. Eight depths a test, the last eight of the span again for its end.
-inline bool SpanHiddenByGreater(const uint16_t* zrow, int x0, int x1, float z0, float dz) {
+[[gnu::always_inline]] inline bool SpanHiddenByGreater(const uint16_t* zrow, int x0, int x1, float z0, float dz) {
     const uint16_t top = uint16_t(SpanDepthCeiling(z0, dz, x1 - x0));
     const uint16_t* all = kLanesFrom.data() + 8;
     int x = x0;
@@ -293,8 +301,8 @@ inline bool MachineHasAvx2() {
 using FastSpanFn = uint32_t (*)(const FastSetup&, int y, int x0, int x1, const float* at, const float* dx,
                                 const uint32_t* spanColour);
 
-// The point-sampled (tex) or untextured spans, in d3d_chunk.cpp.
-FastSpanFn FindChunkSpan(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
+// The untextured spans of one colour that the tone tables leave, in d3d_chunk.cpp.
+FastSpanFn FindChunkSpan(uint8_t depth, uint8_t blend);
 // The bilinear spans, in d3d_bilinear.cpp.
 FastSpanFn FindBilinearSpan(bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
 
