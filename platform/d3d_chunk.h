@@ -20,10 +20,6 @@ namespace spans::chunk {
 // too but written back unchanged, so one branch a chunk replaces several a pixel.
 constexpr int kChunk = 8;
 
-// Four attributes side by side in one vector (the compiler's generic vectors, no target's own).
-typedef float Lanes4 __attribute__((vector_size(16)));
-typedef int32_t Ints4 __attribute__((vector_size(16)));
-
 // FloorToInt(v) & mask in lanes, for a power-of-two mask below 2^30: where FloorToInt clamps (NaN,
 // |v| >= 2^30, told by the magnitude's bits) the masked result is 0, as it is for 0 itself.
 inline Ints4 FloorMask4(Lanes4 v, Ints4 mask) {
@@ -170,6 +166,15 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
     const bool modulate = kShade || spanR != 255 || spanG != 255 || spanB != 255;
     const bool modulateAlpha = d.map == kMapModulateAlpha && (kShade || spanA != 255);
     const bool fogOn = d.fog && (kShade || spanF != 255);
+    // Where every pixel's alpha is the span's one alpha, the alpha test passes all of them or none.
+    bool alphaTest = d.alphaTest;
+    if (!kShade && alphaTest && (!kTex || (d.map == kMapModulate && !d.texAlpha))) {
+        const bool passes = d.opaqueOnly ? spanA == 255
+                            : d.alphaRun ? spanA >= d.alphaLo && spanA <= d.alphaHi
+                                         : Compare(d.alphaFunc, uint32_t(spanA) * 257, d.alphaRef);
+        if (!passes) return 0;
+        alphaTest = false;
+    }
     uint32_t drawn = 0;
     for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
@@ -214,10 +219,10 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
         }
         uint16_t ca[kChunk], cr[kChunk], cg[kChunk], cb[kChunk], fog[kChunk];
         if constexpr (kShade) {
-            for (int i = 0; i < kChunk; i++) cr[i] = ToByteLanes(rs[i]), cg[i] = ToByteLanes(gs[i]), cb[i] = ToByteLanes(bs[i]);
-            if (needAlpha) for (int i = 0; i < kChunk; i++) ca[i] = ToByteLanes(as[i]);
+            ToBytes(rs, cr), ToBytes(gs, cg), ToBytes(bs, cb);
+            if (needAlpha) ToBytes(as, ca);
             else std::fill(ca, ca + kChunk, uint16_t(255));
-            if (fogOn) for (int i = 0; i < kChunk; i++) fog[i] = ToByteLanes(fs[i]);
+            if (fogOn) ToBytes(fs, fog);
         } else if constexpr (!kTex) {
             std::fill(ca, ca + kChunk, spanA), std::fill(cr, cr + kChunk, spanR), std::fill(cg, cg + kChunk, spanG);
             std::fill(cb, cb + kChunk, spanB);
@@ -232,6 +237,7 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
             // Each texel's place in the texture as one word (never negative).
             uint32_t texelAt[kChunk];
             if constexpr (kMask) {
+#pragma GCC unroll 2
                 for (int h = 0; h < kChunk; h += 4) {
                     Lanes4 tu, tv;
                     memcpy(&tu, us + h, sizeof tu), memcpy(&tv, vs + h, sizeof tv);
@@ -281,7 +287,7 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
                 else if constexpr (!kShade) std::fill(ca, ca + kChunk, spanA);
             }
         }
-        if (d.alphaTest) {
+        if (alphaTest) {
             if (d.opaqueOnly)
                 for (int i = 0; i < kChunk; i++) keep[i] = ca[i] == 255 ? keep[i] : 0;
             else if (d.alphaRun)

@@ -91,10 +91,14 @@ template <class Span>
 // A span's one colour (alpha, red, green, blue, fog): the FLAT triangle's, or the row's own at its
 // first pixel where the colours do not change along x.
 inline void SpanColourOf(bool flat, const float* at, const uint32_t* flatColour, uint32_t* colour) {
-    if (flat) std::copy(flatColour, flatColour + 5, colour);
-    else
-        colour[0] = ToByte(at[kA]), colour[1] = ToByte(at[kR]), colour[2] = ToByte(at[kG]),
-        colour[3] = ToByte(at[kB]), colour[4] = ToByte(at[kFog]);
+    static_assert(kR + 1 == kG && kG + 1 == kB && kB + 1 == kA && kA + 1 == kFog && kR + 8 <= kAttrLanes);
+    if (flat) {
+        std::copy(flatColour, flatColour + 5, colour);
+        return;
+    }
+    uint16_t bytes[8];
+    ToBytes(at + kR, bytes);
+    colour[0] = bytes[3], colour[1] = bytes[0], colour[2] = bytes[1], colour[3] = bytes[2], colour[4] = bytes[4];
 }
 
 // A triangle drawn by one fast build that walks its rows itself (TriangleRows) and gives the

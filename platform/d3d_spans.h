@@ -239,6 +239,31 @@ inline int32_t FloorToIntLanes(float v) {
 inline uint16_t ToByteLanes(float v) { return uint16_t(int32_t(ClampToLane(v, 255.0f) + 0.5f)); }
 inline uint16_t WeightLanes(float fraction) { return uint16_t(int32_t(ClampToLane(fraction, 1.0f) * 256.0f)); }
 
+// Vectors of four floats or words and of eight 16-bit lanes (the compiler's generic vectors, no
+// target's own).
+typedef float Lanes4 __attribute__((vector_size(16)));
+typedef int32_t Ints4 __attribute__((vector_size(16)));
+typedef uint16_t Shorts8 __attribute__((vector_size(16)));
+
+// ToByte of eight values (the same integers), written out in vectors: the low clamp a mask, the
+// high one a select of two floats.
+inline void ToBytes(const float* v, uint16_t* out) {
+    Ints4 half[2];
+    for (int h = 0; h < 2; h++) {
+        Lanes4 c;
+        Ints4 bits;
+        memcpy(&bits, v + 4 * h, sizeof bits), memcpy(&c, v + 4 * h, sizeof c);
+        bits &= c > 0.0f;
+        memcpy(&c, &bits, sizeof c);
+        c = c < 255.0f ? c : 255.0f;
+        half[h] = __builtin_convertvector(c + 0.5f, Ints4);
+    }
+    Shorts8 lo, hi;
+    memcpy(&lo, &half[0], sizeof lo), memcpy(&hi, &half[1], sizeof hi);
+    const Shorts8 bytes = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+    memcpy(out, &bytes, sizeof bytes);
+}
+
 // Div255 in 16 bits: exact for every x up to 255 x 255.
 inline uint16_t Div255Lanes(uint16_t x) {
     uint16_t y = uint16_t(x + 128);
