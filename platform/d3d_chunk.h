@@ -114,6 +114,7 @@ struct ChunkDraw {
     uint8_t* targetBytes;
     uint8_t* depthBytes;
     size_t targetPitch, depthPitch;
+    int rowWidth;  // pixels a row of the target (and of the depth buffer) holds
     bool zWrite, alphaTest, opaqueOnly, texAlpha, zGreater, alphaBlend, fog, key, alphaRun;
     uint8_t map, addrU, addrV;
     uint32_t alphaFunc, alphaRef, srcBlend, destBlend;
@@ -129,6 +130,7 @@ struct ChunkDraw {
     explicit ChunkDraw(const FastSetup& f)
         : targetBytes(f.s->target->pixels.data()), depthBytes(f.s->zbuf ? f.s->zbuf->pixels.data() : nullptr),
           targetPitch(size_t(f.s->target->pitch)), depthPitch(f.s->zbuf ? size_t(f.s->zbuf->pitch) : 0),
+          rowWidth(f.s->zbuf ? std::min(f.s->target->width, f.s->zbuf->width) : f.s->target->width),
           zWrite(f.zWrite), alphaTest(f.s->alphaTest), opaqueOnly(f.alphaOpaqueOnly), texAlpha(f.texAlpha),
           zGreater(f.depth == kDepthGreater), alphaBlend(f.blend == kBlendAlpha), fog(f.s->fog), key(f.keyTest),
           alphaRun(f.alphaRun), map(f.map), addrU(f.addrU), addrV(f.addrV), alphaFunc(f.s->alphaFunc),
@@ -189,11 +191,14 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
         }
         // The target is read only where a blend or a partly drawn chunk needs it: its rows are
         // seldom in the cache, and a store does not wait for its line as a load does.
-        // Lanes past a short chunk's end are cleared, never read from the rows; a whole chunk's
-        // are all loaded, so nothing is cleared first.
+        // Where all eight lanes lie inside the row (nearly always), all eight are read and written
+        // even past the span's end, those lanes keeping their old values: the span's last chunk
+        // then takes no branches of its own length (no other thread draws on this row). Only a
+        // chunk at the row's end has its lanes past the span cleared, never read from the row.
+        const bool inRow = x + kChunk <= d.rowWidth;
         uint16_t old[kChunk], zold[kChunk], zq[kChunk], keep[kChunk];
-        auto load = [n](uint16_t* lanes, const uint16_t* from) {
-            if (n == kChunk) memcpy(lanes, from, sizeof(uint16_t) * kChunk);
+        auto load = [n, inRow](uint16_t* lanes, const uint16_t* from) {
+            if (inRow) memcpy(lanes, from, sizeof(uint16_t) * kChunk);
             else memset(lanes, 0, sizeof(uint16_t) * kChunk), memcpy(lanes, from, size_t(n) * 2);
         };
         auto readOld = [&] { load(old, row + x); };
@@ -327,15 +332,16 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
         const int passed = PassedLanes(keep);
         if (passed == 0) continue;
         drawn += uint32_t(passed);
-        if (passed < n) {  // the pixels that failed a test keep their old values
+        if (passed < kChunk) {  // the pixels that failed a test (or lie past the span) keep their old values
             if constexpr (!kBlend) readOld();
             for (int i = 0; i < kChunk; i++) out[i] = keep[i] ? out[i] : old[i], zq[i] = keep[i] ? zq[i] : zold[i];
         }
-        if (n == kChunk) memcpy(row + x, out, sizeof out);
-        else memcpy(row + x, out, size_t(n) * 2);
-        if (d.zWrite) {
-            if (n == kChunk) memcpy(zrow + x, zq, sizeof zq);
-            else memcpy(zrow + x, zq, size_t(n) * 2);
+        if (inRow) {
+            memcpy(row + x, out, sizeof out);
+            if (d.zWrite) memcpy(zrow + x, zq, sizeof zq);
+        } else {
+            memcpy(row + x, out, size_t(n) * 2);
+            if (d.zWrite) memcpy(zrow + x, zq, size_t(n) * 2);
         }
     }
     return drawn;
