@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/d3d_rows.h"
 #include "platform/d3d_spans.h"
 #include "platform/plat_log.h"
 
@@ -284,13 +285,9 @@ bool ToneSpan(const FastSetup& f, uint8_t blend, bool build, int y, int x0, int 
     return true;
 }
 
-FastSpanFn FindSpan(bool tex, bool persp, bool bilinear, uint8_t depth, uint8_t blend, bool shade, bool mask) {
-    return tex && bilinear ? FindBilinearSpan(persp, depth, blend, shade, mask)
-                           : FindChunkSpan(tex, persp, depth, blend, shade, mask);
-}
-
 // The per-triangle choices of a fast span.
 struct SpanChoice {
+    FastTriangleFn rows;  // the whole triangle at once; else span, a row at a time
     FastSpanFn span;
     bool shade;       // colours stepped per pixel (else one colour for the whole span)
     bool tone;        // untextured and of one colour a span: long spans take the tables
@@ -378,18 +375,17 @@ SpanChoice ChooseSpan(const FastSetup& f, const float* dx, const float* A0, cons
                                : vertexOpaque;
     if (opaque && f.blendNoopWhenOpaque) c.blend = kBlendNone;
     c.tone = !tex && !c.shade;
-    c.span = FindSpan(tex, s.perspective, s.bilinear, f.depth, c.blend, c.shade,
-                      tex && f.addrU == kAddrMask && f.addrV == kAddrMask);
+    const bool mask = tex && f.addrU == kAddrMask && f.addrV == kAddrMask;
+    if (tex && s.bilinear) c.span = FindBilinearSpan(s.perspective, f.depth, c.blend, c.shade, mask);
+    else if (c.tone) c.span = FindChunkSpan(f.depth, c.blend);
+    else c.rows = FindChunkTriangle(tex, s.perspective, f.depth, c.blend, c.shade, mask);
     return c;
 }
 
 void RunFastSpan(const FastSetup& f, const SpanChoice& c, int y, int x0, int x1, const float* at, const float* dx,
                  const uint32_t* flatColour) {
-    uint32_t colour[5];
-    if (f.s->flat) memcpy(colour, flatColour, sizeof colour);
-    else if (!c.shade)
-        colour[0] = ToByte(at[kA]), colour[1] = ToByte(at[kR]), colour[2] = ToByte(at[kG]),
-        colour[3] = ToByte(at[kB]), colour[4] = ToByte(at[kFog]);
+    uint32_t colour[5] = {};
+    if (!c.shade) SpanColourOf(f.s->flat, at, flatColour, colour);
     // Short spans take the tables only where they are already this colour's (the rest of a quad's rows).
     const bool build = x1 - x0 >= kToneSpanMin;
     if (c.tone && (f.is565 ? ToneSpan<true>(f, c.blend, build, y, x0, x1, at, dx, colour)
@@ -413,30 +409,6 @@ void Attributes(const D3DTLVERTEX& v, bool perspective, float* out) {
     out[kG] = float((v.color >> 8) & 255), out[kB] = float(v.color & 255);
     out[kFog] = float(v.specular >> 24);
 }
-
-// A triangle edge from a to b: a's position and the differences to b.
-struct Edge {
-    float ax, ay, dx, dy;
-};
-inline Edge MakeEdge(const D3DTLVERTEX* a, const D3DTLVERTEX* b) { return {a->sx, a->sy, b->sx - a->sx, b->sy - a->sy}; }
-
-// Edge x at the row centre yc.
-inline float EdgeX(const Edge& e, float yc) { return e.ax + (yc - e.ay) * e.dx / e.dy; }
-
-inline int FirstCentre(float edge, int lo, int hi) {
-    // The first whole pixel whose centre lies at or after the edge: ceil(edge - 0.5) held to
-    // lo..hi. For whole lo and hi, ceil(v) > lo exactly when v > lo and ceil(v) < hi when
-    // v <= hi - 1, so the ceiling is only taken of values inside, by truncation (lo >= 0).
-    float v = edge - 0.5f;
-    if (!(v > float(lo))) return lo;
-    if (!(v <= float(hi - 1))) return hi;
-    int i = int(v);
-    return float(i) < v ? i + 1 : i;
-}
-
-// A draw's rows are dealt out in strips of kBandRows: strip k belongs to band k % bands, so
-// every pixel has one owner and the picture is the same for any number of bands.
-constexpr int kBandRows = 16;
 
 // With fast null the reference spans draw the triangle. Only the rows of the band are drawn.
 void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, const D3DTLVERTEX* v0,
@@ -478,48 +450,21 @@ void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, cons
     if (fast) choice = ChooseSpan(*fast, dx, A0, A1, A2);
     // Which side the long edge (top to bottom) lies on.
     float side = (m->sx - t->sx) * (b->sy - t->sy) - (b->sx - t->sx) * (m->sy - t->sy);
-    bool longLeft = side > 0.0f;
-    // The edges held in locals: a span may write anywhere as far as the compiler knows, so
-    // reading them through the vertices would load them again every row.
-    const Edge longEdge = MakeEdge(t, b), upper = MakeEdge(t, m), lower = MakeEdge(m, b);
-    const float midY = m->sy, originX = v0->sx, originY = v0->sy;
-    const int clipX0 = s.clipX0, clipX1 = s.clipX1;
-    const bool hiddenTest = fast && fast->depth == kDepthGreater;
-    // Only this band's strips: the first one at or after the top row, then every bands-th.
-    int strip = y0 / kBandRows, y = y0;
-    if (bands > 1) {
-        strip += ((band - strip) % bands + bands) % bands;
-        y = std::max(y0, strip * kBandRows);
+    TriangleRows rows{MakeEdge(t, b), MakeEdge(t, m), MakeEdge(m, b), m->sy, v0->sx, v0->sy, side > 0.0f,
+                      fast && fast->depth == kDepthGreater, y0, y1, s.clipX0, s.clipX1, band, bands, s.zbuf,
+                      A0, dx, dy, flat};
+    if (fast && choice.rows) {
+        tBandPixels += choice.rows(*fast, rows);
+        return;
     }
-    while (y < y1) {
-        const int end = bands > 1 ? std::min(y1, (strip + 1) * kBandRows) : y1;
-        for (; y < end; y++) {
-            float yc = float(y) + 0.5f;
-            float xl = EdgeX(longEdge, yc);
-            float xs = yc < midY ? EdgeX(upper, yc) : EdgeX(lower, yc);
-            float xr = xs;
-            if (!longLeft) std::swap(xl, xr);
-            int x0 = FirstCentre(xl, clipX0, clipX1);
-            int x1 = FirstCentre(xr, clipX0, clipX1);
-            if (x0 >= x1) continue;
-            float px = float(x0) + 0.5f - originX, py = yc - originY;
-            // Over half the frame's spans lie wholly behind what is drawn: they end here, before
-            // anything else of them is worked out (the depth as the row below works it out).
-            if (hiddenTest && SpanHiddenByGreater(Row16(s.zbuf, y), x0, x1, A0[kZ] + px * dx[kZ] + py * dy[kZ], dx[kZ]))
-                continue;
-            float at[kAttrLanes];
-            for (int i = 0; i < kAttrLanes; i++) at[i] = A0[i] + px * dx[i] + py * dy[i];
-            if (fast) RunFastSpan(*fast, choice, y, x0, x1, at, dx, flat);
-            else if (!s.tex) ReferenceSpan<false, false, false>(s, y, x0, x1, at, dx, flat);
-            else if (s.perspective && s.bilinear) ReferenceSpan<true, true, true>(s, y, x0, x1, at, dx, flat);
-            else if (s.perspective) ReferenceSpan<true, true, false>(s, y, x0, x1, at, dx, flat);
-            else if (s.bilinear) ReferenceSpan<true, false, true>(s, y, x0, x1, at, dx, flat);
-            else ReferenceSpan<true, false, false>(s, y, x0, x1, at, dx, flat);
-        }
-        if (bands == 1) break;
-        strip += bands;
-        y = strip * kBandRows;
-    }
+    ForEachSpanRow(rows, [&](int y, int x0, int x1, const float* at) {
+        if (fast) RunFastSpan(*fast, choice, y, x0, x1, at, dx, flat);
+        else if (!s.tex) ReferenceSpan<false, false, false>(s, y, x0, x1, at, dx, flat);
+        else if (s.perspective && s.bilinear) ReferenceSpan<true, true, true>(s, y, x0, x1, at, dx, flat);
+        else if (s.perspective) ReferenceSpan<true, true, false>(s, y, x0, x1, at, dx, flat);
+        else if (s.bilinear) ReferenceSpan<true, false, true>(s, y, x0, x1, at, dx, flat);
+        else ReferenceSpan<true, false, false>(s, y, x0, x1, at, dx, flat);
+    });
 }
 
 // One triangle list, as each band draws it.

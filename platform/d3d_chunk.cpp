@@ -8,19 +8,30 @@ namespace {
 using namespace chunk;
 
 template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
-struct PlainSpan {
-    static uint32_t Fn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
-                       const uint32_t* spanColour) {
-        return ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask>(f, y, x0, x1, at, dx, spanColour);
+struct PlainTriangle {
+    static uint32_t Rows(const FastSetup& f, const TriangleRows& t) {
+        return ChunkTriangleOn<kTex, kPersp, kDepth, kBlend, kShade, kMask>(f, t);
     }
 };
 
+template <bool kDepth, bool kBlend>
+uint32_t ToneChunkSpan(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
+                       const uint32_t* spanColour) {
+    return ToneChunkSpanOn<kDepth, kBlend>(f, y, x0, x1, at, dx, spanColour);
+}
+
 }  // namespace
 
-FastSpanFn FindChunkSpan(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask) {
+FastTriangleFn FindChunkTriangle(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask) {
     if (gD3DWideSpans)
-        if (FastSpanFn wide = FindWideChunkSpan(tex, persp, depth, blend, shade, mask)) return wide;
-    return PickChunkSpan<PlainSpan>(tex, persp, depth, blend, shade, mask);
+        if (FastTriangleFn wide = FindWideChunkTriangle(tex, persp, depth, blend, shade, mask)) return wide;
+    return PickChunkTriangle<PlainTriangle>(tex, persp, depth, blend, shade, mask);
+}
+
+FastSpanFn FindChunkSpan(uint8_t depth, uint8_t blend) {
+    static constexpr FastSpanFn kSpans[4] = {&ToneChunkSpan<false, false>, &ToneChunkSpan<false, true>,
+                                             &ToneChunkSpan<true, false>, &ToneChunkSpan<true, true>};
+    return kSpans[(depth != kDepthNone ? 2 : 0) + (blend != kBlendNone ? 1 : 0)];
 }
 
 }  // namespace spans

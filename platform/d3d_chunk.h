@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/d3d_rows.h"
 #include "platform/d3d_spans.h"
 
 namespace spans::chunk {
@@ -19,17 +20,18 @@ namespace spans::chunk {
 // too but written back unchanged, so one branch a chunk replaces several a pixel.
 constexpr int kChunk = 8;
 
-// FloorToInt(v) & mask for a power-of-two mask below 2^30: where FloorToInt clamps (NaN, |v| >=
-// 2^30) the masked result is 0, as it is for 0 itself.
-inline int32_t FloorMaskLane(float v, int32_t mask) {
-    int32_t inside = LaneMask(v > -1073741824.0f) & LaneMask(v < 1073741824.0f);
-    float c = std::bit_cast<float>(FloatBitsOf(v) & inside);
-    int32_t i = int32_t(c);
-    return (i - int32_t(float(i) > c)) & mask;
+// FloorToInt(v) & mask in lanes, for a power-of-two mask below 2^30: where FloorToInt clamps (NaN,
+// |v| >= 2^30, told by the magnitude's bits) the masked result is 0, as it is for 0 itself.
+inline Ints4 FloorMask4(Lanes4 v, Ints4 mask) {
+    Ints4 bits;
+    memcpy(&bits, &v, sizeof bits);
+    const Ints4 inside = (bits & 0x7FFFFFFF) < 0x4E800000;
+    Lanes4 c;
+    bits &= inside;
+    memcpy(&c, &bits, sizeof c);
+    const Ints4 i = __builtin_convertvector(c, Ints4);
+    return (i + (__builtin_convertvector(i, Lanes4) > c)) & mask;  // a true compare is -1
 }
-
-// Four attributes side by side in one vector (the compiler's generic vectors, no target's own).
-typedef float Lanes4 __attribute__((vector_size(16)));
 
 // Four attributes over a chunk at once: lane k of each pixel's vector is the last pixel's plus
 // attribute k's step, so every attribute keeps its own chain of additions as the reference adds
@@ -102,29 +104,52 @@ inline CompareMasks MasksOf(uint32_t func) {
             uint16_t(Compare(func, 1, 0) ? 0xFFFF : 0)};
 }
 
-// The spans take the state a draw seldom changes (a depth function other than GREATER, blend
-// factors other than the source alpha and its inverse, the target's 5-5-5 format) as values read
-// once a span and choices taken once a chunk, so only the states that shape the work are
-// compiled apart.
+// What the chunked spans read of a draw, worked out once a triangle into the caller's locals (a
+// span may write anywhere as far as the compiler knows, so the setup's fields would be read again
+// every span). The state a draw seldom changes (a depth function other than GREATER, blend
+// factors other than the source alpha and its inverse, the target's 5-5-5 format) is held as
+// values and choices taken once a chunk, so only the states that shape the work are compiled
+// apart.
+struct ChunkDraw {
+    uint8_t* targetBytes;
+    uint8_t* depthBytes;
+    size_t targetPitch, depthPitch;
+    int rowWidth;  // pixels a row of the target (and of the depth buffer) holds
+    bool zWrite, alphaTest, opaqueOnly, texAlpha, zGreater, alphaBlend, fog, key, alphaRun;
+    uint8_t map, addrU, addrV;
+    uint32_t alphaFunc, alphaRef, srcBlend, destBlend;
+    CompareMasks zPass;
+    uint16_t fogR, fogG, fogB, alphaLo, alphaHi;
+    TargetBits target;
+    const uint32_t* texels;
+    int32_t tw, th;
+    int rowShift;
+    float fw, fh;
+    Lanes4 fwLanes, fhLanes;  // for the wrapped address in lanes
+    Ints4 muLanes, mvLanes;
+    explicit ChunkDraw(const FastSetup& f)
+        : targetBytes(f.s->target->pixels.data()), depthBytes(f.s->zbuf ? f.s->zbuf->pixels.data() : nullptr),
+          targetPitch(size_t(f.s->target->pitch)), depthPitch(f.s->zbuf ? size_t(f.s->zbuf->pitch) : 0),
+          rowWidth(f.s->zbuf ? std::min(f.s->target->width, f.s->zbuf->width) : f.s->target->width),
+          zWrite(f.zWrite), alphaTest(f.s->alphaTest), opaqueOnly(f.alphaOpaqueOnly), texAlpha(f.texAlpha),
+          zGreater(f.depth == kDepthGreater), alphaBlend(f.blend == kBlendAlpha), fog(f.s->fog), key(f.keyTest),
+          alphaRun(f.alphaRun), map(f.map), addrU(f.addrU), addrV(f.addrV), alphaFunc(f.s->alphaFunc),
+          alphaRef(f.s->alphaRef), srcBlend(f.s->srcBlend), destBlend(f.s->destBlend),
+          zPass(f.depth == kDepthOther ? MasksOf(f.s->zFunc) : CompareMasks{}), fogR(uint16_t(f.s->fogR)),
+          fogG(uint16_t(f.s->fogG)), fogB(uint16_t(f.s->fogB)), alphaLo(f.alphaLo), alphaHi(f.alphaHi),
+          target(f.is565), texels(f.texels), tw(f.tw), th(f.th),
+          rowShift(f.tw > 0 ? std::countr_zero(uint32_t(f.tw)) : 0), fw(f.fw), fh(f.fh),
+          fwLanes(Lanes4{} + f.fw), fhLanes(Lanes4{} + f.fh), muLanes(Ints4{} + (f.tw - 1)),
+          mvLanes(Ints4{} + (f.th - 1)) {}
+};
+
+// One span of a triangle's row y, x0 to x1, with the attributes at x0 and their steps along x;
+// spanColour (alpha, red, green, blue, fog) where the colours do not change along it.
 template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
-[[gnu::always_inline]] inline uint32_t ChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
-                     const uint32_t* spanColour) {
-    const DrawSetup& s = *f.s;
-    uint16_t* row = Row16(s.target, y);
-    uint16_t* zrow = Row16(s.zbuf, y);
-    const bool zWrite = f.zWrite, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
-    const bool texAlpha = f.texAlpha;
-    const uint8_t map = f.map, addrU = f.addrU, addrV = f.addrV;
-    const uint32_t alphaFunc = s.alphaFunc, alphaRef = s.alphaRef;
-    const bool zGreater = f.depth == kDepthGreater, alphaBlend = f.blend == kBlendAlpha;
-    const CompareMasks zPass = kDepth && !zGreater ? MasksOf(s.zFunc) : CompareMasks{};
-    const uint16_t fogR = uint16_t(s.fogR), fogG = uint16_t(s.fogG), fogB = uint16_t(s.fogB);
-    const uint32_t srcBlend = s.srcBlend, destBlend = s.destBlend;
-    const TargetBits target(f.is565);
-    const uint32_t* const texels = f.texels;
-    const int32_t tw = f.tw, th = f.th, mu = f.tw - 1, mv = f.th - 1;
-    const int rowShift = kMask ? std::countr_zero(uint32_t(tw)) : 0;
-    const float fw = f.fw, fh = f.fh;
+[[gnu::always_inline]] inline uint32_t ChunkSpanOn(const ChunkDraw& d, int y, int x0, int x1, const float* at,
+                                                   const float* dx, const uint32_t* spanColour) {
+    uint16_t* row = reinterpret_cast<uint16_t*>(d.targetBytes + size_t(y) * d.targetPitch);
+    uint16_t* zrow = reinterpret_cast<uint16_t*>(d.depthBytes + size_t(y) * d.depthPitch);
     // The stepped attributes in three vectors: rhw, u, v, z; the colours; fog and padding (the
     // rows are padded to kAttrLanes). Lanes a span does not read are stepped too but never read.
     static_assert(kRhw == 0 && kU == 1 && kV == 2 && kZ == 3 && kR == 4 && kFog == 8 && kAttrLanes == 12);
@@ -132,18 +157,26 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
     memcpy(&place, at, sizeof place), memcpy(&placeStep, dx, sizeof placeStep);
     memcpy(&colour, at + kR, sizeof colour), memcpy(&colourStep, dx + kR, sizeof colourStep);
     memcpy(&fogLane, at + kFog, sizeof fogLane), memcpy(&fogStep, dx + kFog, sizeof fogStep);
-    const bool depth = kDepth || zWrite;
-    const bool needAlpha = kTex || kBlend || alphaTest;
-    const uint16_t spanA = uint16_t(spanColour[0]), spanR = uint16_t(spanColour[1]), spanG = uint16_t(spanColour[2]),
-                   spanB = uint16_t(spanColour[3]), spanF = uint16_t(spanColour[4]);
+    const bool depth = kDepth || d.zWrite;
+    const bool needAlpha = kTex || kBlend || d.alphaTest;
+    uint16_t spanA = 255, spanR = 255, spanG = 255, spanB = 255, spanF = 255;
+    if constexpr (!kShade)
+        spanA = uint16_t(spanColour[0]), spanR = uint16_t(spanColour[1]), spanG = uint16_t(spanColour[2]),
+        spanB = uint16_t(spanColour[3]), spanF = uint16_t(spanColour[4]);
     // A span of one colour that is white (or of no fog) leaves the texel (or the colour) as it is:
     // Div255(255 x t) is t, so those passes are skipped.
     const bool modulate = kShade || spanR != 255 || spanG != 255 || spanB != 255;
-    const bool modulateAlpha = map == kMapModulateAlpha && (kShade || spanA != 255);
-    const bool fogOn = s.fog && (kShade || spanF != 255);
-    const bool key = f.keyTest;
-    const bool alphaRun = f.alphaRun;
-    const uint16_t alphaLo = f.alphaLo, alphaHi = f.alphaHi;
+    const bool modulateAlpha = d.map == kMapModulateAlpha && (kShade || spanA != 255);
+    const bool fogOn = d.fog && (kShade || spanF != 255);
+    // Where every pixel's alpha is the span's one alpha, the alpha test passes all of them or none.
+    bool alphaTest = d.alphaTest;
+    if (!kShade && alphaTest && (!kTex || (d.map == kMapModulate && !d.texAlpha))) {
+        const bool passes = d.opaqueOnly ? spanA == 255
+                            : d.alphaRun ? spanA >= d.alphaLo && spanA <= d.alphaHi
+                                         : Compare(d.alphaFunc, uint32_t(spanA) * 257, d.alphaRef);
+        if (!passes) return 0;
+        alphaTest = false;
+    }
     uint32_t drawn = 0;
     for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
@@ -158,11 +191,14 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
         }
         // The target is read only where a blend or a partly drawn chunk needs it: its rows are
         // seldom in the cache, and a store does not wait for its line as a load does.
-        // Lanes past a short chunk's end are cleared, never read from the rows; a whole chunk's
-        // are all loaded, so nothing is cleared first.
+        // Where all eight lanes lie inside the row (nearly always), all eight are read and written
+        // even past the span's end, those lanes keeping their old values: the span's last chunk
+        // then takes no branches of its own length (no other thread draws on this row). Only a
+        // chunk at the row's end has its lanes past the span cleared, never read from the row.
+        const bool inRow = x + kChunk <= d.rowWidth;
         uint16_t old[kChunk], zold[kChunk], zq[kChunk], keep[kChunk];
-        auto load = [n](uint16_t* lanes, const uint16_t* from) {
-            if (n == kChunk) memcpy(lanes, from, sizeof(uint16_t) * kChunk);
+        auto load = [n, inRow](uint16_t* lanes, const uint16_t* from) {
+            if (inRow) memcpy(lanes, from, sizeof(uint16_t) * kChunk);
             else memset(lanes, 0, sizeof(uint16_t) * kChunk), memcpy(lanes, from, size_t(n) * 2);
         };
         auto readOld = [&] { load(old, row + x); };
@@ -170,14 +206,14 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
         if (!depth) memset(zold, 0, sizeof zold), memset(zq, 0, sizeof zq);
         if (depth) {
             load(zold, zrow + x);
-            for (int i = 0; i < kChunk; i++) zq[i] = uint16_t(int32_t(ClampToLane(zs[i] * 65535.0f, 65535.0f)));
+            for (int i = 0; i < kChunk; i++) zq[i] = DepthLane(zs[i]);
             if constexpr (kDepth) {
-                if (zGreater)
+                if (d.zGreater)
                     for (int i = 0; i < kChunk; i++) keep[i] = zq[i] > zold[i] ? keep[i] : 0;
                 else
                     for (int i = 0; i < kChunk; i++) {
-                        uint16_t pass = uint16_t((zq[i] < zold[i] ? zPass.less : 0) | (zq[i] == zold[i] ? zPass.equal : 0) |
-                                                 (zq[i] > zold[i] ? zPass.greater : 0));
+                        uint16_t pass = uint16_t((zq[i] < zold[i] ? d.zPass.less : 0) | (zq[i] == zold[i] ? d.zPass.equal : 0) |
+                                                 (zq[i] > zold[i] ? d.zPass.greater : 0));
                         keep[i] = keep[i] & pass;
                     }
             }
@@ -188,10 +224,10 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
         }
         uint16_t ca[kChunk], cr[kChunk], cg[kChunk], cb[kChunk], fog[kChunk];
         if constexpr (kShade) {
-            for (int i = 0; i < kChunk; i++) cr[i] = ToByteLanes(rs[i]), cg[i] = ToByteLanes(gs[i]), cb[i] = ToByteLanes(bs[i]);
-            if (needAlpha) for (int i = 0; i < kChunk; i++) ca[i] = ToByteLanes(as[i]);
+            ToBytes(rs, cr), ToBytes(gs, cg), ToBytes(bs, cb);
+            if (needAlpha) ToBytes(as, ca);
             else std::fill(ca, ca + kChunk, uint16_t(255));
-            if (fogOn) for (int i = 0; i < kChunk; i++) fog[i] = ToByteLanes(fs[i]);
+            if (fogOn) ToBytes(fs, fog);
         } else if constexpr (!kTex) {
             std::fill(ca, ca + kChunk, spanA), std::fill(cr, cr + kChunk, spanR), std::fill(cg, cg + kChunk, spanG);
             std::fill(cb, cb + kChunk, spanB);
@@ -205,30 +241,43 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
         if constexpr (kTex) {
             // Each texel's place in the texture as one word (never negative).
             uint32_t texelAt[kChunk];
-            [[maybe_unused]] int32_t nx[kChunk], ny[kChunk];
-            for (int i = 0; i < kChunk; i++) {
-                float tu = us[i], tv = vs[i];
-                if constexpr (kPersp) {
-                    float w = 1.0f / qs[i];
-                    tu *= w, tv *= w;
+            if constexpr (kMask) {
+#pragma GCC unroll 2
+                for (int h = 0; h < kChunk; h += 4) {
+                    Lanes4 tu, tv;
+                    memcpy(&tu, us + h, sizeof tu), memcpy(&tv, vs + h, sizeof tv);
+                    if constexpr (kPersp) {
+                        Lanes4 q;
+                        memcpy(&q, qs + h, sizeof q);
+                        const Lanes4 w = 1.0f / q;
+                        tu *= w, tv *= w;
+                    }
+                    const Ints4 place4 = FloorMask4(tu * d.fwLanes, d.muLanes) + (FloorMask4(tv * d.fhLanes, d.mvLanes) << d.rowShift);
+                    memcpy(texelAt + h, &place4, sizeof place4);
                 }
-                if constexpr (kMask)
-                    texelAt[i] = uint32_t(FloorMaskLane(tu * fw, mu) + (FloorMaskLane(tv * fh, mv) << rowShift));
-                else nx[i] = FloorToIntLanes(tu * fw), ny[i] = FloorToIntLanes(tv * fh);
-            }
-            if constexpr (!kMask)
+            } else {
+                int32_t nx[kChunk], ny[kChunk];
+                for (int i = 0; i < kChunk; i++) {
+                    float tu = us[i], tv = vs[i];
+                    if constexpr (kPersp) {
+                        float w = 1.0f / qs[i];
+                        tu *= w, tv *= w;
+                    }
+                    nx[i] = FloorToIntLanes(tu * d.fw), ny[i] = FloorToIntLanes(tv * d.fh);
+                }
                 for (int i = 0; i < kChunk; i++)
-                    texelAt[i] = uint32_t(AddressAs(addrU, nx[i], tw) + AddressAs(addrV, ny[i], th) * tw);
+                    texelAt[i] = uint32_t(AddressAs(d.addrU, nx[i], d.tw) + AddressAs(d.addrV, ny[i], d.th) * d.tw);
+            }
             // Fetched one by one (no gather), each texel split into its halves for 16-bit lanes.
             uint16_t lo[kChunk], hi[kChunk];
-            Fetch(texels, texelAt, lo, hi);
-            if (key)
+            Fetch(d.texels, texelAt, lo, hi);
+            if (d.key)
                 for (int i = 0; i < kChunk; i++) keep[i] = (lo[i] == kKeyedTexel && hi[i] == 0) ? 0 : keep[i];
             uint16_t ta[kChunk], tr[kChunk], tg[kChunk], tb[kChunk];
             for (int i = 0; i < kChunk; i++)
                 ta[i] = uint16_t(hi[i] >> 8), tr[i] = uint16_t(hi[i] & 255), tg[i] = uint16_t(lo[i] >> 8),
                 tb[i] = uint16_t(lo[i] & 255);
-            if (map == kMapCopy) {
+            if (d.map == kMapCopy) {
                 memcpy(ca, ta, sizeof ca), memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
             } else {
                 if (modulate)
@@ -239,30 +288,30 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
                 else
                     memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
                 if (modulateAlpha) for (int i = 0; i < kChunk; i++) ca[i] = Div255Lanes(uint16_t(colourOf(ca, spanA, i) * ta[i]));
-                else if (map == kMapModulateAlpha || texAlpha) memcpy(ca, ta, sizeof ca);
+                else if (d.map == kMapModulateAlpha || d.texAlpha) memcpy(ca, ta, sizeof ca);
                 else if constexpr (!kShade) std::fill(ca, ca + kChunk, spanA);
             }
         }
         if (alphaTest) {
-            if (opaqueOnly)
+            if (d.opaqueOnly)
                 for (int i = 0; i < kChunk; i++) keep[i] = ca[i] == 255 ? keep[i] : 0;
-            else if (alphaRun)
-                for (int i = 0; i < kChunk; i++) keep[i] = ca[i] >= alphaLo && ca[i] <= alphaHi ? keep[i] : 0;
+            else if (d.alphaRun)
+                for (int i = 0; i < kChunk; i++) keep[i] = ca[i] >= d.alphaLo && ca[i] <= d.alphaHi ? keep[i] : 0;
             else
-                for (int i = 0; i < n; i++) keep[i] = Compare(alphaFunc, uint32_t(ca[i]) * 257, alphaRef) ? keep[i] : 0;
+                for (int i = 0; i < n; i++) keep[i] = Compare(d.alphaFunc, uint32_t(ca[i]) * 257, d.alphaRef) ? keep[i] : 0;
         }
         if (fogOn)
             for (int i = 0; i < kChunk; i++) {
                 uint16_t g = colourOf(fog, spanF, i), h = uint16_t(255 - g);
-                cr[i] = Div255Lanes(uint16_t(cr[i] * g + fogR * h));
-                cg[i] = Div255Lanes(uint16_t(cg[i] * g + fogG * h));
-                cb[i] = Div255Lanes(uint16_t(cb[i] * g + fogB * h));
+                cr[i] = Div255Lanes(uint16_t(cr[i] * g + d.fogR * h));
+                cg[i] = Div255Lanes(uint16_t(cg[i] * g + d.fogG * h));
+                cb[i] = Div255Lanes(uint16_t(cb[i] * g + d.fogB * h));
             }
         if constexpr (kBlend) {
             readOld();
             uint16_t er[kChunk], eg[kChunk], eb[kChunk];
-            for (int i = 0; i < kChunk; i++) target.Expand(old[i], &er[i], &eg[i], &eb[i]);
-            if (alphaBlend) {
+            for (int i = 0; i < kChunk; i++) d.target.Expand(old[i], &er[i], &eg[i], &eb[i]);
+            if (d.alphaBlend) {
                 for (int i = 0; i < kChunk; i++) {
                     uint16_t a = ca[i], h = uint16_t(255 - ca[i]);
                     cr[i] = Div255Lanes(uint16_t(cr[i] * a + er[i] * h));
@@ -271,7 +320,7 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
                 }
             } else {
                 for (int i = 0; i < kChunk; i++) {
-                    uint32_t fsrc = BlendFactor(srcBlend, ca[i]), fdst = BlendFactor(destBlend, ca[i]);
+                    uint32_t fsrc = BlendFactor(d.srcBlend, ca[i]), fdst = BlendFactor(d.destBlend, ca[i]);
                     cr[i] = uint16_t(std::min<uint32_t>(Div255(cr[i] * fsrc + er[i] * fdst), 255));
                     cg[i] = uint16_t(std::min<uint32_t>(Div255(cg[i] * fsrc + eg[i] * fdst), 255));
                     cb[i] = uint16_t(std::min<uint32_t>(Div255(cb[i] * fsrc + eb[i] * fdst), 255));
@@ -279,42 +328,72 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
             }
         }
         uint16_t out[kChunk];
-        for (int i = 0; i < kChunk; i++) out[i] = target.Pack(cr[i], cg[i], cb[i]);
+        for (int i = 0; i < kChunk; i++) out[i] = d.target.Pack(cr[i], cg[i], cb[i]);
         const int passed = PassedLanes(keep);
         if (passed == 0) continue;
         drawn += uint32_t(passed);
-        if (passed < n) {  // the pixels that failed a test keep their old values
+        if (passed < kChunk) {  // the pixels that failed a test (or lie past the span) keep their old values
             if constexpr (!kBlend) readOld();
             for (int i = 0; i < kChunk; i++) out[i] = keep[i] ? out[i] : old[i], zq[i] = keep[i] ? zq[i] : zold[i];
         }
-        if (n == kChunk) memcpy(row + x, out, sizeof out);
-        else memcpy(row + x, out, size_t(n) * 2);
-        if (zWrite) {
-            if (n == kChunk) memcpy(zrow + x, zq, sizeof zq);
-            else memcpy(zrow + x, zq, size_t(n) * 2);
+        if (inRow) {
+            memcpy(row + x, out, sizeof out);
+            if (d.zWrite) memcpy(zrow + x, zq, sizeof zq);
+        } else {
+            memcpy(row + x, out, size_t(n) * 2);
+            if (d.zWrite) memcpy(zrow + x, zq, size_t(n) * 2);
         }
     }
     return drawn;
 }
 
-// The spans of one texture kind as one build has them, indexed by depth test x 8 + blend x 4 +
-// shade x 2 + mask; Of<...>::Fn is the build's span.
-template <template <bool, bool, bool, bool, bool, bool> class Of, bool kTex, bool kPersp, size_t... I>
-constexpr std::array<FastSpanFn, sizeof...(I)> ChunkTable(std::index_sequence<I...>) {
-    return {&Of<kTex, kPersp, (I & 8) != 0, (I & 4) != 0, (I & 2) != 0, kTex && (I & 1) != 0>::Fn...};
+// A triangle's spans (TriangleRows) drawn by one build: the draw's values worked out once, then
+// each row's span.
+template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
+[[gnu::always_inline]] inline uint32_t ChunkTriangleOn(const FastSetup& f, const TriangleRows& t) {
+    const ChunkDraw d(f);
+    const bool flat = f.s->flat;
+    uint32_t drawn = 0;
+    ForEachSpanRow(t, [&](int y, int x0, int x1, const float* at) __attribute__((always_inline)) {
+        uint32_t colour[5] = {};
+        if constexpr (!kShade) SpanColourOf(flat, at, t.flat, colour);
+        drawn += ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask>(d, y, x0, x1, at, t.dx, colour);
+    });
+    return drawn;
 }
-template <template <bool, bool, bool, bool, bool, bool> class Of, bool kTex, bool kPersp>
-constexpr auto kChunkTable = ChunkTable<Of, kTex, kPersp>(std::make_index_sequence<16>{});
 
-// One build's span for a draw's states (untextured spans have no wrapping of their own).
+// An untextured span of one colour by itself, for the rows the tone tables leave.
+template <bool kDepth, bool kBlend>
+[[gnu::always_inline]] inline uint32_t ToneChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
+                                                       const float* dx, const uint32_t* spanColour) {
+    return ChunkSpanOn<false, false, kDepth, kBlend, false, false>(ChunkDraw(f), y, x0, x1, at, dx, spanColour);
+}
+
+// One build's triangles, from Of<...>::Rows: textured ones by perspective x 16 + depth test x 8 +
+// blend x 4 + mask x 2 + shade (16 .. 31 perspective), then the untextured of per-pixel colour
+// by depth test x 2 + blend.
+template <template <bool, bool, bool, bool, bool, bool> class Of, size_t... I>
+constexpr std::array<FastTriangleFn, sizeof...(I)> TexturedTriangles(std::index_sequence<I...>) {
+    return {&Of<true, (I & 16) != 0, (I & 8) != 0, (I & 4) != 0, (I & 1) != 0, (I & 2) != 0>::Rows...};
+}
+template <template <bool, bool, bool, bool, bool, bool> class Of, size_t... I>
+constexpr std::array<FastTriangleFn, sizeof...(I)> ShadedTriangles(std::index_sequence<I...>) {
+    return {&Of<false, false, (I & 2) != 0, (I & 1) != 0, true, false>::Rows...};
+}
 template <template <bool, bool, bool, bool, bool, bool> class Of>
-FastSpanFn PickChunkSpan(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask) {
-    const size_t i = (depth != kDepthNone ? 8 : 0) + (blend != kBlendNone ? 4 : 0) + (shade ? 2 : 0) + (mask ? 1 : 0);
-    if (!tex) return kChunkTable<Of, false, false>[i & ~size_t(1)];
-    return persp ? kChunkTable<Of, true, true>[i] : kChunkTable<Of, true, false>[i];
+constexpr auto kTexturedTriangles = TexturedTriangles<Of>(std::make_index_sequence<32>{});
+template <template <bool, bool, bool, bool, bool, bool> class Of>
+constexpr auto kShadedTriangles = ShadedTriangles<Of>(std::make_index_sequence<4>{});
+
+// One build's triangle function for a draw's states; null for untextured spans of one colour.
+template <template <bool, bool, bool, bool, bool, bool> class Of>
+FastTriangleFn PickChunkTriangle(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask) {
+    const size_t zb = (depth != kDepthNone ? 2 : 0) + (blend != kBlendNone ? 1 : 0);
+    if (!tex) return shade ? kShadedTriangles<Of>[zb] : nullptr;
+    return kTexturedTriangles<Of>[(persp ? 16 : 0) + zb * 4 + (mask ? 2 : 0) + (shade ? 1 : 0)];
 }
 
-// The AVX2 build's span, or null where the machine (or the compiler's target) has none.
-FastSpanFn FindWideChunkSpan(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
+// The AVX2 build's triangle function, or null where the machine (or the compiler's target) has none.
+FastTriangleFn FindWideChunkTriangle(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
 
 }  // namespace spans::chunk

@@ -14,20 +14,18 @@ namespace {
 #define BRISKO_CHUNK_TARGET "avx2,prefer-vector-width=128"
 #endif
 template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
-struct WideSpan {
-    [[gnu::noinline, gnu::target(BRISKO_CHUNK_TARGET)]] static uint32_t Fn(const FastSetup& f, int y, int x0, int x1,
-                                                                          const float* at, const float* dx,
-                                                                          const uint32_t* spanColour) {
-        return ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask>(f, y, x0, x1, at, dx, spanColour);
+struct WideTriangle {
+    [[gnu::noinline, gnu::target(BRISKO_CHUNK_TARGET)]] static uint32_t Rows(const FastSetup& f, const TriangleRows& t) {
+        return ChunkTriangleOn<kTex, kPersp, kDepth, kBlend, kShade, kMask>(f, t);
     }
 };
 #endif
 
 }  // namespace
 
-FastSpanFn FindWideChunkSpan(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask) {
+FastTriangleFn FindWideChunkTriangle(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask) {
 #if defined(__x86_64__) || defined(__i386__)
-    return MachineHasAvx2() ? PickChunkSpan<WideSpan>(tex, persp, depth, blend, shade, mask) : nullptr;
+    return MachineHasAvx2() ? PickChunkTriangle<WideTriangle>(tex, persp, depth, blend, shade, mask) : nullptr;
 #else
     return nullptr;
 #endif

@@ -218,6 +218,14 @@ inline float ClampToLane(float v, float hi) {
     return std::bit_cast<float>((FloatBitsOf(v) & pos & ~top) | (FloatBitsOf(hi) & top));
 }
 
+// A depth quantised as the plain spans quantise it (ClampToLane(z x 65535, 65535)): here the top
+// is a select of two floats, which measured shorter in the chunks' lanes (the colours' clamps
+// above stay masks, which keep their loops in lanes).
+inline uint16_t DepthLane(float z) {
+    float c = std::bit_cast<float>(FloatBitsOf(z * 65535.0f) & LaneMask(z * 65535.0f > 0.0f));
+    return uint16_t(int32_t(c < 65535.0f ? c : 65535.0f));
+}
+
 // FloorToInt exactly, its clamps to +-2^30 (NaN to -2^30) as masks.
 inline int32_t FloorToIntLanes(float v) {
     constexpr float kLo = -1073741824.0f, kHi = 1073741824.0f;
@@ -230,6 +238,31 @@ inline int32_t FloorToIntLanes(float v) {
 // ToByte and Weight exactly.
 inline uint16_t ToByteLanes(float v) { return uint16_t(int32_t(ClampToLane(v, 255.0f) + 0.5f)); }
 inline uint16_t WeightLanes(float fraction) { return uint16_t(int32_t(ClampToLane(fraction, 1.0f) * 256.0f)); }
+
+// Vectors of four floats or words and of eight 16-bit lanes (the compiler's generic vectors, no
+// target's own).
+typedef float Lanes4 __attribute__((vector_size(16)));
+typedef int32_t Ints4 __attribute__((vector_size(16)));
+typedef uint16_t Shorts8 __attribute__((vector_size(16)));
+
+// ToByte of eight values (the same integers), written out in vectors: the low clamp a mask, the
+// high one a select of two floats.
+inline void ToBytes(const float* v, uint16_t* out) {
+    Ints4 half[2];
+    for (int h = 0; h < 2; h++) {
+        Lanes4 c;
+        Ints4 bits;
+        memcpy(&bits, v + 4 * h, sizeof bits), memcpy(&c, v + 4 * h, sizeof c);
+        bits &= c > 0.0f;
+        memcpy(&c, &bits, sizeof c);
+        c = c < 255.0f ? c : 255.0f;
+        half[h] = __builtin_convertvector(c + 0.5f, Ints4);
+    }
+    Shorts8 lo, hi;
+    memcpy(&lo, &half[0], sizeof lo), memcpy(&hi, &half[1], sizeof hi);
+    const Shorts8 bytes = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+    memcpy(out, &bytes, sizeof bytes);
+}
 
 // Div255 in 16 bits: exact for every x up to 255 x 255.
 inline uint16_t Div255Lanes(uint16_t x) {
@@ -265,7 +298,7 @@ inline bool AnyBelow(const uint16_t* zrow, int x, uint16_t top, const uint16_t* 
 // Whether no pixel of a span can pass a GREATER depth test: every stored depth from x0 to x1 is at
 // least the span's ceiling. Asked before anything of the span is stepped; most hidden spans of a
 // frame are wholly hidden. Eight depths a test, the last eight of the span again for its end.
-inline bool SpanHiddenByGreater(const uint16_t* zrow, int x0, int x1, float z0, float dz) {
+[[gnu::always_inline]] inline bool SpanHiddenByGreater(const uint16_t* zrow, int x0, int x1, float z0, float dz) {
     const uint16_t top = uint16_t(SpanDepthCeiling(z0, dz, x1 - x0));
     const uint16_t* all = kLanesFrom.data() + 8;
     int x = x0;
@@ -293,8 +326,8 @@ inline bool MachineHasAvx2() {
 using FastSpanFn = uint32_t (*)(const FastSetup&, int y, int x0, int x1, const float* at, const float* dx,
                                 const uint32_t* spanColour);
 
-// The point-sampled (tex) or untextured spans, in d3d_chunk.cpp.
-FastSpanFn FindChunkSpan(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
+// The untextured spans of one colour that the tone tables leave, in d3d_chunk.cpp.
+FastSpanFn FindChunkSpan(uint8_t depth, uint8_t blend);
 // The bilinear spans, in d3d_bilinear.cpp.
 FastSpanFn FindBilinearSpan(bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
 
