@@ -108,5 +108,7 @@ using FastTriangleFn = uint32_t (*)(const FastSetup&, const TriangleRows&);
 // The point-sampled spans and the untextured ones of per-pixel colour, a triangle at a time
 // (d3d_chunk.cpp); null for untextured spans of one colour, which go a span at a time.
 FastTriangleFn FindChunkTriangle(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
+// The bilinear spans a triangle at a time (d3d_bilinear.cpp).
+FastTriangleFn FindBilinearTriangle(bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
 
 }  // namespace spans
