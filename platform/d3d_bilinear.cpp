@@ -85,14 +85,10 @@ template <bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
 // A triangle's bilinear spans (TriangleRows), each row's drawn as it comes.
 template <bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
 uint32_t BilinearTriangle(const FastSetup& f, const TriangleRows& t) {
-    const bool flat = f.s->flat;
-    uint32_t drawn = 0;
-    ForEachSpanRow(t, [&](int y, int x0, int x1, const float* at) __attribute__((always_inline)) {
-        uint32_t colour[5] = {};
-        if constexpr (!kShade) SpanColourOf(flat, at, t.flat, colour);
-        drawn += BilinearSpanOn<kPersp, kDepth, kBlend, kShade, kMask>(f, y, x0, x1, at, t.dx, colour);
+    return DrawEachSpan<kShade>(f, t, [&](int y, int x0, int x1, const float* at, const uint32_t* colour)
+                                          __attribute__((always_inline)) {
+        return BilinearSpanOn<kPersp, kDepth, kBlend, kShade, kMask>(f, y, x0, x1, at, t.dx, colour);
     });
-    return drawn;
 }
 
 // A table of triangles indexed by depth x 12 + blend x 4 + shade x 2 + mask: the states a span
