@@ -287,10 +287,8 @@ bool ToneSpan(const FastSetup& f, uint8_t blend, bool build, int y, int x0, int 
 
 // The per-triangle choices of a fast span.
 struct SpanChoice {
-    FastTriangleFn rows;  // the whole triangle at once; else span, a row at a time
-    FastSpanFn span;
-    bool shade;       // colours stepped per pixel (else one colour for the whole span)
-    bool tone;        // untextured and of one colour a span: long spans take the tables
+    FastTriangleFn rows;  // the whole triangle at once; null for a tone triangle, drawn a row at a time
+    FastSpanFn span;      // a tone row's span where the tables are not its colour's
     uint8_t blend;
 };
 
@@ -361,8 +359,8 @@ void MakeFastSetup(const DrawSetup& s, const TextureCache* cache, FastSetup* f) 
 SpanChoice ChooseSpan(const FastSetup& f, const float* dx, const float* A0, const float* A1, const float* A2) {
     const DrawSetup& s = *f.s;
     SpanChoice c{};
-    // Colours that do not change along x are worked out once a span.
-    c.shade = !s.flat && (dx[kR] != 0.0f || dx[kG] != 0.0f || dx[kB] != 0.0f || dx[kA] != 0.0f ||
+    // Colours that do not change along x are worked out once a span (else stepped per pixel).
+    const bool shade = !s.flat && (dx[kR] != 0.0f || dx[kG] != 0.0f || dx[kB] != 0.0f || dx[kA] != 0.0f ||
                           dx[kFog] != 0.0f);
     bool tex = f.texels != nullptr;
     c.blend = f.blend;
@@ -374,22 +372,24 @@ SpanChoice ChooseSpan(const FastSetup& f, const float* dx, const float* A0, cons
                   : f.texAlpha ? f.texOpaque
                                : vertexOpaque;
     if (opaque && f.blendNoopWhenOpaque) c.blend = kBlendNone;
-    c.tone = !tex && !c.shade;
+    // Untextured and of one colour a span: a tone triangle, whose long spans take the tables.
+    const bool tone = !tex && !shade;
     const bool mask = tex && f.addrU == kAddrMask && f.addrV == kAddrMask;
-    if (tex && s.bilinear) c.span = FindBilinearSpan(s.perspective, f.depth, c.blend, c.shade, mask);
-    else if (c.tone) c.span = FindChunkSpan(f.depth, c.blend);
-    else c.rows = FindChunkTriangle(tex, s.perspective, f.depth, c.blend, c.shade, mask);
+    if (tex && s.bilinear) c.rows = FindBilinearTriangle(s.perspective, f.depth, c.blend, shade, mask);
+    else if (tone) c.span = FindChunkSpan(f.depth, c.blend);
+    else c.rows = FindChunkTriangle(tex, s.perspective, f.depth, c.blend, shade, mask);
     return c;
 }
 
-void RunFastSpan(const FastSetup& f, const SpanChoice& c, int y, int x0, int x1, const float* at, const float* dx,
+// One row of a tone triangle (untextured, one colour a span).
+void RunToneSpan(const FastSetup& f, const SpanChoice& c, int y, int x0, int x1, const float* at, const float* dx,
                  const uint32_t* flatColour) {
-    uint32_t colour[5] = {};
-    if (!c.shade) SpanColourOf(f.s->flat, at, flatColour, colour);
+    uint32_t colour[5];
+    SpanColourOf(f.s->flat, at, flatColour, colour);
     // Short spans take the tables only where they are already this colour's (the rest of a quad's rows).
     const bool build = x1 - x0 >= kToneSpanMin;
-    if (c.tone && (f.is565 ? ToneSpan<true>(f, c.blend, build, y, x0, x1, at, dx, colour)
-                           : ToneSpan<false>(f, c.blend, build, y, x0, x1, at, dx, colour)))
+    if (f.is565 ? ToneSpan<true>(f, c.blend, build, y, x0, x1, at, dx, colour)
+                : ToneSpan<false>(f, c.blend, build, y, x0, x1, at, dx, colour))
         return;
     tBandPixels += c.span(f, y, x0, x1, at, dx, colour);
 }
@@ -458,7 +458,7 @@ void DrawTriangle(const DrawSetup& s, const FastSetup* fast, uint32_t cull, cons
         return;
     }
     ForEachSpanRow(rows, [&](int y, int x0, int x1, const float* at) {
-        if (fast) RunFastSpan(*fast, choice, y, x0, x1, at, dx, flat);
+        if (fast) RunToneSpan(*fast, choice, y, x0, x1, at, dx, flat);
         else if (!s.tex) ReferenceSpan<false, false, false>(s, y, x0, x1, at, dx, flat);
         else if (s.perspective && s.bilinear) ReferenceSpan<true, true, true>(s, y, x0, x1, at, dx, flat);
         else if (s.perspective) ReferenceSpan<true, true, false>(s, y, x0, x1, at, dx, flat);

@@ -2,6 +2,7 @@
 // filtered in batches whose sums run in vector lanes (d3d_bilinear.h); the pixels are the plain
 // rasteriser's (docs/device.md).
 #include "platform/d3d_bilinear.h"
+#include "platform/d3d_rows.h"
 
 
 namespace spans {
@@ -21,8 +22,8 @@ template <bool kPersp, uint8_t kBlend, bool kShade, bool kMask>
 // The attribute chains and the depth test go one pixel at a time as the reference's do; the
 // pixels that pass are kept in the batch, and a full batch (or the span's last pixels) is filtered.
 template <bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
-uint32_t BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
-                        const uint32_t* spanColour) {
+[[gnu::always_inline]] inline uint32_t BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
+                                                      const float* dx, const uint32_t* spanColour) {
     const DrawSetup& s = *f.s;
     uint16_t* row = Row16(s.target, y);
     uint16_t* zrow = Row16(s.zbuf, y);
@@ -81,33 +82,33 @@ uint32_t BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* 
     return drawn;
 }
 
-// A table of spans indexed by depth x 12 + blend x 4 + shade x 2 + mask, from Of::Fn<depth, blend,
-// shade, mask>: the states a span fixes at compile time.
-template <typename Of, size_t... I>
-constexpr std::array<FastSpanFn, sizeof...(I)> MakeSpanTable(std::index_sequence<I...>) {
-    return {&Of::template Fn<uint8_t(I / 12), uint8_t(I / 4 % 3), (I / 2 % 2) != 0, (I % 2) != 0>...};
+// A triangle's bilinear spans (TriangleRows), each row's drawn as it comes.
+template <bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
+uint32_t BilinearTriangle(const FastSetup& f, const TriangleRows& t) {
+    return DrawEachSpan<kShade>(f, t, [&](int y, int x0, int x1, const float* at, const uint32_t* colour)
+                                          __attribute__((always_inline)) {
+        return BilinearSpanOn<kPersp, kDepth, kBlend, kShade, kMask>(f, y, x0, x1, at, t.dx, colour);
+    });
 }
-template <typename Of>
-constexpr auto kSpanTable = MakeSpanTable<Of>(std::make_index_sequence<36>{});
 
-inline size_t SpanIndex(uint8_t depth, uint8_t blend, bool shade, bool mask) {
+// A table of triangles indexed by depth x 12 + blend x 4 + shade x 2 + mask: the states a span
+// fixes at compile time.
+template <bool kPersp, size_t... I>
+constexpr std::array<FastTriangleFn, sizeof...(I)> MakeTriangleTable(std::index_sequence<I...>) {
+    return {&BilinearTriangle<kPersp, uint8_t(I / 12), uint8_t(I / 4 % 3), (I / 2 % 2) != 0, (I % 2) != 0>...};
+}
+template <bool kPersp>
+constexpr auto kTriangleTable = MakeTriangleTable<kPersp>(std::make_index_sequence<36>{});
+
+inline size_t TriangleIndex(uint8_t depth, uint8_t blend, bool shade, bool mask) {
     return size_t(depth) * 12 + size_t(blend) * 4 + (shade ? 2 : 0) + (mask ? 1 : 0);
 }
 
-template <bool kPersp>
-struct BilinearSpans {
-    template <uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
-    static uint32_t Fn(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
-                       const uint32_t* spanColour) {
-        return BilinearSpanOn<kPersp, kDepth, kBlend, kShade, kMask>(f, y, x0, x1, at, dx, spanColour);
-    }
-};
-
 }  // namespace
 
-FastSpanFn FindBilinearSpan(bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask) {
-    const size_t i = SpanIndex(depth, blend, shade, mask);
-    return persp ? kSpanTable<BilinearSpans<true>>[i] : kSpanTable<BilinearSpans<false>>[i];
+FastTriangleFn FindBilinearTriangle(bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask) {
+    const size_t i = TriangleIndex(depth, blend, shade, mask);
+    return persp ? kTriangleTable<true>[i] : kTriangleTable<false>[i];
 }
 
 }  // namespace spans

@@ -352,14 +352,10 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
 template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
 [[gnu::always_inline]] inline uint32_t ChunkTriangleOn(const FastSetup& f, const TriangleRows& t) {
     const ChunkDraw d(f);
-    const bool flat = f.s->flat;
-    uint32_t drawn = 0;
-    ForEachSpanRow(t, [&](int y, int x0, int x1, const float* at) __attribute__((always_inline)) {
-        uint32_t colour[5] = {};
-        if constexpr (!kShade) SpanColourOf(flat, at, t.flat, colour);
-        drawn += ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask>(d, y, x0, x1, at, t.dx, colour);
+    return DrawEachSpan<kShade>(f, t, [&](int y, int x0, int x1, const float* at, const uint32_t* colour)
+                                          __attribute__((always_inline)) {
+        return ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask>(d, y, x0, x1, at, t.dx, colour);
     });
-    return drawn;
 }
 
 // An untextured span of one colour by itself, for the rows the tone tables leave.

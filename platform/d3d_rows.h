@@ -101,6 +101,20 @@ inline void SpanColourOf(bool flat, const float* at, const uint32_t* flatColour,
     colour[0] = bytes[3], colour[1] = bytes[0], colour[2] = bytes[1], colour[3] = bytes[2], colour[4] = bytes[4];
 }
 
+// Each of this band's spans of a triangle drawn by span(y, x0, x1, at, colour), colour the span's
+// one colour unless the colours are stepped per pixel (kShade); gives the pixels they wrote.
+template <bool kShade, class Span>
+[[gnu::always_inline]] inline uint32_t DrawEachSpan(const FastSetup& f, const TriangleRows& t, Span&& span) {
+    const bool flat = f.s->flat;
+    uint32_t drawn = 0;
+    ForEachSpanRow(t, [&](int y, int x0, int x1, const float* at) __attribute__((always_inline)) {
+        uint32_t colour[5] = {};
+        if constexpr (!kShade) SpanColourOf(flat, at, t.flat, colour);
+        drawn += span(y, x0, x1, at, colour);
+    });
+    return drawn;
+}
+
 // A triangle drawn by one fast build that walks its rows itself (TriangleRows) and gives the
 // pixels it wrote.
 using FastTriangleFn = uint32_t (*)(const FastSetup&, const TriangleRows&);
@@ -108,5 +122,7 @@ using FastTriangleFn = uint32_t (*)(const FastSetup&, const TriangleRows&);
 // The point-sampled spans and the untextured ones of per-pixel colour, a triangle at a time
 // (d3d_chunk.cpp); null for untextured spans of one colour, which go a span at a time.
 FastTriangleFn FindChunkTriangle(bool tex, bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
+// The bilinear spans a triangle at a time (d3d_bilinear.cpp).
+FastTriangleFn FindBilinearTriangle(bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
 
 }  // namespace spans

@@ -328,7 +328,5 @@ using FastSpanFn = uint32_t (*)(const FastSetup&, int y, int x0, int x1, const f
 
 // The untextured spans of one colour that the tone tables leave, in d3d_chunk.cpp.
 FastSpanFn FindChunkSpan(uint8_t depth, uint8_t blend);
-// The bilinear spans, in d3d_bilinear.cpp.
-FastSpanFn FindBilinearSpan(bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
 
 }  // namespace spans
