@@ -14,10 +14,11 @@ struct PlainTriangle {
     }
 };
 
+// An untextured span of one colour by itself, for the rows the tone tables leave.
 template <bool kDepth, bool kBlend>
 uint32_t ToneChunkSpan(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
                        const uint32_t* spanColour) {
-    return ToneChunkSpanOn<kDepth, kBlend>(f, y, x0, x1, at, dx, spanColour);
+    return ChunkSpanOn<false, false, kDepth, kBlend, false, false>(ChunkDraw(f), y, x0, x1, at, dx, spanColour);
 }
 
 }  // namespace

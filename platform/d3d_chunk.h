@@ -171,10 +171,7 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
     // Where every pixel's alpha is the span's one alpha, the alpha test passes all of them or none.
     bool alphaTest = d.alphaTest;
     if (!kShade && alphaTest && (!kTex || (d.map == kMapModulate && !d.texAlpha))) {
-        const bool passes = d.opaqueOnly ? spanA == 255
-                            : d.alphaRun ? spanA >= d.alphaLo && spanA <= d.alphaHi
-                                         : Compare(d.alphaFunc, uint32_t(spanA) * 257, d.alphaRef);
-        if (!passes) return 0;
+        if (!Compare(d.alphaFunc, uint32_t(spanA) * 257, d.alphaRef)) return 0;
         alphaTest = false;
     }
     uint32_t drawn = 0;
@@ -356,13 +353,6 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
                                           __attribute__((always_inline)) {
         return ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask>(d, y, x0, x1, at, t.dx, colour);
     });
-}
-
-// An untextured span of one colour by itself, for the rows the tone tables leave.
-template <bool kDepth, bool kBlend>
-[[gnu::always_inline]] inline uint32_t ToneChunkSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
-                                                       const float* dx, const uint32_t* spanColour) {
-    return ChunkSpanOn<false, false, kDepth, kBlend, false, false>(ChunkDraw(f), y, x0, x1, at, dx, spanColour);
 }
 
 // One build's triangles, from Of<...>::Rows: textured ones by perspective x 16 + depth test x 8 +

@@ -1,6 +1,7 @@
 // A triangle's rows as the device walks them: its edges, the strips of rows each band owns, each
 // row's first and last pixel and its attributes at the first one. Shared by the device's draw and
-// the chunked spans, which walk a whole triangle's rows themselves. Inside platform/ only.
+// the chunked and bilinear spans, which walk a whole triangle's rows themselves. Inside platform/
+// only.
 #pragma once
 
 #include <algorithm>

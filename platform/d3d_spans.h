@@ -222,7 +222,8 @@ inline float ClampToLane(float v, float hi) {
 // is a select of two floats, which measured shorter in the chunks' lanes (the colours' clamps
 // above stay masks, which keep their loops in lanes).
 inline uint16_t DepthLane(float z) {
-    float c = std::bit_cast<float>(FloatBitsOf(z * 65535.0f) & LaneMask(z * 65535.0f > 0.0f));
+    const float zf = z * 65535.0f;
+    const float c = std::bit_cast<float>(FloatBitsOf(zf) & LaneMask(zf > 0.0f));
     return uint16_t(int32_t(c < 65535.0f ? c : 65535.0f));
 }
 
