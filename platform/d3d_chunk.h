@@ -22,46 +22,52 @@ constexpr int kChunk = 8;
 
 // FloorToInt(v) & mask in lanes, for a power-of-two mask below 2^30: where FloorToInt clamps (NaN,
 // |v| >= 2^30, told by the magnitude's bits) the masked result is 0, as it is for 0 itself.
-inline Ints4 FloorMask4(Lanes4 v, Ints4 mask) {
-    Ints4 bits;
+inline void FloorMask8(const Lanes8& v, const Ints8& mask, Ints8* out) {
+    Ints8 bits;
     memcpy(&bits, &v, sizeof bits);
-    const Ints4 inside = (bits & 0x7FFFFFFF) < 0x4E800000;
-    Lanes4 c;
+    const Ints8 inside = (bits & 0x7FFFFFFF) < 0x4E800000;
+    Lanes8 c;
     bits &= inside;
     memcpy(&c, &bits, sizeof c);
-    const Ints4 i = __builtin_convertvector(c, Ints4);
-    return (i + (__builtin_convertvector(i, Lanes4) > c)) & mask;  // a true compare is -1
+    const Ints8 i = __builtin_convertvector(c, Ints8);
+    *out = (i + (__builtin_convertvector(i, Lanes8) > c)) & mask;  // a true compare is -1
 }
 
 // Four attributes over a chunk at once: lane k of each pixel's vector is the last pixel's plus
 // attribute k's step, so every attribute keeps its own chain of additions as the reference adds
 // them while one vector addition steps them all; the pixels' vectors are then turned by shuffles
-// into one row of eight an attribute (a, b, c, d: lanes 0 to 3).
-inline void Chains4(Lanes4* value, Lanes4 step, float* a, float* b, float* c, float* d) {
+// into one row of eight an attribute (a, b, c, d: lanes 0 to 3). Pixels i and i + 4 share a
+// vector of eight, so each shuffle turns both halves at once where the registers are that wide.
+inline void Chains4(Lanes4* value, Lanes4 step, Lanes8* a, Lanes8* b, Lanes8* c, Lanes8* d) {
     static_assert(kChunk == 8);
-#pragma GCC unroll 2
-    for (int half = 0; half < 2; half++) {
-        Lanes4 p0 = *value, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
-        *value = p3 + step;
-        Lanes4 t0 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5), t1 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
-        Lanes4 t2 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7), t3 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
-        Lanes4 ra = __builtin_shufflevector(t0, t1, 0, 1, 4, 5), rb = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
-        Lanes4 rc = __builtin_shufflevector(t2, t3, 0, 1, 4, 5), rd = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
-        memcpy(a + 4 * half, &ra, 16), memcpy(b + 4 * half, &rb, 16), memcpy(c + 4 * half, &rc, 16),
-            memcpy(d + 4 * half, &rd, 16);
-    }
+    Lanes4 p[kChunk];
+    p[0] = *value;
+#pragma GCC unroll 8
+    for (int i = 1; i < kChunk; i++) p[i] = p[i - 1] + step;
+    *value = p[kChunk - 1] + step;
+    const Lanes8 q0 = __builtin_shufflevector(p[0], p[4], 0, 1, 2, 3, 4, 5, 6, 7);
+    const Lanes8 q1 = __builtin_shufflevector(p[1], p[5], 0, 1, 2, 3, 4, 5, 6, 7);
+    const Lanes8 q2 = __builtin_shufflevector(p[2], p[6], 0, 1, 2, 3, 4, 5, 6, 7);
+    const Lanes8 q3 = __builtin_shufflevector(p[3], p[7], 0, 1, 2, 3, 4, 5, 6, 7);
+    const Lanes8 t0 = __builtin_shufflevector(q0, q1, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Lanes8 t1 = __builtin_shufflevector(q2, q3, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Lanes8 t2 = __builtin_shufflevector(q0, q1, 2, 10, 3, 11, 6, 14, 7, 15);
+    const Lanes8 t3 = __builtin_shufflevector(q2, q3, 2, 10, 3, 11, 6, 14, 7, 15);
+    *a = __builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13);
+    *b = __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15);
+    *c = __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    *d = __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15);
 }
 
 // One attribute's chain in lane 0 of a vector (the others padding): its eight values in a row.
-inline void Chain1(Lanes4* value, Lanes4 step, float* a) {
-#pragma GCC unroll 2
-    for (int half = 0; half < 2; half++) {
-        Lanes4 p0 = *value, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
-        *value = p3 + step;
-        Lanes4 t0 = __builtin_shufflevector(p0, p1, 0, 4, 0, 4), t1 = __builtin_shufflevector(p2, p3, 0, 4, 0, 4);
-        Lanes4 r = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
-        memcpy(a + 4 * half, &r, 16);
-    }
+inline void Chain1(Lanes4* value, Lanes4 step, Lanes8* a) {
+    Lanes4 p[kChunk];
+    p[0] = *value;
+#pragma GCC unroll 8
+    for (int i = 1; i < kChunk; i++) p[i] = p[i - 1] + step;
+    *value = p[kChunk - 1] + step;
+    const Lanes4 lo = {p[0][0], p[1][0], p[2][0], p[3][0]}, hi = {p[4][0], p[5][0], p[6][0], p[7][0]};
+    *a = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
 // A chunk's texels (at: each one's place in the texture, x + y x width), fetched one by one (there is no gather) into values the compiler packs in
@@ -85,6 +91,8 @@ inline int PassedLanes(const uint16_t* keep) {
     memcpy(&lo, keep, 8), memcpy(&hi, keep + 4, 8);
     return int((((lo & kLow) + (hi & kLow)) * kLow) >> 48);
 }
+
+inline void Put(const Shorts8& lanes, uint16_t* out) { memcpy(out, &lanes, sizeof lanes); }
 
 // keep masks for a chunk of n pixels start at kLaneKeep + kChunk - n.
 inline constexpr auto kLaneKeep = [] {
@@ -125,8 +133,8 @@ struct ChunkDraw {
     int32_t tw, th;
     int rowShift;
     float fw, fh;
-    Lanes4 fwLanes, fhLanes;  // for the wrapped address in lanes
-    Ints4 muLanes, mvLanes;
+    Lanes8 fwLanes, fhLanes;  // for the wrapped address in lanes
+    Ints8 muLanes, mvLanes;
     explicit ChunkDraw(const FastSetup& f)
         : targetBytes(f.s->target->pixels.data()), depthBytes(f.s->zbuf ? f.s->zbuf->pixels.data() : nullptr),
           targetPitch(size_t(f.s->target->pitch)), depthPitch(f.s->zbuf ? size_t(f.s->zbuf->pitch) : 0),
@@ -139,8 +147,8 @@ struct ChunkDraw {
           fogG(uint16_t(f.s->fogG)), fogB(uint16_t(f.s->fogB)), alphaLo(f.alphaLo), alphaHi(f.alphaHi),
           target(f.is565), texels(f.texels), tw(f.tw), th(f.th),
           rowShift(f.tw > 0 ? std::countr_zero(uint32_t(f.tw)) : 0), fw(f.fw), fh(f.fh),
-          fwLanes(Lanes4{} + f.fw), fhLanes(Lanes4{} + f.fh), muLanes(Ints4{} + (f.tw - 1)),
-          mvLanes(Ints4{} + (f.th - 1)) {}
+          fwLanes(Lanes8{} + f.fw), fhLanes(Lanes8{} + f.fh), muLanes(Ints8{} + (f.tw - 1)),
+          mvLanes(Ints8{} + (f.th - 1)) {}
 };
 
 // One span of a triangle's row y, x0 to x1, with the attributes at x0 and their steps along x;
@@ -177,14 +185,13 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
     uint32_t drawn = 0;
     for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
-        float qs[kChunk], us[kChunk], vs[kChunk], zs[kChunk];
-        float rs[kChunk], gs[kChunk], bs[kChunk], as[kChunk], fs[kChunk];
+        Lanes8 qs{}, us{}, vs{}, zs{}, rs{}, gs{}, bs{}, as{}, fs{};
         // The chains, one step a pixel. The last chunk steps past the span's end too: those
         // pixels are worked out, never written.
-        if (kTex || depth) Chains4(&place, placeStep, qs, us, vs, zs);
+        if (kTex || depth) Chains4(&place, placeStep, &qs, &us, &vs, &zs);
         if constexpr (kShade) {
-            Chains4(&colour, colourStep, rs, gs, bs, as);
-            Chain1(&fogLane, fogStep, fs);
+            Chains4(&colour, colourStep, &rs, &gs, &bs, &as);
+            Chain1(&fogLane, fogStep, &fs);
         }
         // The target is read only where a blend or a partly drawn chunk needs it: its rows are
         // seldom in the cache, and a store does not wait for its line as a load does.
@@ -203,7 +210,7 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
         if (!depth) memset(zold, 0, sizeof zold), memset(zq, 0, sizeof zq);
         if (depth) {
             load(zold, zrow + x);
-            for (int i = 0; i < kChunk; i++) zq[i] = DepthLane(zs[i]);
+            Put(DepthLanes(zs), zq);
             if constexpr (kDepth) {
                 if (d.zGreater)
                     for (int i = 0; i < kChunk; i++) keep[i] = zq[i] > zold[i] ? keep[i] : 0;
@@ -221,10 +228,10 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
         }
         uint16_t ca[kChunk], cr[kChunk], cg[kChunk], cb[kChunk], fog[kChunk];
         if constexpr (kShade) {
-            ToBytes(rs, cr), ToBytes(gs, cg), ToBytes(bs, cb);
-            if (needAlpha) ToBytes(as, ca);
+            Put(BytesOf(rs), cr), Put(BytesOf(gs), cg), Put(BytesOf(bs), cb);
+            if (needAlpha) Put(BytesOf(as), ca);
             else std::fill(ca, ca + kChunk, uint16_t(255));
-            if (fogOn) ToBytes(fs, fog);
+            if (fogOn) Put(BytesOf(fs), fog);
         } else if constexpr (!kTex) {
             std::fill(ca, ca + kChunk, spanA), std::fill(cr, cr + kChunk, spanR), std::fill(cg, cg + kChunk, spanG);
             std::fill(cb, cb + kChunk, spanB);
@@ -239,19 +246,15 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
             // Each texel's place in the texture as one word (never negative).
             uint32_t texelAt[kChunk];
             if constexpr (kMask) {
-#pragma GCC unroll 2
-                for (int h = 0; h < kChunk; h += 4) {
-                    Lanes4 tu, tv;
-                    memcpy(&tu, us + h, sizeof tu), memcpy(&tv, vs + h, sizeof tv);
-                    if constexpr (kPersp) {
-                        Lanes4 q;
-                        memcpy(&q, qs + h, sizeof q);
-                        const Lanes4 w = 1.0f / q;
-                        tu *= w, tv *= w;
-                    }
-                    const Ints4 place4 = FloorMask4(tu * d.fwLanes, d.muLanes) + (FloorMask4(tv * d.fhLanes, d.mvLanes) << d.rowShift);
-                    memcpy(texelAt + h, &place4, sizeof place4);
+                Lanes8 tu = us, tv = vs;
+                if constexpr (kPersp) {
+                    const Lanes8 w = 1.0f / qs;
+                    tu *= w, tv *= w;
                 }
+                Ints8 column, line;
+                FloorMask8(tu * d.fwLanes, d.muLanes, &column), FloorMask8(tv * d.fhLanes, d.mvLanes, &line);
+                const Ints8 place8 = column + (line << d.rowShift);
+                memcpy(texelAt, &place8, sizeof texelAt);
             } else {
                 int32_t nx[kChunk], ny[kChunk];
                 for (int i = 0; i < kChunk; i++) {

@@ -218,15 +218,6 @@ inline float ClampToLane(float v, float hi) {
     return std::bit_cast<float>((FloatBitsOf(v) & pos & ~top) | (FloatBitsOf(hi) & top));
 }
 
-// A depth quantised as the plain spans quantise it (ClampToLane(z x 65535, 65535)): here the top
-// is a select of two floats, which measured shorter in the chunks' lanes (the colours' clamps
-// above stay masks, which keep their loops in lanes).
-inline uint16_t DepthLane(float z) {
-    const float zf = z * 65535.0f;
-    const float c = std::bit_cast<float>(FloatBitsOf(zf) & LaneMask(zf > 0.0f));
-    return uint16_t(int32_t(c < 65535.0f ? c : 65535.0f));
-}
-
 // FloorToInt exactly, its clamps to +-2^30 (NaN to -2^30) as masks.
 inline int32_t FloorToIntLanes(float v) {
     constexpr float kLo = -1073741824.0f, kHi = 1073741824.0f;
@@ -240,28 +231,50 @@ inline int32_t FloorToIntLanes(float v) {
 inline uint16_t ToByteLanes(float v) { return uint16_t(int32_t(ClampToLane(v, 255.0f) + 0.5f)); }
 inline uint16_t WeightLanes(float fraction) { return uint16_t(int32_t(ClampToLane(fraction, 1.0f) * 256.0f)); }
 
-// Vectors of four floats or words and of eight 16-bit lanes (the compiler's generic vectors, no
-// target's own).
+// Vectors of four or eight floats or words and of eight 16-bit lanes (the compiler's generic
+// vectors, no target's own: where the target's registers are narrower, it splits them). Those of
+// eight are passed by reference, which keeps them out of the calling convention.
 typedef float Lanes4 __attribute__((vector_size(16)));
 typedef int32_t Ints4 __attribute__((vector_size(16)));
+typedef float Lanes8 __attribute__((vector_size(32)));
+typedef int32_t Ints8 __attribute__((vector_size(32)));
 typedef uint16_t Shorts8 __attribute__((vector_size(16)));
+typedef uint16_t Shorts16 __attribute__((vector_size(32)));
 
-// ToByte of eight values (the same integers), written out in vectors: the low clamp a mask, the
-// high one a select of two floats.
+// The low halves of eight words.
+inline Shorts8 LowHalves(const Ints8& words) {
+    Shorts16 halves;
+    memcpy(&halves, &words, sizeof halves);
+    return __builtin_shufflevector(halves, halves, 0, 2, 4, 6, 8, 10, 12, 14);
+}
+
+// ToByte of eight values (the same integers): the low clamp a mask, the high one a select of two
+// floats.
+inline Shorts8 BytesOf(const Lanes8& v) {
+    Ints8 bits;
+    memcpy(&bits, &v, sizeof bits);
+    bits &= v > 0.0f;
+    Lanes8 c;
+    memcpy(&c, &bits, sizeof c);
+    c = c < 255.0f ? c : 255.0f;
+    return LowHalves(__builtin_convertvector(c + 0.5f, Ints8));
+}
+// Eight depths quantised as the plain spans quantise them (ClampToLane(z x 65535, 65535)), the
+// low clamp a mask and the top a select of two floats.
+inline Shorts8 DepthLanes(const Lanes8& z) {
+    const Lanes8 zf = z * 65535.0f;
+    Ints8 bits;
+    memcpy(&bits, &zf, sizeof bits);
+    bits &= zf > 0.0f;
+    Lanes8 c;
+    memcpy(&c, &bits, sizeof c);
+    c = c < 65535.0f ? c : 65535.0f;
+    return LowHalves(__builtin_convertvector(c, Ints8));
+}
 inline void ToBytes(const float* v, uint16_t* out) {
-    Ints4 half[2];
-    for (int h = 0; h < 2; h++) {
-        Lanes4 c;
-        Ints4 bits;
-        memcpy(&bits, v + 4 * h, sizeof bits), memcpy(&c, v + 4 * h, sizeof c);
-        bits &= c > 0.0f;
-        memcpy(&c, &bits, sizeof c);
-        c = c < 255.0f ? c : 255.0f;
-        half[h] = __builtin_convertvector(c + 0.5f, Ints4);
-    }
-    Shorts8 lo, hi;
-    memcpy(&lo, &half[0], sizeof lo), memcpy(&hi, &half[1], sizeof hi);
-    const Shorts8 bytes = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+    Lanes8 lanes;
+    memcpy(&lanes, v, sizeof lanes);
+    const Shorts8 bytes = BytesOf(lanes);
     memcpy(out, &bytes, sizeof bytes);
 }
 
