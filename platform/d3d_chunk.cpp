@@ -10,7 +10,7 @@ using namespace chunk;
 template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
 struct PlainTriangle {
     static uint32_t Rows(const FastSetup& f, const TriangleRows& t) {
-        return ChunkTriangleOn<kTex, kPersp, kDepth, kBlend, kShade, kMask>(f, t);
+        return ChunkTriangleOn<4, kTex, kPersp, kDepth, kBlend, kShade, kMask>(f, t);
     }
 };
 
@@ -18,7 +18,7 @@ struct PlainTriangle {
 template <bool kDepth, bool kBlend>
 uint32_t ToneChunkSpan(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
                        const uint32_t* spanColour) {
-    return ChunkSpanOn<false, false, kDepth, kBlend, false, false>(ChunkDraw(f), y, x0, x1, at, dx, spanColour);
+    return ChunkSpanOn<4, false, false, kDepth, kBlend, false, false>(ChunkDraw(f), y, x0, x1, at, dx, spanColour);
 }
 
 }  // namespace

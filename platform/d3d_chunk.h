@@ -22,52 +22,70 @@ constexpr int kChunk = 8;
 
 // FloorToInt(v) & mask in lanes, for a power-of-two mask below 2^30: where FloorToInt clamps (NaN,
 // |v| >= 2^30, told by the magnitude's bits) the masked result is 0, as it is for 0 itself.
-inline void FloorMask8(const Lanes8& v, const Ints8& mask, Ints8* out) {
-    Ints8 bits;
+template <class F, class I>
+inline void FloorMask(const F& v, const I& mask, I* out) {
+    I bits;
     memcpy(&bits, &v, sizeof bits);
-    const Ints8 inside = (bits & 0x7FFFFFFF) < 0x4E800000;
-    Lanes8 c;
+    const I inside = (bits & 0x7FFFFFFF) < 0x4E800000;
+    F c;
     bits &= inside;
     memcpy(&c, &bits, sizeof c);
-    const Ints8 i = __builtin_convertvector(c, Ints8);
-    *out = (i + (__builtin_convertvector(i, Lanes8) > c)) & mask;  // a true compare is -1
+    const I i = __builtin_convertvector(c, I);
+    *out = (i + (__builtin_convertvector(i, F) > c)) & mask;  // a true compare is -1
 }
 
 // Four attributes over a chunk at once: lane k of each pixel's vector is the last pixel's plus
 // attribute k's step, so every attribute keeps its own chain of additions as the reference adds
 // them while one vector addition steps them all; the pixels' vectors are then turned by shuffles
-// into one row of eight an attribute (a, b, c, d: lanes 0 to 3). Pixels i and i + 4 share a
-// vector of eight, so each shuffle turns both halves at once where the registers are that wide.
-inline void Chains4(Lanes4* value, Lanes4 step, Lanes8* a, Lanes8* b, Lanes8* c, Lanes8* d) {
+// into one row of eight an attribute (a, b, c, d: lanes 0 to 3). In vectors of eight, pixels i
+// and i + 4 share one, so each shuffle turns both halves at once.
+template <int kW>
+inline void Chains4(Lanes4* value, Lanes4 step, Floats8<kW>* a, Floats8<kW>* b, Floats8<kW>* c, Floats8<kW>* d) {
     static_assert(kChunk == 8);
-    Lanes4 p[kChunk];
-    p[0] = *value;
+    if constexpr (kW == 8) {
+        Lanes4 p[kChunk];
+        p[0] = *value;
 #pragma GCC unroll 8
-    for (int i = 1; i < kChunk; i++) p[i] = p[i - 1] + step;
-    *value = p[kChunk - 1] + step;
-    const Lanes8 q0 = __builtin_shufflevector(p[0], p[4], 0, 1, 2, 3, 4, 5, 6, 7);
-    const Lanes8 q1 = __builtin_shufflevector(p[1], p[5], 0, 1, 2, 3, 4, 5, 6, 7);
-    const Lanes8 q2 = __builtin_shufflevector(p[2], p[6], 0, 1, 2, 3, 4, 5, 6, 7);
-    const Lanes8 q3 = __builtin_shufflevector(p[3], p[7], 0, 1, 2, 3, 4, 5, 6, 7);
-    const Lanes8 t0 = __builtin_shufflevector(q0, q1, 0, 8, 1, 9, 4, 12, 5, 13);
-    const Lanes8 t1 = __builtin_shufflevector(q2, q3, 0, 8, 1, 9, 4, 12, 5, 13);
-    const Lanes8 t2 = __builtin_shufflevector(q0, q1, 2, 10, 3, 11, 6, 14, 7, 15);
-    const Lanes8 t3 = __builtin_shufflevector(q2, q3, 2, 10, 3, 11, 6, 14, 7, 15);
-    *a = __builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13);
-    *b = __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15);
-    *c = __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13);
-    *d = __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+        for (int i = 1; i < kChunk; i++) p[i] = p[i - 1] + step;
+        *value = p[kChunk - 1] + step;
+        const Lanes8 q0 = __builtin_shufflevector(p[0], p[4], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Lanes8 q1 = __builtin_shufflevector(p[1], p[5], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Lanes8 q2 = __builtin_shufflevector(p[2], p[6], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Lanes8 q3 = __builtin_shufflevector(p[3], p[7], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Lanes8 t0 = __builtin_shufflevector(q0, q1, 0, 8, 1, 9, 4, 12, 5, 13);
+        const Lanes8 t1 = __builtin_shufflevector(q2, q3, 0, 8, 1, 9, 4, 12, 5, 13);
+        const Lanes8 t2 = __builtin_shufflevector(q0, q1, 2, 10, 3, 11, 6, 14, 7, 15);
+        const Lanes8 t3 = __builtin_shufflevector(q2, q3, 2, 10, 3, 11, 6, 14, 7, 15);
+        a->part[0] = __builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13);
+        b->part[0] = __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15);
+        c->part[0] = __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+        d->part[0] = __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+    } else {
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; h++) {
+            Lanes4 p0 = *value, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
+            *value = p3 + step;
+            Lanes4 t0 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5), t1 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
+            Lanes4 t2 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7), t3 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
+            a->part[h] = __builtin_shufflevector(t0, t1, 0, 1, 4, 5), b->part[h] = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+            c->part[h] = __builtin_shufflevector(t2, t3, 0, 1, 4, 5), d->part[h] = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+        }
+    }
 }
 
 // One attribute's chain in lane 0 of a vector (the others padding): its eight values in a row.
-inline void Chain1(Lanes4* value, Lanes4 step, Lanes8* a) {
-    Lanes4 p[kChunk];
-    p[0] = *value;
-#pragma GCC unroll 8
-    for (int i = 1; i < kChunk; i++) p[i] = p[i - 1] + step;
-    *value = p[kChunk - 1] + step;
-    const Lanes4 lo = {p[0][0], p[1][0], p[2][0], p[3][0]}, hi = {p[4][0], p[5][0], p[6][0], p[7][0]};
-    *a = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+template <int kW>
+inline void Chain1(Lanes4* value, Lanes4 step, Floats8<kW>* a) {
+    float row[kChunk];
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; h++) {
+        Lanes4 p0 = *value, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
+        *value = p3 + step;
+        Lanes4 t0 = __builtin_shufflevector(p0, p1, 0, 4, 0, 4), t1 = __builtin_shufflevector(p2, p3, 0, 4, 0, 4);
+        Lanes4 r = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+        memcpy(row + 4 * h, &r, sizeof r);
+    }
+    memcpy(a, row, sizeof row);
 }
 
 // A chunk's texels (at: each one's place in the texture, x + y x width), fetched one by one (there is no gather) into values the compiler packs in
@@ -133,8 +151,9 @@ struct ChunkDraw {
     int32_t tw, th;
     int rowShift;
     float fw, fh;
-    Lanes8 fwLanes, fhLanes;  // for the wrapped address in lanes
-    Ints8 muLanes, mvLanes;
+    // The same in lanes, for the wrapped address.
+    float fwLanes[8], fhLanes[8];
+    int32_t muLanes[8], mvLanes[8];
     explicit ChunkDraw(const FastSetup& f)
         : targetBytes(f.s->target->pixels.data()), depthBytes(f.s->zbuf ? f.s->zbuf->pixels.data() : nullptr),
           targetPitch(size_t(f.s->target->pitch)), depthPitch(f.s->zbuf ? size_t(f.s->zbuf->pitch) : 0),
@@ -146,14 +165,15 @@ struct ChunkDraw {
           zPass(f.depth == kDepthOther ? MasksOf(f.s->zFunc) : CompareMasks{}), fogR(uint16_t(f.s->fogR)),
           fogG(uint16_t(f.s->fogG)), fogB(uint16_t(f.s->fogB)), alphaLo(f.alphaLo), alphaHi(f.alphaHi),
           target(f.is565), texels(f.texels), tw(f.tw), th(f.th),
-          rowShift(f.tw > 0 ? std::countr_zero(uint32_t(f.tw)) : 0), fw(f.fw), fh(f.fh),
-          fwLanes(Lanes8{} + f.fw), fhLanes(Lanes8{} + f.fh), muLanes(Ints8{} + (f.tw - 1)),
-          mvLanes(Ints8{} + (f.th - 1)) {}
+          rowShift(f.tw > 0 ? std::countr_zero(uint32_t(f.tw)) : 0), fw(f.fw), fh(f.fh) {
+        std::fill(fwLanes, fwLanes + 8, f.fw), std::fill(fhLanes, fhLanes + 8, f.fh);
+        std::fill(muLanes, muLanes + 8, f.tw - 1), std::fill(mvLanes, mvLanes + 8, f.th - 1);
+    }
 };
 
 // One span of a triangle's row y, x0 to x1, with the attributes at x0 and their steps along x;
 // spanColour (alpha, red, green, blue, fog) where the colours do not change along it.
-template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
+template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
 [[gnu::always_inline]] inline uint32_t ChunkSpanOn(const ChunkDraw& d, int y, int x0, int x1, const float* at,
                                                    const float* dx, const uint32_t* spanColour) {
     uint16_t* row = reinterpret_cast<uint16_t*>(d.targetBytes + size_t(y) * d.targetPitch);
@@ -185,13 +205,13 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
     uint32_t drawn = 0;
     for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
-        Lanes8 qs{}, us{}, vs{}, zs{}, rs{}, gs{}, bs{}, as{}, fs{};
+        Floats8<kW> qs{}, us{}, vs{}, zs{}, rs{}, gs{}, bs{}, as{}, fs{};
         // The chains, one step a pixel. The last chunk steps past the span's end too: those
         // pixels are worked out, never written.
-        if (kTex || depth) Chains4(&place, placeStep, &qs, &us, &vs, &zs);
+        if (kTex || depth) Chains4<kW>(&place, placeStep, &qs, &us, &vs, &zs);
         if constexpr (kShade) {
-            Chains4(&colour, colourStep, &rs, &gs, &bs, &as);
-            Chain1(&fogLane, fogStep, &fs);
+            Chains4<kW>(&colour, colourStep, &rs, &gs, &bs, &as);
+            Chain1<kW>(&fogLane, fogStep, &fs);
         }
         // The target is read only where a blend or a partly drawn chunk needs it: its rows are
         // seldom in the cache, and a store does not wait for its line as a load does.
@@ -246,21 +266,30 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
             // Each texel's place in the texture as one word (never negative).
             uint32_t texelAt[kChunk];
             if constexpr (kMask) {
-                Lanes8 tu = us, tv = vs;
-                if constexpr (kPersp) {
-                    const Lanes8 w = 1.0f / qs;
-                    tu *= w, tv *= w;
+                using F = typename Lanes<kW>::Floats;
+                using I = typename Lanes<kW>::Ints;
+                F fw, fh;
+                I mu, mv;
+                memcpy(&fw, d.fwLanes, sizeof fw), memcpy(&fh, d.fhLanes, sizeof fh);
+                memcpy(&mu, d.muLanes, sizeof mu), memcpy(&mv, d.mvLanes, sizeof mv);
+#pragma GCC unroll 2
+                for (int h = 0; h < kChunk / kW; h++) {
+                    F tu = us.part[h], tv = vs.part[h];
+                    if constexpr (kPersp) {
+                        const F w = 1.0f / qs.part[h];
+                        tu *= w, tv *= w;
+                    }
+                    I column, line;
+                    FloorMask(tu * fw, mu, &column), FloorMask(tv * fh, mv, &line);
+                    const I place = column + (line << d.rowShift);
+                    memcpy(texelAt + h * kW, &place, sizeof place);
                 }
-                Ints8 column, line;
-                FloorMask8(tu * d.fwLanes, d.muLanes, &column), FloorMask8(tv * d.fhLanes, d.mvLanes, &line);
-                const Ints8 place8 = column + (line << d.rowShift);
-                memcpy(texelAt, &place8, sizeof texelAt);
             } else {
                 int32_t nx[kChunk], ny[kChunk];
                 for (int i = 0; i < kChunk; i++) {
-                    float tu = us[i], tv = vs[i];
+                    float tu = us.part[i / kW][i % kW], tv = vs.part[i / kW][i % kW];
                     if constexpr (kPersp) {
-                        float w = 1.0f / qs[i];
+                        float w = 1.0f / qs.part[i / kW][i % kW];
                         tu *= w, tv *= w;
                     }
                     nx[i] = FloorToIntLanes(tu * d.fw), ny[i] = FloorToIntLanes(tv * d.fh);
@@ -349,12 +378,12 @@ template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kM
 
 // A triangle's spans (TriangleRows) drawn by one build: the draw's values worked out once, then
 // each row's span.
-template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
+template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
 [[gnu::always_inline]] inline uint32_t ChunkTriangleOn(const FastSetup& f, const TriangleRows& t) {
     const ChunkDraw d(f);
     return DrawEachSpan<kShade>(f, t, [&](int y, int x0, int x1, const float* at, const uint32_t* colour)
                                           __attribute__((always_inline)) {
-        return ChunkSpanOn<kTex, kPersp, kDepth, kBlend, kShade, kMask>(d, y, x0, x1, at, t.dx, colour);
+        return ChunkSpanOn<kW, kTex, kPersp, kDepth, kBlend, kShade, kMask>(d, y, x0, x1, at, t.dx, colour);
     });
 }
 

@@ -16,7 +16,7 @@ namespace {
 template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
 struct WideTriangle {
     [[gnu::noinline, gnu::target(BRISKO_CHUNK_TARGET)]] static uint32_t Rows(const FastSetup& f, const TriangleRows& t) {
-        return ChunkTriangleOn<kTex, kPersp, kDepth, kBlend, kShade, kMask>(f, t);
+        return ChunkTriangleOn<8, kTex, kPersp, kDepth, kBlend, kShade, kMask>(f, t);
     }
 };
 #endif

@@ -232,51 +232,80 @@ inline uint16_t ToByteLanes(float v) { return uint16_t(int32_t(ClampToLane(v, 25
 inline uint16_t WeightLanes(float fraction) { return uint16_t(int32_t(ClampToLane(fraction, 1.0f) * 256.0f)); }
 
 // Vectors of four or eight floats or words and of eight 16-bit lanes (the compiler's generic
-// vectors, no target's own: where the target's registers are narrower, it splits them). Those of
-// eight are passed by reference, which keeps them out of the calling convention.
+// vectors, no target's own). The plain build works in vectors of four, the AVX2 build in vectors
+// of eight: vectors wider than the target's registers are split badly (their compares and selects
+// one lane at a time), so each build names the width it has (Lanes<kW>).
 typedef float Lanes4 __attribute__((vector_size(16)));
 typedef int32_t Ints4 __attribute__((vector_size(16)));
 typedef float Lanes8 __attribute__((vector_size(32)));
 typedef int32_t Ints8 __attribute__((vector_size(32)));
 typedef uint16_t Shorts8 __attribute__((vector_size(16)));
-typedef uint16_t Shorts16 __attribute__((vector_size(32)));
 
-// The low halves of eight words.
-inline Shorts8 LowHalves(const Ints8& words) {
-    Shorts16 halves;
-    memcpy(&halves, &words, sizeof halves);
-    return __builtin_shufflevector(halves, halves, 0, 2, 4, 6, 8, 10, 12, 14);
+template <int kW> struct Lanes;
+template <> struct Lanes<4> {
+    using Floats = Lanes4;
+    using Ints = Ints4;
+};
+template <> struct Lanes<8> {
+    using Floats = Lanes8;
+    using Ints = Ints8;
+};
+
+// Eight floats or words as a build's vectors, which the compiler keeps in registers.
+template <int kW> struct Floats8 {
+    typename Lanes<kW>::Floats part[8 / kW];
+};
+template <int kW> struct Words8 {
+    typename Lanes<kW>::Ints part[8 / kW];
+};
+
+// The low halves of eight words (each below 2^16 and not negative, as the callers' are).
+template <int kW>
+inline Shorts8 LowHalves(const Words8<kW>& words) {
+    if constexpr (kW == 8) {
+        typedef uint16_t Shorts16 __attribute__((vector_size(32)));
+        Shorts16 halves;
+        memcpy(&halves, &words.part[0], sizeof halves);
+        return __builtin_shufflevector(halves, halves, 0, 2, 4, 6, 8, 10, 12, 14);
+    } else {
+        Shorts8 lo, hi;
+        memcpy(&lo, &words.part[0], sizeof lo), memcpy(&hi, &words.part[1], sizeof hi);
+        return __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+    }
 }
 
-// ToByte of eight values (the same integers): the low clamp a mask, the high one a select of two
-// floats.
-inline Shorts8 BytesOf(const Lanes8& v) {
-    Ints8 bits;
-    memcpy(&bits, &v, sizeof bits);
-    bits &= v > 0.0f;
-    Lanes8 c;
-    memcpy(&c, &bits, sizeof c);
-    c = c < 255.0f ? c : 255.0f;
-    return LowHalves(__builtin_convertvector(c + 0.5f, Ints8));
+// Eight floats times scale, a vector at a time, clamped to 0 .. hi (NaN to 0: the low clamp a
+// mask, the high one a select of two floats), rounded (kRound) or truncated to 16-bit lanes.
+template <bool kRound, int kW>
+inline Shorts8 ClampedHalves(const Floats8<kW>& v, float scale, float hi) {
+    using I = typename Lanes<kW>::Ints;
+    Words8<kW> words;
+    for (int h = 0; h < 8 / kW; h++) {
+        auto c = v.part[h] * scale;
+        I bits;
+        memcpy(&bits, &c, sizeof bits);
+        bits &= c > 0.0f;
+        memcpy(&c, &bits, sizeof c);
+        c = c < hi ? c : hi;
+        if constexpr (kRound) c += 0.5f;
+        words.part[h] = __builtin_convertvector(c, I);
+    }
+    return LowHalves(words);
 }
-// Eight depths quantised as the plain spans quantise them (ClampToLane(z x 65535, 65535)), the
-// low clamp a mask and the top a select of two floats.
-inline Shorts8 DepthLanes(const Lanes8& z) {
-    const Lanes8 zf = z * 65535.0f;
-    Ints8 bits;
-    memcpy(&bits, &zf, sizeof bits);
-    bits &= zf > 0.0f;
-    Lanes8 c;
-    memcpy(&c, &bits, sizeof c);
-    c = c < 65535.0f ? c : 65535.0f;
-    return LowHalves(__builtin_convertvector(c, Ints8));
-}
+
+// ToByte of eight values (the same integers).
+template <int kW>
+inline Shorts8 BytesOf(const Floats8<kW>& v) { return ClampedHalves<true>(v, 1.0f, 255.0f); }
 inline void ToBytes(const float* v, uint16_t* out) {
-    Lanes8 lanes;
+    Floats8<4> lanes;
     memcpy(&lanes, v, sizeof lanes);
     const Shorts8 bytes = BytesOf(lanes);
     memcpy(out, &bytes, sizeof bytes);
 }
+
+// Eight depths quantised as the plain spans quantise them (ClampToLane(z x 65535, 65535)).
+template <int kW>
+inline Shorts8 DepthLanes(const Floats8<kW>& z) { return ClampedHalves<false>(z, 65535.0f, 65535.0f); }
 
 // Div255 in 16 bits: exact for every x up to 255 x 255.
 inline uint16_t Div255Lanes(uint16_t x) {
