@@ -17,8 +17,10 @@ namespace spans::chunk {
 // ---- Point-sampled and untextured spans in chunks: the chains of attributes stepped one pixel at
 // a time as the reference steps them, then each pass of the chunk done for all its pixels at once
 // on small arrays the compiler keeps in vector registers. Pixels that fail a test are worked out
-// too but written back unchanged, so one branch a chunk replaces several a pixel.
-constexpr int kChunk = 8;
+// too but written back unchanged, so one branch a chunk replaces several a pixel. A chunk is two
+// of the build's float vectors: 8 pixels in the plain build's vectors of four, 16 in the AVX2
+// build's vectors of eight, whose 16-bit passes then fill its registers too.
+template <int kW> constexpr int kChunkOf = 2 * kW;
 
 // FloorToInt(v) & mask in lanes, for a power-of-two mask below 2^30: where FloorToInt clamps (NaN,
 // |v| >= 2^30, told by the magnitude's bits) the masked result is 0, as it is for 0 itself.
@@ -37,85 +39,106 @@ inline void FloorMask(const F& v, const I& mask, I* out) {
 // Four attributes over a chunk at once: lane k of each pixel's vector is the last pixel's plus
 // attribute k's step, so every attribute keeps its own chain of additions as the reference adds
 // them while one vector addition steps them all; the pixels' vectors are then turned by shuffles
-// into one row of eight an attribute (a, b, c, d: lanes 0 to 3). In vectors of eight, pixels i
-// and i + 4 share one, so each shuffle turns both halves at once.
-template <int kW>
-inline void Chains4(Lanes4* value, Lanes4 step, Floats8<kW>* a, Floats8<kW>* b, Floats8<kW>* c, Floats8<kW>* d) {
-    static_assert(kChunk == 8);
-    if constexpr (kW == 8) {
-        Lanes4 p[kChunk];
-        p[0] = *value;
-#pragma GCC unroll 8
-        for (int i = 1; i < kChunk; i++) p[i] = p[i - 1] + step;
-        *value = p[kChunk - 1] + step;
-        const Lanes8 q0 = __builtin_shufflevector(p[0], p[4], 0, 1, 2, 3, 4, 5, 6, 7);
-        const Lanes8 q1 = __builtin_shufflevector(p[1], p[5], 0, 1, 2, 3, 4, 5, 6, 7);
-        const Lanes8 q2 = __builtin_shufflevector(p[2], p[6], 0, 1, 2, 3, 4, 5, 6, 7);
-        const Lanes8 q3 = __builtin_shufflevector(p[3], p[7], 0, 1, 2, 3, 4, 5, 6, 7);
-        const Lanes8 t0 = __builtin_shufflevector(q0, q1, 0, 8, 1, 9, 4, 12, 5, 13);
-        const Lanes8 t1 = __builtin_shufflevector(q2, q3, 0, 8, 1, 9, 4, 12, 5, 13);
-        const Lanes8 t2 = __builtin_shufflevector(q0, q1, 2, 10, 3, 11, 6, 14, 7, 15);
-        const Lanes8 t3 = __builtin_shufflevector(q2, q3, 2, 10, 3, 11, 6, 14, 7, 15);
-        a->part[0] = __builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13);
-        b->part[0] = __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15);
-        c->part[0] = __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13);
-        d->part[0] = __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15);
-    } else {
+// into one row an attribute (a, b, c, d: lanes 0 to 3), eight pixels at a time. In vectors of
+// eight, pixels i and i + 4 share one, so each shuffle turns both halves at once.
+template <int kN, int kW>
+inline void Chains4(Lanes4* value, Lanes4 step, FloatLanes<kN, kW>* a, FloatLanes<kN, kW>* b, FloatLanes<kN, kW>* c,
+                    FloatLanes<kN, kW>* d) {
 #pragma GCC unroll 2
-        for (int h = 0; h < 2; h++) {
-            Lanes4 p0 = *value, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
-            *value = p3 + step;
-            Lanes4 t0 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5), t1 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
-            Lanes4 t2 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7), t3 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
-            a->part[h] = __builtin_shufflevector(t0, t1, 0, 1, 4, 5), b->part[h] = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
-            c->part[h] = __builtin_shufflevector(t2, t3, 0, 1, 4, 5), d->part[h] = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+    for (int block = 0; block < kN / 8; block++) {
+        if constexpr (kW == 8) {
+            Lanes4 p[8];
+            p[0] = *value;
+#pragma GCC unroll 8
+            for (int i = 1; i < 8; i++) p[i] = p[i - 1] + step;
+            *value = p[7] + step;
+            const Lanes8 q0 = __builtin_shufflevector(p[0], p[4], 0, 1, 2, 3, 4, 5, 6, 7);
+            const Lanes8 q1 = __builtin_shufflevector(p[1], p[5], 0, 1, 2, 3, 4, 5, 6, 7);
+            const Lanes8 q2 = __builtin_shufflevector(p[2], p[6], 0, 1, 2, 3, 4, 5, 6, 7);
+            const Lanes8 q3 = __builtin_shufflevector(p[3], p[7], 0, 1, 2, 3, 4, 5, 6, 7);
+            const Lanes8 t0 = __builtin_shufflevector(q0, q1, 0, 8, 1, 9, 4, 12, 5, 13);
+            const Lanes8 t1 = __builtin_shufflevector(q2, q3, 0, 8, 1, 9, 4, 12, 5, 13);
+            const Lanes8 t2 = __builtin_shufflevector(q0, q1, 2, 10, 3, 11, 6, 14, 7, 15);
+            const Lanes8 t3 = __builtin_shufflevector(q2, q3, 2, 10, 3, 11, 6, 14, 7, 15);
+            a->part[block] = __builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13);
+            b->part[block] = __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15);
+            c->part[block] = __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+            d->part[block] = __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+        } else {
+#pragma GCC unroll 2
+            for (int h = 2 * block; h < 2 * block + 2; h++) {
+                Lanes4 p0 = *value, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
+                *value = p3 + step;
+                Lanes4 t0 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5), t1 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
+                Lanes4 t2 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7), t3 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
+                a->part[h] = __builtin_shufflevector(t0, t1, 0, 1, 4, 5), b->part[h] = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+                c->part[h] = __builtin_shufflevector(t2, t3, 0, 1, 4, 5), d->part[h] = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+            }
         }
     }
 }
 
-// One attribute's chain in lane 0 of a vector (the others padding): its eight values in a row.
-template <int kW>
-inline void Chain1(Lanes4* value, Lanes4 step, Floats8<kW>* a) {
-    float row[kChunk];
-#pragma GCC unroll 2
-    for (int h = 0; h < 2; h++) {
+// One attribute's chain in lane 0 of a vector (the others padding): its values in a row.
+template <int kN, int kW>
+inline void Chain1(Lanes4* value, Lanes4 step, FloatLanes<kN, kW>* a) {
+    float row[kN];
+#pragma GCC unroll 4
+    for (int h = 0; h < kN; h += 4) {
         Lanes4 p0 = *value, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
         *value = p3 + step;
         Lanes4 t0 = __builtin_shufflevector(p0, p1, 0, 4, 0, 4), t1 = __builtin_shufflevector(p2, p3, 0, 4, 0, 4);
         Lanes4 r = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
-        memcpy(row + 4 * h, &r, sizeof r);
+        memcpy(row + h, &r, sizeof r);
     }
     memcpy(a, row, sizeof row);
 }
 
-// A chunk's texels (at: each one's place in the texture, x + y x width), fetched one by one (there is no gather) into values the compiler packs in
-// registers, so the 16-bit passes after it load whole vectors that were stored whole.
-inline void Fetch(const uint32_t* texels, const uint32_t* at, uint16_t* lo, uint16_t* hi) {
-    static_assert(kChunk == 8);
-    uint32_t t0 = texels[at[0]], t1 = texels[at[1]], t2 = texels[at[2]], t3 = texels[at[3]];
-    uint32_t t4 = texels[at[4]], t5 = texels[at[5]], t6 = texels[at[6]], t7 = texels[at[7]];
-    lo[0] = uint16_t(t0), lo[1] = uint16_t(t1), lo[2] = uint16_t(t2), lo[3] = uint16_t(t3);
-    lo[4] = uint16_t(t4), lo[5] = uint16_t(t5), lo[6] = uint16_t(t6), lo[7] = uint16_t(t7);
-    hi[0] = uint16_t(t0 >> 16), hi[1] = uint16_t(t1 >> 16), hi[2] = uint16_t(t2 >> 16), hi[3] = uint16_t(t3 >> 16);
-    hi[4] = uint16_t(t4 >> 16), hi[5] = uint16_t(t5 >> 16), hi[6] = uint16_t(t6 >> 16), hi[7] = uint16_t(t7 >> 16);
+// A chunk's texels (at: each one's place in the texture, x + y x width), fetched one by one (there
+// is no gather) into values the compiler packs in registers, so the 16-bit passes after it load
+// whole vectors that were stored whole.
+template <int kN>
+[[gnu::always_inline]] inline void Fetch(const uint32_t* texels, const uint32_t* at, uint16_t* lo, uint16_t* hi) {
+#pragma GCC unroll 2
+    for (int b = 0; b < kN; b += 8) {
+        uint32_t t0 = texels[at[b]], t1 = texels[at[b + 1]], t2 = texels[at[b + 2]], t3 = texels[at[b + 3]];
+        uint32_t t4 = texels[at[b + 4]], t5 = texels[at[b + 5]], t6 = texels[at[b + 6]], t7 = texels[at[b + 7]];
+        lo[b] = uint16_t(t0), lo[b + 1] = uint16_t(t1), lo[b + 2] = uint16_t(t2), lo[b + 3] = uint16_t(t3);
+        lo[b + 4] = uint16_t(t4), lo[b + 5] = uint16_t(t5), lo[b + 6] = uint16_t(t6), lo[b + 7] = uint16_t(t7);
+        hi[b] = uint16_t(t0 >> 16), hi[b + 1] = uint16_t(t1 >> 16), hi[b + 2] = uint16_t(t2 >> 16), hi[b + 3] = uint16_t(t3 >> 16);
+        hi[b + 4] = uint16_t(t4 >> 16), hi[b + 5] = uint16_t(t5 >> 16), hi[b + 6] = uint16_t(t6 >> 16), hi[b + 7] = uint16_t(t7 >> 16);
+    }
 }
 
-// How many of a chunk's lanes (each 0 or 0xFFFF) are set: one bit of each lane summed by a product
-// into the top 16 bits, rather than a fold of the lanes.
+// Whether any of a chunk's lanes (each 0 or 0xFFFF) is set, and how many are: one bit of each
+// lane summed by a product into the top 16 bits, rather than a fold of the lanes.
+template <int kN>
+inline bool AnyLane(const uint16_t* keep) {
+    uint64_t any = 0;
+    for (int i = 0; i < kN; i += 4) {
+        uint64_t w;
+        memcpy(&w, keep + i, 8);
+        any |= w;
+    }
+    return any != 0;
+}
+template <int kN>
 inline int PassedLanes(const uint16_t* keep) {
-    static_assert(kChunk == 8);
+    static_assert(kN <= 16);
     constexpr uint64_t kLow = 0x0001000100010001u;
-    uint64_t lo, hi;
-    memcpy(&lo, keep, 8), memcpy(&hi, keep + 4, 8);
-    return int((((lo & kLow) + (hi & kLow)) * kLow) >> 48);
+    uint64_t sum = 0;
+    for (int i = 0; i < kN; i += 4) {
+        uint64_t w;
+        memcpy(&w, keep + i, 8);
+        sum += w & kLow;
+    }
+    return int((sum * kLow) >> 48);
 }
 
-inline void Put(const Shorts8& lanes, uint16_t* out) { memcpy(out, &lanes, sizeof lanes); }
-
-// keep masks for a chunk of n pixels start at kLaneKeep + kChunk - n.
+// keep masks for a chunk of n pixels start at kLaneKeep<kN> + kN - n.
+template <int kN>
 inline constexpr auto kLaneKeep = [] {
-    std::array<uint16_t, 2 * kChunk> m{};
-    for (int i = 0; i < kChunk; i++) m[size_t(i)] = 0xFFFF;
+    std::array<uint16_t, 2 * kN> m{};
+    for (int i = 0; i < kN; i++) m[size_t(i)] = 0xFFFF;
     return m;
 }();
 
@@ -176,6 +199,7 @@ struct ChunkDraw {
 template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
 [[gnu::always_inline]] inline uint32_t ChunkSpanOn(const ChunkDraw& d, int y, int x0, int x1, const float* at,
                                                    const float* dx, const uint32_t* spanColour) {
+    constexpr int kN = kChunkOf<kW>;
     uint16_t* row = reinterpret_cast<uint16_t*>(d.targetBytes + size_t(y) * d.targetPitch);
     uint16_t* zrow = reinterpret_cast<uint16_t*>(d.depthBytes + size_t(y) * d.depthPitch);
     // The stepped attributes in three vectors: rhw, u, v, z; the colours; fog and padding (the
@@ -203,15 +227,15 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
         alphaTest = false;
     }
     uint32_t drawn = 0;
-    for (int x = x0; x < x1; x += kChunk) {
-        const int n = std::min(kChunk, x1 - x);
-        Floats8<kW> qs{}, us{}, vs{}, zs{}, rs{}, gs{}, bs{}, as{}, fs{};
+    for (int x = x0; x < x1; x += kN) {
+        const int n = std::min(kN, x1 - x);
+        FloatLanes<kN, kW> qs{}, us{}, vs{}, zs{}, rs{}, gs{}, bs{}, as{}, fs{};
         // The chains, one step a pixel. The last chunk steps past the span's end too: those
         // pixels are worked out, never written.
-        if (kTex || depth) Chains4<kW>(&place, placeStep, &qs, &us, &vs, &zs);
+        if (kTex || depth) Chains4(&place, placeStep, &qs, &us, &vs, &zs);
         if constexpr (kShade) {
-            Chains4<kW>(&colour, colourStep, &rs, &gs, &bs, &as);
-            Chain1<kW>(&fogLane, fogStep, &fs);
+            Chains4(&colour, colourStep, &rs, &gs, &bs, &as);
+            Chain1(&fogLane, fogStep, &fs);
         }
         // The target is read only where a blend or a partly drawn chunk needs it: its rows are
         // seldom in the cache, and a store does not wait for its line as a load does.
@@ -219,42 +243,40 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
         // even past the span's end, those lanes keeping their old values: the span's last chunk
         // then takes no branches of its own length (no other thread draws on this row). Only a
         // chunk at the row's end has its lanes past the span cleared, never read from the row.
-        const bool inRow = x + kChunk <= d.rowWidth;
-        uint16_t old[kChunk], zold[kChunk], zq[kChunk], keep[kChunk];
+        const bool inRow = x + kN <= d.rowWidth;
+        uint16_t old[kN], zold[kN], zq[kN], keep[kN];
         auto load = [n, inRow](uint16_t* lanes, const uint16_t* from) {
-            if (inRow) memcpy(lanes, from, sizeof(uint16_t) * kChunk);
-            else memset(lanes, 0, sizeof(uint16_t) * kChunk), memcpy(lanes, from, size_t(n) * 2);
+            if (inRow) memcpy(lanes, from, sizeof(uint16_t) * kN);
+            else memset(lanes, 0, sizeof(uint16_t) * kN), memcpy(lanes, from, size_t(n) * 2);
         };
         auto readOld = [&] { load(old, row + x); };
-        memcpy(keep, kLaneKeep.data() + kChunk - n, sizeof keep);
+        memcpy(keep, kLaneKeep<kN>.data() + kN - n, sizeof keep);
         if (!depth) memset(zold, 0, sizeof zold), memset(zq, 0, sizeof zq);
         if (depth) {
             load(zold, zrow + x);
-            Put(DepthLanes(zs), zq);
+            DepthLanes(zs, zq);
             if constexpr (kDepth) {
                 if (d.zGreater)
-                    for (int i = 0; i < kChunk; i++) keep[i] = zq[i] > zold[i] ? keep[i] : 0;
+                    for (int i = 0; i < kN; i++) keep[i] = zq[i] > zold[i] ? keep[i] : 0;
                 else
-                    for (int i = 0; i < kChunk; i++) {
+                    for (int i = 0; i < kN; i++) {
                         uint16_t pass = uint16_t((zq[i] < zold[i] ? d.zPass.less : 0) | (zq[i] == zold[i] ? d.zPass.equal : 0) |
                                                  (zq[i] > zold[i] ? d.zPass.greater : 0));
                         keep[i] = keep[i] & pass;
                     }
             }
-            // Whether any pixel passed, as two 64-bit words rather than a fold of the lanes.
-            uint64_t keepLo, keepHi;
-            memcpy(&keepLo, keep, 8), memcpy(&keepHi, keep + 4, 8);
-            if (!(keepLo | keepHi)) continue;
+            // Whether any pixel passed, as 64-bit words rather than a fold of the lanes.
+            if (!AnyLane<kN>(keep)) continue;
         }
-        uint16_t ca[kChunk], cr[kChunk], cg[kChunk], cb[kChunk], fog[kChunk];
+        uint16_t ca[kN], cr[kN], cg[kN], cb[kN], fog[kN];
         if constexpr (kShade) {
-            Put(BytesOf(rs), cr), Put(BytesOf(gs), cg), Put(BytesOf(bs), cb);
-            if (needAlpha) Put(BytesOf(as), ca);
-            else std::fill(ca, ca + kChunk, uint16_t(255));
-            if (fogOn) Put(BytesOf(fs), fog);
+            ToBytes(rs, cr), ToBytes(gs, cg), ToBytes(bs, cb);
+            if (needAlpha) ToBytes(as, ca);
+            else std::fill(ca, ca + kN, uint16_t(255));
+            if (fogOn) ToBytes(fs, fog);
         } else if constexpr (!kTex) {
-            std::fill(ca, ca + kChunk, spanA), std::fill(cr, cr + kChunk, spanR), std::fill(cg, cg + kChunk, spanG);
-            std::fill(cb, cb + kChunk, spanB);
+            std::fill(ca, ca + kN, spanA), std::fill(cr, cr + kN, spanR), std::fill(cg, cg + kN, spanG);
+            std::fill(cb, cb + kN, spanB);
         }
         // A pixel's colour and fog before the texel: its own, or the span's one colour (textured
         // spans of one colour read it from here, and the fog of all of them).
@@ -264,7 +286,7 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
         };
         if constexpr (kTex) {
             // Each texel's place in the texture as one word (never negative).
-            uint32_t texelAt[kChunk];
+            uint32_t texelAt[kN];
             if constexpr (kMask) {
                 using F = typename Lanes<kW>::Floats;
                 using I = typename Lanes<kW>::Ints;
@@ -273,7 +295,7 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
                 memcpy(&fw, d.fwLanes, sizeof fw), memcpy(&fh, d.fhLanes, sizeof fh);
                 memcpy(&mu, d.muLanes, sizeof mu), memcpy(&mv, d.mvLanes, sizeof mv);
 #pragma GCC unroll 2
-                for (int h = 0; h < kChunk / kW; h++) {
+                for (int h = 0; h < kN / kW; h++) {
                     F tu = us.part[h], tv = vs.part[h];
                     if constexpr (kPersp) {
                         const F w = 1.0f / qs.part[h];
@@ -285,8 +307,8 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
                     memcpy(texelAt + h * kW, &place, sizeof place);
                 }
             } else {
-                int32_t nx[kChunk], ny[kChunk];
-                for (int i = 0; i < kChunk; i++) {
+                int32_t nx[kN], ny[kN];
+                for (int i = 0; i < kN; i++) {
                     float tu = us.part[i / kW][i % kW], tv = vs.part[i / kW][i % kW];
                     if constexpr (kPersp) {
                         float w = 1.0f / qs.part[i / kW][i % kW];
@@ -294,43 +316,43 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
                     }
                     nx[i] = FloorToIntLanes(tu * d.fw), ny[i] = FloorToIntLanes(tv * d.fh);
                 }
-                for (int i = 0; i < kChunk; i++)
+                for (int i = 0; i < kN; i++)
                     texelAt[i] = uint32_t(AddressAs(d.addrU, nx[i], d.tw) + AddressAs(d.addrV, ny[i], d.th) * d.tw);
             }
             // Fetched one by one (no gather), each texel split into its halves for 16-bit lanes.
-            uint16_t lo[kChunk], hi[kChunk];
-            Fetch(d.texels, texelAt, lo, hi);
+            uint16_t lo[kN], hi[kN];
+            Fetch<kN>(d.texels, texelAt, lo, hi);
             if (d.key)
-                for (int i = 0; i < kChunk; i++) keep[i] = (lo[i] == kKeyedTexel && hi[i] == 0) ? 0 : keep[i];
-            uint16_t ta[kChunk], tr[kChunk], tg[kChunk], tb[kChunk];
-            for (int i = 0; i < kChunk; i++)
+                for (int i = 0; i < kN; i++) keep[i] = (lo[i] == kKeyedTexel && hi[i] == 0) ? 0 : keep[i];
+            uint16_t ta[kN], tr[kN], tg[kN], tb[kN];
+            for (int i = 0; i < kN; i++)
                 ta[i] = uint16_t(hi[i] >> 8), tr[i] = uint16_t(hi[i] & 255), tg[i] = uint16_t(lo[i] >> 8),
                 tb[i] = uint16_t(lo[i] & 255);
             if (d.map == kMapCopy) {
                 memcpy(ca, ta, sizeof ca), memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
             } else {
                 if (modulate)
-                    for (int i = 0; i < kChunk; i++)
+                    for (int i = 0; i < kN; i++)
                         cr[i] = Div255Lanes(uint16_t(colourOf(cr, spanR, i) * tr[i])),
                         cg[i] = Div255Lanes(uint16_t(colourOf(cg, spanG, i) * tg[i])),
                         cb[i] = Div255Lanes(uint16_t(colourOf(cb, spanB, i) * tb[i]));
                 else
                     memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
-                if (modulateAlpha) for (int i = 0; i < kChunk; i++) ca[i] = Div255Lanes(uint16_t(colourOf(ca, spanA, i) * ta[i]));
+                if (modulateAlpha) for (int i = 0; i < kN; i++) ca[i] = Div255Lanes(uint16_t(colourOf(ca, spanA, i) * ta[i]));
                 else if (d.map == kMapModulateAlpha || d.texAlpha) memcpy(ca, ta, sizeof ca);
-                else if constexpr (!kShade) std::fill(ca, ca + kChunk, spanA);
+                else if constexpr (!kShade) std::fill(ca, ca + kN, spanA);
             }
         }
         if (alphaTest) {
             if (d.opaqueOnly)
-                for (int i = 0; i < kChunk; i++) keep[i] = ca[i] == 255 ? keep[i] : 0;
+                for (int i = 0; i < kN; i++) keep[i] = ca[i] == 255 ? keep[i] : 0;
             else if (d.alphaRun)
-                for (int i = 0; i < kChunk; i++) keep[i] = ca[i] >= d.alphaLo && ca[i] <= d.alphaHi ? keep[i] : 0;
+                for (int i = 0; i < kN; i++) keep[i] = ca[i] >= d.alphaLo && ca[i] <= d.alphaHi ? keep[i] : 0;
             else
                 for (int i = 0; i < n; i++) keep[i] = Compare(d.alphaFunc, uint32_t(ca[i]) * 257, d.alphaRef) ? keep[i] : 0;
         }
         if (fogOn)
-            for (int i = 0; i < kChunk; i++) {
+            for (int i = 0; i < kN; i++) {
                 uint16_t g = colourOf(fog, spanF, i), h = uint16_t(255 - g);
                 cr[i] = Div255Lanes(uint16_t(cr[i] * g + d.fogR * h));
                 cg[i] = Div255Lanes(uint16_t(cg[i] * g + d.fogG * h));
@@ -338,17 +360,17 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
             }
         if constexpr (kBlend) {
             readOld();
-            uint16_t er[kChunk], eg[kChunk], eb[kChunk];
-            for (int i = 0; i < kChunk; i++) d.target.Expand(old[i], &er[i], &eg[i], &eb[i]);
+            uint16_t er[kN], eg[kN], eb[kN];
+            for (int i = 0; i < kN; i++) d.target.Expand(old[i], &er[i], &eg[i], &eb[i]);
             if (d.alphaBlend) {
-                for (int i = 0; i < kChunk; i++) {
+                for (int i = 0; i < kN; i++) {
                     uint16_t a = ca[i], h = uint16_t(255 - ca[i]);
                     cr[i] = Div255Lanes(uint16_t(cr[i] * a + er[i] * h));
                     cg[i] = Div255Lanes(uint16_t(cg[i] * a + eg[i] * h));
                     cb[i] = Div255Lanes(uint16_t(cb[i] * a + eb[i] * h));
                 }
             } else {
-                for (int i = 0; i < kChunk; i++) {
+                for (int i = 0; i < kN; i++) {
                     uint32_t fsrc = BlendFactor(d.srcBlend, ca[i]), fdst = BlendFactor(d.destBlend, ca[i]);
                     cr[i] = uint16_t(std::min<uint32_t>(Div255(cr[i] * fsrc + er[i] * fdst), 255));
                     cg[i] = uint16_t(std::min<uint32_t>(Div255(cg[i] * fsrc + eg[i] * fdst), 255));
@@ -356,14 +378,14 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
                 }
             }
         }
-        uint16_t out[kChunk];
-        for (int i = 0; i < kChunk; i++) out[i] = d.target.Pack(cr[i], cg[i], cb[i]);
-        const int passed = PassedLanes(keep);
+        uint16_t out[kN];
+        for (int i = 0; i < kN; i++) out[i] = d.target.Pack(cr[i], cg[i], cb[i]);
+        const int passed = PassedLanes<kN>(keep);
         if (passed == 0) continue;
         drawn += uint32_t(passed);
-        if (passed < kChunk) {  // the pixels that failed a test (or lie past the span) keep their old values
+        if (passed < kN) {  // the pixels that failed a test (or lie past the span) keep their old values
             if constexpr (!kBlend) readOld();
-            for (int i = 0; i < kChunk; i++) out[i] = keep[i] ? out[i] : old[i], zq[i] = keep[i] ? zq[i] : zold[i];
+            for (int i = 0; i < kN; i++) out[i] = keep[i] ? out[i] : old[i], zq[i] = keep[i] ? zq[i] : zold[i];
         }
         if (inRow) {
             memcpy(row + x, out, sizeof out);

@@ -7,12 +7,7 @@ namespace spans::chunk {
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
-// Wider vectors measured slower on processors that split them in two.
-#if defined(__clang__)
 #define BRISKO_CHUNK_TARGET "avx2"
-#else
-#define BRISKO_CHUNK_TARGET "avx2,prefer-vector-width=128"
-#endif
 template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
 struct WideTriangle {
     [[gnu::noinline, gnu::target(BRISKO_CHUNK_TARGET)]] static uint32_t Rows(const FastSetup& f, const TriangleRows& t) {

@@ -251,36 +251,43 @@ template <> struct Lanes<8> {
     using Ints = Ints8;
 };
 
-// Eight floats or words as a build's vectors, which the compiler keeps in registers.
-template <int kW> struct Floats8 {
-    typename Lanes<kW>::Floats part[8 / kW];
+// kN floats or words as a build's vectors of kW, which the compiler keeps in registers.
+template <int kN, int kW> struct FloatLanes {
+    typename Lanes<kW>::Floats part[kN / kW];
 };
-template <int kW> struct Words8 {
-    typename Lanes<kW>::Ints part[8 / kW];
+template <int kN, int kW> struct WordLanes {
+    typename Lanes<kW>::Ints part[kN / kW];
 };
 
-// The low halves of eight words (each below 2^16 and not negative, as the callers' are).
-template <int kW>
-inline Shorts8 LowHalves(const Words8<kW>& words) {
+// The low halves of kN words (each below 2^16 and not negative, as the callers' are).
+template <int kN, int kW>
+inline void LowHalves(const WordLanes<kN, kW>& words, uint16_t* out) {
     if constexpr (kW == 8) {
+        static_assert(kN % 16 == 0);
         typedef uint16_t Shorts16 __attribute__((vector_size(32)));
-        Shorts16 halves;
-        memcpy(&halves, &words.part[0], sizeof halves);
-        return __builtin_shufflevector(halves, halves, 0, 2, 4, 6, 8, 10, 12, 14);
+        for (int j = 0; j < kN / 8; j += 2) {
+            Shorts16 lo, hi;
+            memcpy(&lo, &words.part[j], sizeof lo), memcpy(&hi, &words.part[j + 1], sizeof hi);
+            const Shorts16 halves = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+            memcpy(out + 8 * j, &halves, sizeof halves);
+        }
     } else {
-        Shorts8 lo, hi;
-        memcpy(&lo, &words.part[0], sizeof lo), memcpy(&hi, &words.part[1], sizeof hi);
-        return __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+        for (int j = 0; j < kN / 4; j += 2) {
+            Shorts8 lo, hi;
+            memcpy(&lo, &words.part[j], sizeof lo), memcpy(&hi, &words.part[j + 1], sizeof hi);
+            const Shorts8 halves = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+            memcpy(out + 4 * j, &halves, sizeof halves);
+        }
     }
 }
 
-// Eight floats times scale, a vector at a time, clamped to 0 .. hi (NaN to 0: the low clamp a
-// mask, the high one a select of two floats), rounded (kRound) or truncated to 16-bit lanes.
-template <bool kRound, int kW>
-inline Shorts8 ClampedHalves(const Floats8<kW>& v, float scale, float hi) {
+// kN floats times scale, a vector at a time, clamped to 0 .. hi (NaN to 0: the low clamp a mask,
+// the high one a select of two floats), rounded (kRound) or truncated to 16-bit lanes.
+template <bool kRound, int kN, int kW>
+inline void ClampedHalves(const FloatLanes<kN, kW>& v, float scale, float hi, uint16_t* out) {
     using I = typename Lanes<kW>::Ints;
-    Words8<kW> words;
-    for (int h = 0; h < 8 / kW; h++) {
+    WordLanes<kN, kW> words;
+    for (int h = 0; h < kN / kW; h++) {
         auto c = v.part[h] * scale;
         I bits;
         memcpy(&bits, &c, sizeof bits);
@@ -290,22 +297,21 @@ inline Shorts8 ClampedHalves(const Floats8<kW>& v, float scale, float hi) {
         if constexpr (kRound) c += 0.5f;
         words.part[h] = __builtin_convertvector(c, I);
     }
-    return LowHalves(words);
+    LowHalves(words, out);
 }
 
-// ToByte of eight values (the same integers).
-template <int kW>
-inline Shorts8 BytesOf(const Floats8<kW>& v) { return ClampedHalves<true>(v, 1.0f, 255.0f); }
+// ToByte of kN values (the same integers).
+template <int kN, int kW>
+inline void ToBytes(const FloatLanes<kN, kW>& v, uint16_t* out) { ClampedHalves<true>(v, 1.0f, 255.0f, out); }
 inline void ToBytes(const float* v, uint16_t* out) {
-    Floats8<4> lanes;
+    FloatLanes<8, 4> lanes;
     memcpy(&lanes, v, sizeof lanes);
-    const Shorts8 bytes = BytesOf(lanes);
-    memcpy(out, &bytes, sizeof bytes);
+    ToBytes(lanes, out);
 }
 
-// Eight depths quantised as the plain spans quantise them (ClampToLane(z x 65535, 65535)).
-template <int kW>
-inline Shorts8 DepthLanes(const Floats8<kW>& z) { return ClampedHalves<false>(z, 65535.0f, 65535.0f); }
+// kN depths quantised as the plain spans quantise them (ClampToLane(z x 65535, 65535)).
+template <int kN, int kW>
+inline void DepthLanes(const FloatLanes<kN, kW>& z, uint16_t* out) { ClampedHalves<false>(z, 65535.0f, 65535.0f, out); }
 
 // Div255 in 16 bits: exact for every x up to 255 x 255.
 inline uint16_t Div255Lanes(uint16_t x) {
