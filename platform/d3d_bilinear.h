@@ -1,11 +1,13 @@
-// The bilinear spans' batches, shared by the span (d3d_bilinear.cpp) and the AVX2 build of the
-// same filter (d3d_bilinear_wide.cpp), which compile side by side. Inside platform/ only.
+// The bilinear spans and their batches, shared by the plain build (d3d_bilinear.cpp) and the AVX2
+// build of the same spans (d3d_bilinear_wide.cpp), which compile side by side. Inside platform/
+// only.
 #pragma once
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
+#include "platform/d3d_rows.h"
 #include "platform/d3d_spans.h"
 
 namespace spans::bilinear {
@@ -234,19 +236,93 @@ template <bool kPersp, uint8_t kBlend, bool kShade, bool kMask>
     return written;
 }
 
-// The filter of one set of compile-time states, as each build has it.
-using BatchFilterFn = uint32_t (*)(const FastSetup& f, const Batch& b, int n, uint16_t* row, uint16_t* zrow,
-                                   const uint32_t* spanColour);
-inline size_t FilterIndex(bool persp, uint8_t blend, bool shade, bool mask) {
-    return (persp ? 12 : 0) + size_t(blend) * 4 + (shade ? 2 : 0) + (mask ? 1 : 0);
+// One bilinear span with the states that cost most fixed at compile time; the rest (the target's
+// format, the colour key, fog, the alpha test, the rarer depth functions and blend factors) are
+// read once into locals, so their branches go the same way for the whole span.
+// The attribute chains and the depth test go one pixel at a time as the reference's do; the
+// pixels that pass are kept in the batch, and a full batch (or the span's last pixels) is filtered
+// by Filter::Run, as each build has it.
+template <class Filter, bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
+[[gnu::always_inline]] inline uint32_t BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
+                                                      const float* dx, const uint32_t* spanColour) {
+    const DrawSetup& s = *f.s;
+    uint16_t* row = Row16(s.target, y);
+    uint16_t* zrow = Row16(s.zbuf, y);
+    const bool zWrite = f.zWrite;
+    const uint32_t zFunc = s.zFunc;
+    const float dq = dx[kRhw], du = dx[kU], dv = dx[kV], dz = dx[kZ];
+    const float dr = dx[kR], dg = dx[kG], db = dx[kB], da = dx[kA], df = dx[kFog];
+    float q = at[kRhw], u = at[kU], v = at[kV], z = at[kZ];
+    float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
+    const bool depth = kDepth != kDepthNone || zWrite;
+    // Only the lanes the filter reads are given starting values (a cleared batch costs more than
+    // a short span's pixels).
+    Batch b;
+    std::fill(b.q, b.q + kBatch, 1.0f), std::fill(b.u, b.u + kBatch, 0.0f), std::fill(b.v, b.v + kBatch, 0.0f);
+    std::fill(b.x, b.x + kBatch, x0), std::fill(b.z, b.z + kBatch, uint16_t(0));
+    if constexpr (kShade)
+        for (float* a : {b.r, b.g, b.b, b.a, b.f}) std::fill(a, a + kBatch, 0.0f);
+    uint32_t drawn = 0;
+    // The triangle's next span is most likely on the next row, over about these columns: its depth
+    // and target lines are asked for now, so they have come from memory when it starts.
+    for (int ahead = y + 1; ahead <= y + 2 && ahead < s.clipY1; ahead++) {
+        if (depth) __builtin_prefetch(Row16(s.zbuf, ahead) + x0), __builtin_prefetch(Row16(s.zbuf, ahead) + x1 - 1);
+        __builtin_prefetch(Row16(s.target, ahead) + x0, 1), __builtin_prefetch(Row16(s.target, ahead) + x1 - 1, 1);
+    }
+    int n = 0;
+    int x = x0;
+    for (;;) {
+        for (; x < x1 && n < kBatch; x++) {
+            uint32_t zq = 0;
+            bool pass = true;
+            if (depth) {
+                float zf = z * 65535.0f;
+                zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
+                if (kDepth == kDepthGreater) pass = zq > zrow[x];
+                if (kDepth == kDepthOther) pass = Compare(zFunc, zq, zrow[x]);
+            }
+            // Stored for every pixel, kept (counted) for those that pass.
+            b.x[n] = x, b.z[n] = uint16_t(zq), b.u[n] = u, b.v[n] = v;
+            if constexpr (kPersp) b.q[n] = q;
+            if constexpr (kShade) b.r[n] = fr, b.g[n] = fg, b.b[n] = fb, b.a[n] = fa, b.f[n] = ff;
+            n += pass;
+            // Only the attributes this span reads are stepped (adding 0 is no step: it turns -0 to +0).
+            if constexpr (kPersp) q += dq;
+            u += du, v += dv;
+            if (depth) z += dz;
+            if constexpr (kShade) fr += dr, fg += dg, fb += db, fa += da, ff += df;
+        }
+        if (n == 0) break;
+        drawn += Filter::template Run<kPersp, kBlend, kShade, kMask>(f, b, n, row, zrow, spanColour);
+        n = 0;
+        if (x >= x1) break;
+    }
+    return drawn;
 }
-template <template <bool, uint8_t, bool, bool> class Of, size_t... I>
-constexpr std::array<BatchFilterFn, sizeof...(I)> MakeFilterTable(std::index_sequence<I...>) {
-    return {&Of<(I / 12) != 0, uint8_t(I / 4 % 3), (I / 2 % 2) != 0, (I % 2) != 0>::Fn...};
-}
-constexpr size_t kFilterCount = 24;
 
-// The AVX2 build's filter, or null where the machine (or the compiler's target) has none.
-BatchFilterFn FindWideFilter(bool persp, uint8_t blend, bool shade, bool mask);
+// A triangle's bilinear spans (TriangleRows), each row's drawn as it comes.
+template <class Filter, bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
+[[gnu::always_inline]] inline uint32_t BilinearTriangleOn(const FastSetup& f, const TriangleRows& t) {
+    return DrawEachSpan<kShade>(f, t, [&](int y, int x0, int x1, const float* at, const uint32_t* colour)
+                                          __attribute__((always_inline)) {
+        return BilinearSpanOn<Filter, kPersp, kDepth, kBlend, kShade, kMask>(f, y, x0, x1, at, t.dx, colour);
+    });
+}
+
+// One build's triangles, from Of<...>::Rows, indexed by perspective x 36 + depth x 12 + blend x 4 +
+// shade x 2 + mask: the states a span fixes at compile time.
+template <template <bool, uint8_t, uint8_t, bool, bool> class Of, size_t... I>
+constexpr std::array<FastTriangleFn, sizeof...(I)> BilinearTriangles(std::index_sequence<I...>) {
+    return {&Of<(I / 36) != 0, uint8_t(I / 12 % 3), uint8_t(I / 4 % 3), (I / 2 % 2) != 0, (I % 2) != 0>::Rows...};
+}
+template <template <bool, uint8_t, uint8_t, bool, bool> class Of>
+constexpr auto kBilinearTriangles = BilinearTriangles<Of>(std::make_index_sequence<72>{});
+
+inline size_t BilinearIndex(bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask) {
+    return (persp ? 36 : 0) + size_t(depth) * 12 + size_t(blend) * 4 + (shade ? 2 : 0) + (mask ? 1 : 0);
+}
+
+// The AVX2 build's triangle function, or null where the machine (or the compiler's target) has none.
+FastTriangleFn FindWideBilinearTriangle(bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask);
 
 }  // namespace spans::bilinear

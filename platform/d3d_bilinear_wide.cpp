@@ -1,26 +1,33 @@
-// The bilinear batches' filter built for AVX2 (twice the lanes a vector), used on machines that
-// have it; no fused operations come with it, so its pixels are the plain build's.
+// The bilinear spans built for AVX2 (twice the lanes a vector), their filter inlined in each span,
+// used on machines that have it; no fused operations come with it, so its pixels are the plain
+// build's.
 #include "platform/d3d_bilinear.h"
 
 namespace spans::bilinear {
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
-template <bool kPersp, uint8_t kBlend, bool kShade, bool kMask>
 struct WideFilter {
-    [[gnu::noinline, gnu::target("avx2")]] static uint32_t Fn(const FastSetup& f, const Batch& b, int n, uint16_t* row,
-                                                             uint16_t* zrow, const uint32_t* spanColour) {
+    template <bool kPersp, uint8_t kBlend, bool kShade, bool kMask>
+    [[gnu::noinline, gnu::target("avx2")]] static uint32_t Run(const FastSetup& f, const Batch& b, int n, uint16_t* row,
+                                               uint16_t* zrow, const uint32_t* spanColour) {
         return FilterBatch<kPersp, kBlend, kShade, kMask>(f, b, n, row, zrow, spanColour);
     }
 };
-constexpr auto kWideFilters = MakeFilterTable<WideFilter>(std::make_index_sequence<kFilterCount>{});
+
+template <bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
+struct WideTriangle {
+    [[gnu::noinline, gnu::target("avx2")]] static uint32_t Rows(const FastSetup& f, const TriangleRows& t) {
+        return BilinearTriangleOn<WideFilter, kPersp, kDepth, kBlend, kShade, kMask>(f, t);
+    }
+};
 #endif
 
 }  // namespace
 
-BatchFilterFn FindWideFilter(bool persp, uint8_t blend, bool shade, bool mask) {
+FastTriangleFn FindWideBilinearTriangle(bool persp, uint8_t depth, uint8_t blend, bool shade, bool mask) {
 #if defined(__x86_64__) || defined(__i386__)
-    return MachineHasAvx2() ? kWideFilters[FilterIndex(persp, blend, shade, mask)] : nullptr;
+    return MachineHasAvx2() ? kBilinearTriangles<WideTriangle>[BilinearIndex(persp, depth, blend, shade, mask)] : nullptr;
 #else
     return nullptr;
 #endif
