@@ -1,16 +1,14 @@
-// The chunked spans built for AVX2 in vectors of 128 bits (the lanes of the plain build, with its
-// three-operand forms and wider instruction set), used on machines that have it; no fused
-// operations come with it, so its pixels are the plain build's.
+// The chunked spans built for AVX2, in vectors of eight floats and chunks of sixteen pixels, used
+// on machines that have it; no fused operations come with it, so its pixels are the plain build's.
 #include "platform/d3d_chunk.h"
 
 namespace spans::chunk {
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
-#define BRISKO_CHUNK_TARGET "avx2"
 template <bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
 struct WideTriangle {
-    [[gnu::noinline, gnu::target(BRISKO_CHUNK_TARGET)]] static uint32_t Rows(const FastSetup& f, const TriangleRows& t) {
+    [[gnu::noinline, gnu::target("avx2")]] static uint32_t Rows(const FastSetup& f, const TriangleRows& t) {
         return ChunkTriangleOn<8, kTex, kPersp, kDepth, kBlend, kShade, kMask>(f, t);
     }
 };
