@@ -8,8 +8,8 @@ namespace {
 
 using namespace bilinear;
 
-// The plain build calls its filter: inlined in every span it would make the plain triangles'
-// code many times larger for no gain.
+// Each build calls its filter (this one and the AVX2 build's): inlined in the span, it made the
+// span's stepping keep its attributes on the stack every pixel.
 struct PlainFilter {
     template <bool kPersp, uint8_t kBlend, bool kShade, bool kMask>
     [[gnu::noinline]] static uint32_t Run(const FastSetup& f, const Batch& b, int n, uint16_t* row, uint16_t* zrow,

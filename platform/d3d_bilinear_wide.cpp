@@ -1,6 +1,5 @@
-// The bilinear spans built for AVX2 (twice the lanes a vector), their filter inlined in each span,
-// used on machines that have it; no fused operations come with it, so its pixels are the plain
-// build's.
+// The bilinear spans and their filter built for AVX2 (twice the lanes a vector), used on machines
+// that have it; no fused operations come with it, so its pixels are the plain build's.
 #include "platform/d3d_bilinear.h"
 
 namespace spans::bilinear {

@@ -109,8 +109,7 @@ template <int kN>
     }
 }
 
-// Whether any of a chunk's lanes (each 0 or 0xFFFF) is set, and how many are: one bit of each
-// lane summed by a product into the top 16 bits, rather than a fold of the lanes.
+// Whether any of a chunk's lanes (each 0 or 0xFFFF) is set, as 64-bit words.
 template <int kN>
 inline bool AnyLane(const uint16_t* keep) {
     uint64_t any = 0;
@@ -121,6 +120,8 @@ inline bool AnyLane(const uint16_t* keep) {
     }
     return any != 0;
 }
+// How many of a chunk's lanes are set: one bit of each lane summed by a product into the top 16
+// bits, rather than a fold of the lanes.
 template <int kN>
 inline int PassedLanes(const uint16_t* keep) {
     static_assert(kN <= 16);
@@ -174,7 +175,7 @@ struct ChunkDraw {
     int32_t tw, th;
     int rowShift;
     float fw, fh;
-    // The same in lanes, for the wrapped address.
+    // The same in lanes, for the wrapped address (as wide as the widest build's vectors).
     float fwLanes[8], fhLanes[8];
     int32_t muLanes[8], mvLanes[8];
     explicit ChunkDraw(const FastSetup& f)
@@ -239,7 +240,7 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
         }
         // The target is read only where a blend or a partly drawn chunk needs it: its rows are
         // seldom in the cache, and a store does not wait for its line as a load does.
-        // Where all eight lanes lie inside the row (nearly always), all eight are read and written
+        // Where all of a chunk's lanes lie inside the row (nearly always), all are read and written
         // even past the span's end, those lanes keeping their old values: the span's last chunk
         // then takes no branches of its own length (no other thread draws on this row). Only a
         // chunk at the row's end has its lanes past the span cleared, never read from the row.
@@ -292,6 +293,7 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
                 using I = typename Lanes<kW>::Ints;
                 F fw, fh;
                 I mu, mv;
+                static_assert(sizeof fw <= sizeof d.fwLanes && sizeof mu <= sizeof d.muLanes);
                 memcpy(&fw, d.fwLanes, sizeof fw), memcpy(&fh, d.fhLanes, sizeof fh);
                 memcpy(&mu, d.muLanes, sizeof mu), memcpy(&mv, d.mvLanes, sizeof mv);
 #pragma GCC unroll 2
