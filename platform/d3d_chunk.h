@@ -228,16 +228,26 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
         alphaTest = false;
     }
     uint32_t drawn = 0;
+    // The chains, one step a pixel, stepped a chunk ahead of the chunk being drawn: each addition
+    // waits for the last, so the next chunk's chains run while this chunk's texels and colours are
+    // worked out. The last chunk steps past the span's end too: those pixels are worked out, never
+    // written.
+    struct Chains {
+        FloatLanes<kN, kW> qs{}, us{}, vs{}, zs{}, rs{}, gs{}, bs{}, as{}, fs{};
+    };
+    auto stepChains = [&](Chains* c) __attribute__((always_inline)) {
+        if (kTex || depth) Chains4(&place, placeStep, &c->qs, &c->us, &c->vs, &c->zs);
+        if constexpr (kShade) {
+            Chains4(&colour, colourStep, &c->rs, &c->gs, &c->bs, &c->as);
+            Chain1(&fogLane, fogStep, &c->fs);
+        }
+    };
+    Chains ahead;
+    stepChains(&ahead);
     for (int x = x0; x < x1; x += kN) {
         const int n = std::min(kN, x1 - x);
-        FloatLanes<kN, kW> qs{}, us{}, vs{}, zs{}, rs{}, gs{}, bs{}, as{}, fs{};
-        // The chains, one step a pixel. The last chunk steps past the span's end too: those
-        // pixels are worked out, never written.
-        if (kTex || depth) Chains4(&place, placeStep, &qs, &us, &vs, &zs);
-        if constexpr (kShade) {
-            Chains4(&colour, colourStep, &rs, &gs, &bs, &as);
-            Chain1(&fogLane, fogStep, &fs);
-        }
+        const auto [qs, us, vs, zs, rs, gs, bs, as, fs] = ahead;
+        if (x + kN < x1) stepChains(&ahead);
         // The target is read only where a blend or a partly drawn chunk needs it: its rows are
         // seldom in the cache, and a store does not wait for its line as a load does.
         // Where all of a chunk's lanes lie inside the row (nearly always), all are read and written
