@@ -232,17 +232,17 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
     // waits for the last, so the next chunk's chains run while this chunk's texels and colours are
     // worked out. The last chunk steps past the span's end too: those pixels are worked out, never
     // written.
-    struct Chains {
+    struct Stepped {  // a chunk's attributes, a row each
         FloatLanes<kN, kW> qs{}, us{}, vs{}, zs{}, rs{}, gs{}, bs{}, as{}, fs{};
     };
-    auto stepChains = [&](Chains* c) __attribute__((always_inline)) {
+    auto stepChains = [&](Stepped* c) __attribute__((always_inline)) {
         if (kTex || depth) Chains4(&place, placeStep, &c->qs, &c->us, &c->vs, &c->zs);
         if constexpr (kShade) {
             Chains4(&colour, colourStep, &c->rs, &c->gs, &c->bs, &c->as);
             Chain1(&fogLane, fogStep, &c->fs);
         }
     };
-    Chains ahead;
+    Stepped ahead;
     stepChains(&ahead);
     for (int x = x0; x < x1; x += kN) {
         const int n = std::min(kN, x1 - x);
