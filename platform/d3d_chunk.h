@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "platform/d3d_rows.h"
@@ -36,26 +37,41 @@ inline void FloorMask(const F& v, const I& mask, I* out) {
     *out = (i + (__builtin_convertvector(i, F) > c)) & mask;  // a true compare is -1
 }
 
-// Four attributes over a chunk at once: lane k of each pixel's vector is the last pixel's plus
-// attribute k's step, so every attribute keeps its own chain of additions as the reference adds
-// them while one vector addition steps them all; the pixels' vectors are then turned by shuffles
-// into one row an attribute (a, b, c, d: lanes 0 to 3), eight pixels at a time. In vectors of
-// eight, pixels i and i + 4 share one, so each shuffle turns both halves at once.
+// Four attributes' chains over a chunk at once: every attribute keeps its own chain of additions
+// as the reference adds them while one vector addition steps them all; the pixels' vectors are
+// then turned by shuffles into one row an attribute (a, b, c, d: lanes 0 to 3), eight pixels at a
+// time. In the plain build a chain is lane k of a vector of four (pixel i's is the last pixel's
+// plus attribute k's step). In vectors of eight the two halves are pixels i and i + 4, each
+// stepped from its own last value, so one addition gives the pair each shuffle turns at once
+// (the pairs i + 4 .. i + 7 of each eight are stepped through, not used).
+template <int kW> using ChainLanes = std::conditional_t<kW == 8, Lanes8, Lanes4>;
+
+// A chain's start for a build: the first pixel's values (and in vectors of eight the fifth's,
+// four additions on) and its step.
+template <int kW>
+inline void StartChain(const float* at, const float* dx, ChainLanes<kW>* value, ChainLanes<kW>* step) {
+    Lanes4 p, s;
+    memcpy(&p, at, sizeof p), memcpy(&s, dx, sizeof s);
+    if constexpr (kW == 8) {
+        const Lanes4 p4 = p + s + s + s + s;
+        *value = __builtin_shufflevector(p, p4, 0, 1, 2, 3, 4, 5, 6, 7);
+        *step = __builtin_shufflevector(s, s, 0, 1, 2, 3, 4, 5, 6, 7);
+    } else {
+        *value = p, *step = s;
+    }
+}
+
 template <int kN, int kW>
-inline void Chains4(Lanes4* value, Lanes4 step, FloatLanes<kN, kW>* a, FloatLanes<kN, kW>* b, FloatLanes<kN, kW>* c,
-                    FloatLanes<kN, kW>* d) {
+inline void Chains4(ChainLanes<kW>* value, ChainLanes<kW> step, FloatLanes<kN, kW>* a, FloatLanes<kN, kW>* b,
+                    FloatLanes<kN, kW>* c, FloatLanes<kN, kW>* d) {
 #pragma GCC unroll 2
     for (int block = 0; block < kN / 8; block++) {
         if constexpr (kW == 8) {
-            Lanes4 p[8];
-            p[0] = *value;
-#pragma GCC unroll 8
-            for (int i = 1; i < 8; i++) p[i] = p[i - 1] + step;
-            *value = p[7] + step;
-            const Lanes8 q0 = __builtin_shufflevector(p[0], p[4], 0, 1, 2, 3, 4, 5, 6, 7);
-            const Lanes8 q1 = __builtin_shufflevector(p[1], p[5], 0, 1, 2, 3, 4, 5, 6, 7);
-            const Lanes8 q2 = __builtin_shufflevector(p[2], p[6], 0, 1, 2, 3, 4, 5, 6, 7);
-            const Lanes8 q3 = __builtin_shufflevector(p[3], p[7], 0, 1, 2, 3, 4, 5, 6, 7);
+            const Lanes8 q0 = *value, q1 = q0 + step, q2 = q1 + step, q3 = q2 + step;
+            Lanes8 next = q3 + step;  // pixels 4 and 8 of the block
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; k++) next += step;
+            *value = next;
             const Lanes8 t0 = __builtin_shufflevector(q0, q1, 0, 8, 1, 9, 4, 12, 5, 13);
             const Lanes8 t1 = __builtin_shufflevector(q2, q3, 0, 8, 1, 9, 4, 12, 5, 13);
             const Lanes8 t2 = __builtin_shufflevector(q0, q1, 2, 10, 3, 11, 6, 14, 7, 15);
@@ -93,11 +109,16 @@ inline void Chain1(Lanes4* value, Lanes4 step, FloatLanes<kN, kW>* a) {
     memcpy(a, row, sizeof row);
 }
 
-// A chunk's texels (at: each one's place in the texture, x + y x width), fetched one by one (there
-// is no gather) into values the compiler packs in registers, so the 16-bit passes after it load
-// whole vectors that were stored whole.
-template <int kN>
-[[gnu::always_inline]] inline void Fetch(const uint32_t* texels, const uint32_t* at, uint16_t* lo, uint16_t* hi) {
+// A chunk's texels (at: each one's place in the texture, x + y x width, as two of the build's
+// vectors of words), fetched one by one (there is no gather) and split into their halves for the
+// 16-bit passes. The halves go through arrays, from which the compiler packs whole vectors (from
+// shuffles of the fetched words it would insert each half by itself).
+template <int kN, int kW>
+[[gnu::always_inline]] inline void Fetch(const uint32_t* texels, const typename Lanes<kW>::Ints* places,
+                                         Shorts<kN>* loLanes, Shorts<kN>* hiLanes) {
+    uint32_t at[kN];
+    memcpy(at, places, sizeof at);
+    uint16_t lo[kN], hi[kN];
 #pragma GCC unroll 2
     for (int b = 0; b < kN; b += 8) {
         uint32_t t0 = texels[at[b]], t1 = texels[at[b + 1]], t2 = texels[at[b + 2]], t3 = texels[at[b + 3]];
@@ -107,32 +128,40 @@ template <int kN>
         hi[b] = uint16_t(t0 >> 16), hi[b + 1] = uint16_t(t1 >> 16), hi[b + 2] = uint16_t(t2 >> 16), hi[b + 3] = uint16_t(t3 >> 16);
         hi[b + 4] = uint16_t(t4 >> 16), hi[b + 5] = uint16_t(t5 >> 16), hi[b + 6] = uint16_t(t6 >> 16), hi[b + 7] = uint16_t(t7 >> 16);
     }
+    memcpy(loLanes, lo, sizeof lo), memcpy(hiLanes, hi, sizeof hi);
 }
 
-// Whether any of a chunk's lanes (each 0 or 0xFFFF) is set, as 64-bit words.
-template <int kN>
-inline bool AnyLane(const uint16_t* keep) {
-    uint64_t any = 0;
-    for (int i = 0; i < kN; i += 4) {
-        uint64_t w;
-        memcpy(&w, keep + i, 8);
-        any |= w;
+// A chunk's lanes folded into two 64-bit words by op (for sixteen lanes, the vector's halves
+// first), kept in vector registers.
+typedef uint64_t Words2 __attribute__((vector_size(16)));
+typedef uint64_t Words4 __attribute__((vector_size(32)));
+template <int kN, class Op>
+inline Words2 FoldToTwoWords(const Shorts<kN>& lanes, Op op) {
+    if constexpr (kN == 16) {
+        Words4 q;
+        memcpy(&q, &lanes, sizeof q);
+        return op(__builtin_shufflevector(q, q, 0, 1), __builtin_shufflevector(q, q, 2, 3));
+    } else {
+        Words2 q;
+        memcpy(&q, &lanes, sizeof q);
+        return q;
     }
-    return any != 0;
+}
+// Whether any of a chunk's lanes (each 0 or 0xFFFF) is set, as 64-bit words rather than a fold
+// of the lanes.
+template <int kN>
+inline bool AnyLane(const Shorts<kN>& keep) {
+    const Words2 w = FoldToTwoWords<kN>(keep, [](Words2 a, Words2 b) { return a | b; });
+    return (w[0] | w[1]) != 0;
 }
 // How many of a chunk's lanes are set: one bit of each lane summed by a product into the top 16
 // bits, rather than a fold of the lanes.
 template <int kN>
-inline int PassedLanes(const uint16_t* keep) {
+inline int PassedLanes(const Shorts<kN>& keep) {
     static_assert(kN <= 16);
     constexpr uint64_t kLow = 0x0001000100010001u;
-    uint64_t sum = 0;
-    for (int i = 0; i < kN; i += 4) {
-        uint64_t w;
-        memcpy(&w, keep + i, 8);
-        sum += w & kLow;
-    }
-    return int((sum * kLow) >> 48);
+    const Words2 w = FoldToTwoWords<kN>(Shorts<kN>(keep & 1), [](Words2 a, Words2 b) { return a + b; });
+    return int(((w[0] + w[1]) * kLow) >> 48);
 }
 
 // keep masks for a chunk of n pixels start at kLaneKeep<kN> + kN - n.
@@ -206,9 +235,10 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
     // The stepped attributes in three vectors: rhw, u, v, z; the colours; fog and padding (the
     // rows are padded to kAttrLanes). Lanes a span does not read are stepped too but never read.
     static_assert(kRhw == 0 && kU == 1 && kV == 2 && kZ == 3 && kR == 4 && kFog == 8 && kAttrLanes == 12);
-    Lanes4 place, colour, fogLane, placeStep, colourStep, fogStep;
-    memcpy(&place, at, sizeof place), memcpy(&placeStep, dx, sizeof placeStep);
-    memcpy(&colour, at + kR, sizeof colour), memcpy(&colourStep, dx + kR, sizeof colourStep);
+    ChainLanes<kW> place, colour, placeStep, colourStep;
+    StartChain<kW>(at, dx, &place, &placeStep);
+    if constexpr (kShade) StartChain<kW>(at + kR, dx + kR, &colour, &colourStep);
+    Lanes4 fogLane, fogStep;
     memcpy(&fogLane, at + kFog, sizeof fogLane), memcpy(&fogStep, dx + kFog, sizeof fogStep);
     const bool depth = kDepth || d.zWrite;
     const bool needAlpha = kTex || kBlend || d.alphaTest;
@@ -242,6 +272,16 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
             Chain1(&fogLane, fogStep, &c->fs);
         }
     };
+    // Each pass works on whole vectors of the chunk's 16-bit lanes, which stay in registers.
+    using U = Shorts<kN>;
+    auto splat = [](uint16_t v) __attribute__((always_inline)) {  // through an array: a broadcast, not inserts
+        uint16_t lanes[kN];
+        std::fill(lanes, lanes + kN, v);
+        U all;
+        memcpy(&all, lanes, sizeof all);
+        return all;
+    };
+    auto merge = [](const U& keep, const U& on, const U& off) __attribute__((always_inline)) { return U((on & keep) | (off & ~keep)); };
     Stepped ahead;
     stepChains(&ahead);
     for (int x = x0; x < x1; x += kN) {
@@ -255,59 +295,63 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
         // then takes no branches of its own length (no other thread draws on this row). Only a
         // chunk at the row's end has its lanes past the span cleared, never read from the row.
         const bool inRow = x + kN <= d.rowWidth;
-        uint16_t old[kN], zold[kN], zq[kN], keep[kN];
-        auto load = [n, inRow](uint16_t* lanes, const uint16_t* from) {
-            if (inRow) memcpy(lanes, from, sizeof(uint16_t) * kN);
-            else memset(lanes, 0, sizeof(uint16_t) * kN), memcpy(lanes, from, size_t(n) * 2);
+        auto load = [n, inRow](const uint16_t* from) __attribute__((always_inline)) {
+            U lanes;
+            if (inRow) {
+                memcpy(&lanes, from, sizeof lanes);
+            } else {
+                uint16_t part[kN] = {};
+                memcpy(part, from, size_t(n) * 2);
+                memcpy(&lanes, part, sizeof lanes);
+            }
+            return lanes;
         };
-        auto readOld = [&] { load(old, row + x); };
-        memcpy(keep, kLaneKeep<kN>.data() + kN - n, sizeof keep);
-        if (!depth) memset(zold, 0, sizeof zold), memset(zq, 0, sizeof zq);
+        auto store = [n, inRow](uint16_t* to, const U& lanes) __attribute__((always_inline)) {
+            if (inRow) {
+                memcpy(to, &lanes, sizeof lanes);
+            } else {
+                uint16_t part[kN];
+                memcpy(part, &lanes, sizeof lanes);
+                memcpy(to, part, size_t(n) * 2);
+            }
+        };
+        U keep, zold{}, zq{};
+        memcpy(&keep, kLaneKeep<kN>.data() + kN - n, sizeof keep);
         if (depth) {
-            load(zold, zrow + x);
-            DepthLanes(zs, zq);
+            zold = load(zrow + x);
+            zq = DepthLanes(zs);
             if constexpr (kDepth) {
                 if (d.zGreater)
-                    for (int i = 0; i < kN; i++) keep[i] = zq[i] > zold[i] ? keep[i] : 0;
+                    keep &= U(zq > zold);
                 else
-                    for (int i = 0; i < kN; i++) {
-                        uint16_t pass = uint16_t((zq[i] < zold[i] ? d.zPass.less : 0) | (zq[i] == zold[i] ? d.zPass.equal : 0) |
-                                                 (zq[i] > zold[i] ? d.zPass.greater : 0));
-                        keep[i] = keep[i] & pass;
-                    }
+                    keep &= U(U(U(zq < zold) & d.zPass.less) | U(U(zq == zold) & d.zPass.equal) |
+                              U(U(zq > zold) & d.zPass.greater));
             }
             // Whether any pixel passed, as 64-bit words rather than a fold of the lanes.
             if (!AnyLane<kN>(keep)) continue;
         }
-        uint16_t ca[kN], cr[kN], cg[kN], cb[kN], fog[kN];
+        // A pixel's colour and fog before the texel: its own, or the span's one colour.
+        U ca, cr, cg, cb, fog;
         if constexpr (kShade) {
-            ToBytes(rs, cr), ToBytes(gs, cg), ToBytes(bs, cb);
-            if (needAlpha) ToBytes(as, ca);
-            else std::fill(ca, ca + kN, uint16_t(255));
-            if (fogOn) ToBytes(fs, fog);
-        } else if constexpr (!kTex) {
-            std::fill(ca, ca + kN, spanA), std::fill(cr, cr + kN, spanR), std::fill(cg, cg + kN, spanG);
-            std::fill(cb, cb + kN, spanB);
+            cr = ToBytes(rs), cg = ToBytes(gs), cb = ToBytes(bs);
+            ca = needAlpha ? ToBytes(as) : splat(255);
+            fog = fogOn ? ToBytes(fs) : U{};
+        } else {
+            ca = splat(spanA), cr = splat(spanR), cg = splat(spanG), cb = splat(spanB), fog = splat(spanF);
         }
-        // A pixel's colour and fog before the texel: its own, or the span's one colour (textured
-        // spans of one colour read it from here, and the fog of all of them).
-        auto colourOf = [&](const uint16_t* c, uint16_t span, int i) {
-            if constexpr (kShade) return c[i];
-            else return span;
-        };
         if constexpr (kTex) {
             // Each texel's place in the texture as one word (never negative).
-            uint32_t texelAt[kN];
+            using I = typename Lanes<kW>::Ints;
+            I texelAt[2];
             if constexpr (kMask) {
                 using F = typename Lanes<kW>::Floats;
-                using I = typename Lanes<kW>::Ints;
                 F fw, fh;
                 I mu, mv;
                 static_assert(sizeof fw <= sizeof d.fwLanes && sizeof mu <= sizeof d.muLanes);
                 memcpy(&fw, d.fwLanes, sizeof fw), memcpy(&fh, d.fhLanes, sizeof fh);
                 memcpy(&mu, d.muLanes, sizeof mu), memcpy(&mv, d.mvLanes, sizeof mv);
 #pragma GCC unroll 2
-                for (int h = 0; h < kN / kW; h++) {
+                for (int h = 0; h < 2; h++) {
                     F tu = us.part[h], tv = vs.part[h];
                     if constexpr (kPersp) {
                         const F w = 1.0f / qs.part[h];
@@ -315,11 +359,10 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
                     }
                     I column, line;
                     FloorMask(tu * fw, mu, &column), FloorMask(tv * fh, mv, &line);
-                    const I place = column + (line << d.rowShift);
-                    memcpy(texelAt + h * kW, &place, sizeof place);
+                    texelAt[h] = column + (line << d.rowShift);
                 }
             } else {
-                int32_t nx[kN], ny[kN];
+                int32_t nx[kN], ny[kN], at[kN];
                 for (int i = 0; i < kN; i++) {
                     float tu = us.part[i / kW][i % kW], tv = vs.part[i / kW][i % kW];
                     if constexpr (kPersp) {
@@ -328,84 +371,74 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
                     }
                     nx[i] = FloorToIntLanes(tu * d.fw), ny[i] = FloorToIntLanes(tv * d.fh);
                 }
-                for (int i = 0; i < kN; i++)
-                    texelAt[i] = uint32_t(AddressAs(d.addrU, nx[i], d.tw) + AddressAs(d.addrV, ny[i], d.th) * d.tw);
+                for (int i = 0; i < kN; i++) at[i] = AddressAs(d.addrU, nx[i], d.tw) + AddressAs(d.addrV, ny[i], d.th) * d.tw;
+                memcpy(texelAt, at, sizeof at);
             }
             // Fetched one by one (no gather), each texel split into its halves for 16-bit lanes.
-            uint16_t lo[kN], hi[kN];
-            Fetch<kN>(d.texels, texelAt, lo, hi);
-            if (d.key)
-                for (int i = 0; i < kN; i++) keep[i] = (lo[i] == kKeyedTexel && hi[i] == 0) ? 0 : keep[i];
-            uint16_t ta[kN], tr[kN], tg[kN], tb[kN];
-            for (int i = 0; i < kN; i++)
-                ta[i] = uint16_t(hi[i] >> 8), tr[i] = uint16_t(hi[i] & 255), tg[i] = uint16_t(lo[i] >> 8),
-                tb[i] = uint16_t(lo[i] & 255);
+            U lo, hi;
+            Fetch<kN, kW>(d.texels, texelAt, &lo, &hi);
+            if (d.key) keep &= ~U(U(lo == uint16_t(kKeyedTexel)) & U(hi == 0));
+            const U ta = hi >> 8, tr = hi & 255, tg = lo >> 8, tb = lo & 255;
             if (d.map == kMapCopy) {
-                memcpy(ca, ta, sizeof ca), memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
+                ca = ta, cr = tr, cg = tg, cb = tb;
             } else {
-                if (modulate)
-                    for (int i = 0; i < kN; i++)
-                        cr[i] = Div255Lanes(uint16_t(colourOf(cr, spanR, i) * tr[i])),
-                        cg[i] = Div255Lanes(uint16_t(colourOf(cg, spanG, i) * tg[i])),
-                        cb[i] = Div255Lanes(uint16_t(colourOf(cb, spanB, i) * tb[i]));
-                else
-                    memcpy(cr, tr, sizeof cr), memcpy(cg, tg, sizeof cg), memcpy(cb, tb, sizeof cb);
-                if (modulateAlpha) for (int i = 0; i < kN; i++) ca[i] = Div255Lanes(uint16_t(colourOf(ca, spanA, i) * ta[i]));
-                else if (d.map == kMapModulateAlpha || d.texAlpha) memcpy(ca, ta, sizeof ca);
-                else if constexpr (!kShade) std::fill(ca, ca + kN, spanA);
+                if (modulate) cr = Div255Lanes(U(cr * tr)), cg = Div255Lanes(U(cg * tg)), cb = Div255Lanes(U(cb * tb));
+                else cr = tr, cg = tg, cb = tb;
+                if (modulateAlpha) ca = Div255Lanes(U(ca * ta));
+                else if (d.map == kMapModulateAlpha || d.texAlpha) ca = ta;
             }
         }
         if (alphaTest) {
-            if (d.opaqueOnly)
-                for (int i = 0; i < kN; i++) keep[i] = ca[i] == 255 ? keep[i] : 0;
-            else if (d.alphaRun)
-                for (int i = 0; i < kN; i++) keep[i] = ca[i] >= d.alphaLo && ca[i] <= d.alphaHi ? keep[i] : 0;
-            else
-                for (int i = 0; i < n; i++) keep[i] = Compare(d.alphaFunc, uint32_t(ca[i]) * 257, d.alphaRef) ? keep[i] : 0;
-        }
-        if (fogOn)
-            for (int i = 0; i < kN; i++) {
-                uint16_t g = colourOf(fog, spanF, i), h = uint16_t(255 - g);
-                cr[i] = Div255Lanes(uint16_t(cr[i] * g + d.fogR * h));
-                cg[i] = Div255Lanes(uint16_t(cg[i] * g + d.fogG * h));
-                cb[i] = Div255Lanes(uint16_t(cb[i] * g + d.fogB * h));
-            }
-        if constexpr (kBlend) {
-            readOld();
-            uint16_t er[kN], eg[kN], eb[kN];
-            for (int i = 0; i < kN; i++) d.target.Expand(old[i], &er[i], &eg[i], &eb[i]);
-            if (d.alphaBlend) {
-                for (int i = 0; i < kN; i++) {
-                    uint16_t a = ca[i], h = uint16_t(255 - ca[i]);
-                    cr[i] = Div255Lanes(uint16_t(cr[i] * a + er[i] * h));
-                    cg[i] = Div255Lanes(uint16_t(cg[i] * a + eg[i] * h));
-                    cb[i] = Div255Lanes(uint16_t(cb[i] * a + eb[i] * h));
-                }
+            if (d.opaqueOnly) {
+                keep &= U(ca == 255);
+            } else if (d.alphaRun) {
+                keep &= U(U(ca >= d.alphaLo) & U(ca <= d.alphaHi));
             } else {
-                for (int i = 0; i < kN; i++) {
-                    uint32_t fsrc = BlendFactor(d.srcBlend, ca[i]), fdst = BlendFactor(d.destBlend, ca[i]);
-                    cr[i] = uint16_t(std::min<uint32_t>(Div255(cr[i] * fsrc + er[i] * fdst), 255));
-                    cg[i] = uint16_t(std::min<uint32_t>(Div255(cg[i] * fsrc + eg[i] * fdst), 255));
-                    cb[i] = uint16_t(std::min<uint32_t>(Div255(cb[i] * fsrc + eb[i] * fdst), 255));
-                }
+                uint16_t a[kN], k[kN];
+                memcpy(a, &ca, sizeof a), memcpy(k, &keep, sizeof k);
+                for (int i = 0; i < n; i++) k[i] = Compare(d.alphaFunc, uint32_t(a[i]) * 257, d.alphaRef) ? k[i] : 0;
+                memcpy(&keep, k, sizeof k);
             }
         }
-        uint16_t out[kN];
-        for (int i = 0; i < kN; i++) out[i] = d.target.Pack(cr[i], cg[i], cb[i]);
+        if (fogOn) {
+            const U h = U(255 - fog);
+            cr = Div255Lanes(U(cr * fog + d.fogR * h));
+            cg = Div255Lanes(U(cg * fog + d.fogG * h));
+            cb = Div255Lanes(U(cb * fog + d.fogB * h));
+        }
+        U old{};
+        if constexpr (kBlend) {
+            old = load(row + x);
+            U er, eg, eb;
+            d.target.Expand(old, &er, &eg, &eb);
+            if (d.alphaBlend) {
+                const U h = U(255 - ca);
+                cr = Div255Lanes(U(cr * ca + er * h));
+                cg = Div255Lanes(U(cg * ca + eg * h));
+                cb = Div255Lanes(U(cb * ca + eb * h));
+            } else {
+                uint16_t a[kN], r[kN], g[kN], b[kN], oldR[kN], oldG[kN], oldB[kN];
+                memcpy(a, &ca, sizeof a), memcpy(r, &cr, sizeof r), memcpy(g, &cg, sizeof g), memcpy(b, &cb, sizeof b);
+                memcpy(oldR, &er, sizeof oldR), memcpy(oldG, &eg, sizeof oldG), memcpy(oldB, &eb, sizeof oldB);
+                for (int i = 0; i < kN; i++) {
+                    uint32_t fsrc = BlendFactor(d.srcBlend, a[i]), fdst = BlendFactor(d.destBlend, a[i]);
+                    r[i] = uint16_t(std::min<uint32_t>(Div255(r[i] * fsrc + oldR[i] * fdst), 255));
+                    g[i] = uint16_t(std::min<uint32_t>(Div255(g[i] * fsrc + oldG[i] * fdst), 255));
+                    b[i] = uint16_t(std::min<uint32_t>(Div255(b[i] * fsrc + oldB[i] * fdst), 255));
+                }
+                memcpy(&cr, r, sizeof r), memcpy(&cg, g, sizeof g), memcpy(&cb, b, sizeof b);
+            }
+        }
+        U out = d.target.Pack(cr, cg, cb);
         const int passed = PassedLanes<kN>(keep);
         if (passed == 0) continue;
         drawn += uint32_t(passed);
         if (passed < kN) {  // the pixels that failed a test (or lie past the span) keep their old values
-            if constexpr (!kBlend) readOld();
-            for (int i = 0; i < kN; i++) out[i] = keep[i] ? out[i] : old[i], zq[i] = keep[i] ? zq[i] : zold[i];
+            if constexpr (!kBlend) old = load(row + x);
+            out = merge(keep, out, old), zq = merge(keep, zq, zold);
         }
-        if (inRow) {
-            memcpy(row + x, out, sizeof out);
-            if (d.zWrite) memcpy(zrow + x, zq, sizeof zq);
-        } else {
-            memcpy(row + x, out, size_t(n) * 2);
-            if (d.zWrite) memcpy(zrow + x, zq, size_t(n) * 2);
-        }
+        store(row + x, out);
+        if (d.zWrite) store(zrow + x, zq);
     }
     return drawn;
 }

@@ -197,12 +197,15 @@ struct TargetBits {
     explicit TargetBits(bool is565)
         : redShift(is565 ? 11 : 10), greenUp(is565 ? 2 : 3), greenDown(is565 ? 4 : 2), greenMask(is565 ? 63 : 31),
           greenKeep(is565 ? 0xFC : 0xF8), redPlace(is565 ? 256 : 128), greenPlace(is565 ? 8 : 4) {}
-    void Expand(uint16_t p, uint16_t* r, uint16_t* g, uint16_t* b) const {
-        uint16_t r5 = uint16_t((p >> redShift) & 31), gi = uint16_t((p >> 5) & greenMask), b5 = uint16_t(p & 31);
-        *r = uint16_t(r5 << 3 | r5 >> 2), *g = uint16_t(gi << greenUp | gi >> greenDown), *b = uint16_t(b5 << 3 | b5 >> 2);
+    // On one pixel (T uint16_t) or on a vector of 16-bit lanes.
+    template <class T>
+    void Expand(const T& p, T* r, T* g, T* b) const {
+        const T r5 = T((p >> redShift) & 31), gi = T((p >> 5) & greenMask), b5 = T(p & 31);
+        *r = T(r5 << 3 | r5 >> 2), *g = T(gi << greenUp | gi >> greenDown), *b = T(b5 << 3 | b5 >> 2);
     }
-    uint16_t Pack(uint16_t r, uint16_t g, uint16_t b) const {
-        return uint16_t(uint16_t((r & 0xF8) * redPlace) | uint16_t((g & greenKeep) * greenPlace) | b >> 3);
+    template <class T>
+    T Pack(const T& r, const T& g, const T& b) const {
+        return T(T((r & 0xF8) * redPlace) | T((g & greenKeep) * greenPlace) | T(b >> 3));
     }
 };
 
@@ -240,6 +243,17 @@ typedef int32_t Ints4 __attribute__((vector_size(16)));
 typedef float Lanes8 __attribute__((vector_size(32)));
 typedef int32_t Ints8 __attribute__((vector_size(32)));
 typedef uint16_t Shorts8 __attribute__((vector_size(16)));
+typedef uint16_t Shorts16 __attribute__((vector_size(32)));
+
+// kN 16-bit lanes as one vector: a chunk's lanes of either build, kept in one register.
+template <int kN> struct ShortLanes;
+template <> struct ShortLanes<8> {
+    using Type = Shorts8;
+};
+template <> struct ShortLanes<16> {
+    using Type = Shorts16;
+};
+template <int kN> using Shorts = typename ShortLanes<kN>::Type;
 
 template <int kW> struct Lanes;
 template <> struct Lanes<4> {
@@ -259,32 +273,23 @@ template <int kN, int kW> struct WordLanes {
     typename Lanes<kW>::Ints part[kN / kW];
 };
 
-// The low halves of kN words (each below 2^16 and not negative, as the callers' are).
+// The low halves of kN words (each below 2^16 and not negative, as the callers' are), as one
+// vector: kN is two of the build's vectors.
 template <int kN, int kW>
-inline void LowHalves(const WordLanes<kN, kW>& words, uint16_t* out) {
-    if constexpr (kW == 8) {
-        static_assert(kN % 16 == 0);
-        typedef uint16_t Shorts16 __attribute__((vector_size(32)));
-        for (int j = 0; j < kN / 8; j += 2) {
-            Shorts16 lo, hi;
-            memcpy(&lo, &words.part[j], sizeof lo), memcpy(&hi, &words.part[j + 1], sizeof hi);
-            const Shorts16 halves = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-            memcpy(out + 8 * j, &halves, sizeof halves);
-        }
-    } else {
-        for (int j = 0; j < kN / 4; j += 2) {
-            Shorts8 lo, hi;
-            memcpy(&lo, &words.part[j], sizeof lo), memcpy(&hi, &words.part[j + 1], sizeof hi);
-            const Shorts8 halves = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
-            memcpy(out + 4 * j, &halves, sizeof halves);
-        }
-    }
+inline Shorts<kN> LowHalves(const WordLanes<kN, kW>& words) {
+    static_assert(kN == 2 * kW);
+    Shorts<kN> lo, hi;
+    memcpy(&lo, &words.part[0], sizeof lo), memcpy(&hi, &words.part[1], sizeof hi);
+    if constexpr (kW == 8)
+        return __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    else
+        return __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
 }
 
 // kN floats times scale, a vector at a time, clamped to 0 .. hi (NaN to 0: the low clamp a mask,
 // the high one a select of two floats), rounded (kRound) or truncated to 16-bit lanes.
 template <bool kRound, int kN, int kW>
-inline void ClampedHalves(const FloatLanes<kN, kW>& v, float scale, float hi, uint16_t* out) {
+inline Shorts<kN> ClampedHalves(const FloatLanes<kN, kW>& v, float scale, float hi) {
     using I = typename Lanes<kW>::Ints;
     WordLanes<kN, kW> words;
     for (int h = 0; h < kN / kW; h++) {
@@ -297,26 +302,29 @@ inline void ClampedHalves(const FloatLanes<kN, kW>& v, float scale, float hi, ui
         if constexpr (kRound) c += 0.5f;
         words.part[h] = __builtin_convertvector(c, I);
     }
-    LowHalves(words, out);
+    return LowHalves(words);
 }
 
 // ToByte of kN values (the same integers).
 template <int kN, int kW>
-inline void ToBytes(const FloatLanes<kN, kW>& v, uint16_t* out) { ClampedHalves<true>(v, 1.0f, 255.0f, out); }
+inline Shorts<kN> ToBytes(const FloatLanes<kN, kW>& v) { return ClampedHalves<true>(v, 1.0f, 255.0f); }
 inline void ToBytes(const float* v, uint16_t* out) {
     FloatLanes<8, 4> lanes;
     memcpy(&lanes, v, sizeof lanes);
-    ToBytes(lanes, out);
+    const Shorts8 bytes = ToBytes(lanes);
+    memcpy(out, &bytes, sizeof bytes);
 }
 
 // kN depths quantised as the plain spans quantise them (ClampToLane(z x 65535, 65535)).
 template <int kN, int kW>
-inline void DepthLanes(const FloatLanes<kN, kW>& z, uint16_t* out) { ClampedHalves<false>(z, 65535.0f, 65535.0f, out); }
+inline Shorts<kN> DepthLanes(const FloatLanes<kN, kW>& z) { return ClampedHalves<false>(z, 65535.0f, 65535.0f); }
 
-// Div255 in 16 bits: exact for every x up to 255 x 255.
-inline uint16_t Div255Lanes(uint16_t x) {
-    uint16_t y = uint16_t(x + 128);
-    return uint16_t(uint16_t(y + (y >> 8)) >> 8);
+// Div255 in 16 bits: exact for every x up to 255 x 255, on one value (T uint16_t) or on a vector
+// of 16-bit lanes.
+template <class T>
+inline T Div255Lanes(const T& x) {
+    const T y = T(x + 128);
+    return T(T(y + (y >> 8)) >> 8);
 }
 
 // The largest 16-bit depth a span's stepped depths can reach, z0 + dz added one pixel after the
