@@ -25,16 +25,55 @@ template <int kW> constexpr int kChunkOf = 2 * kW;
 
 // FloorToInt(v) & mask in lanes, for a power-of-two mask below 2^30: where FloorToInt clamps (NaN,
 // |v| >= 2^30, told by the magnitude's bits) the masked result is 0, as it is for 0 itself.
-template <class F, class I>
+// kInside: every lane is known to lie inside +-2^30 (PlacesInside), so no lane is clamped.
+template <bool kInside, class F, class I>
 inline void FloorMask(const F& v, const I& mask, I* out) {
-    I bits;
-    memcpy(&bits, &v, sizeof bits);
-    const I inside = (bits & 0x7FFFFFFF) < 0x4E800000;
-    F c;
-    bits &= inside;
-    memcpy(&c, &bits, sizeof c);
+    F c = v;
+    if constexpr (!kInside) {
+        I bits;
+        memcpy(&bits, &v, sizeof bits);
+        const I inside = (bits & 0x7FFFFFFF) < 0x4E800000;
+        bits &= inside;
+        memcpy(&c, &bits, sizeof c);
+    }
     const I i = __builtin_convertvector(c, I);
     *out = (i + (__builtin_convertvector(i, F) > c)) & mask;  // a true compare is -1
+}
+
+// Whether every texel coordinate a triangle's chunks work out (u and v, over rhw where
+// perspective, times the texture's size) lies inside +-2^29, so FloorMask clamps none. Each
+// attribute is a plane over the box that holds every pixel the chunks step through (the
+// triangle's extent a pixel wider each side, and a chunk past its right end), so its extremes
+// lie at the box's corners; the rounded row starts and the stepped values stray from that plane
+// by at most one 2^-24 of a value no larger than g for each of the N + 5 roundings on the way to
+// a pixel (bounded by e, with room to spare). The three roundings after the chains (the
+// reciprocal and the two products) add at most 2^-24 each, well inside the margin to 2^30.
+template <bool kPersp, int kN>
+inline bool PlacesInside(const TriangleRows& t, float fw, float fh) {
+    const float vx[3] = {t.longEdge.ax, t.longEdge.ax + t.longEdge.dx, t.upper.ax + t.upper.dx};
+    const double xa = std::max(double(std::min({vx[0], vx[1], vx[2]})) - 1.0, double(t.clipX0)) - t.originX;
+    const double xb = std::min(double(std::max({vx[0], vx[1], vx[2]})) + 1.0, double(t.clipX1)) + kN - t.originX;
+    const double ya = t.y0 + 0.5 - t.originY, yb = t.y1 - 0.5 - t.originY;
+    const double xm = std::max(std::fabs(xa), std::fabs(xb)), ym = std::max(std::fabs(ya), std::fabs(yb));
+    const double steps = std::max(xb - xa, 0.0) + 2.0;
+    struct Reach {
+        double lo, hi;
+    };
+    auto reach = [&](int i) {  // a NaN or infinity anywhere gives a NaN bound, which fails below
+        const double a = t.A0[i], dx = t.dx[i], dy = t.dy[i];
+        const double g = std::fabs(a) + xm * std::fabs(dx) + ym * std::fabs(dy);
+        const double e = g * (steps + 8.0) * 0x1p-21 + 0x1p-126;
+        const double c[4] = {a + xa * dx + ya * dy, a + xb * dx + ya * dy, a + xa * dx + yb * dy, a + xb * dx + yb * dy};
+        return Reach{std::min({c[0], c[1], c[2], c[3]}) - e, std::max({c[0], c[1], c[2], c[3]}) + e};
+    };
+    const Reach u = reach(kU), v = reach(kV);
+    const double um = std::max(-u.lo, u.hi) * double(fw), vm = std::max(-v.lo, v.hi) * double(fh);
+    if constexpr (kPersp) {
+        const Reach q = reach(kRhw);
+        return q.lo > 0x1p-64 && um < 0x1p29 * q.lo && vm < 0x1p29 * q.lo;
+    } else {
+        return um < 0x1p29 && vm < 0x1p29;
+    }
 }
 
 // Four attributes' chains over a chunk at once: every attribute keeps its own chain of additions
@@ -226,9 +265,10 @@ struct ChunkDraw {
 
 // One span of a triangle's row y, x0 to x1, with the attributes at x0 and their steps along x;
 // spanColour (alpha, red, green, blue, fog) where the colours do not change along it.
+// placesInside: no texel coordinate of the span reaches FloorToInt's clamps (PlacesInside).
 template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
 [[gnu::always_inline]] inline uint32_t ChunkSpanOn(const ChunkDraw& d, int y, int x0, int x1, const float* at,
-                                                   const float* dx, const uint32_t* spanColour) {
+                                                   const float* dx, const uint32_t* spanColour, bool placesInside) {
     constexpr int kN = kChunkOf<kW>;
     uint16_t* row = reinterpret_cast<uint16_t*>(d.targetBytes + size_t(y) * d.targetPitch);
     uint16_t* zrow = reinterpret_cast<uint16_t*>(d.depthBytes + size_t(y) * d.depthPitch);
@@ -350,17 +390,21 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
                 static_assert(sizeof fw <= sizeof d.fwLanes && sizeof mu <= sizeof d.muLanes);
                 memcpy(&fw, d.fwLanes, sizeof fw), memcpy(&fh, d.fhLanes, sizeof fh);
                 memcpy(&mu, d.muLanes, sizeof mu), memcpy(&mv, d.mvLanes, sizeof mv);
+                auto placesOf = [&](auto inside) __attribute__((always_inline)) {
 #pragma GCC unroll 2
-                for (int h = 0; h < 2; h++) {
-                    F tu = us.part[h], tv = vs.part[h];
-                    if constexpr (kPersp) {
-                        const F w = 1.0f / qs.part[h];
-                        tu *= w, tv *= w;
+                    for (int h = 0; h < 2; h++) {
+                        F tu = us.part[h], tv = vs.part[h];
+                        if constexpr (kPersp) {
+                            const F w = 1.0f / qs.part[h];
+                            tu *= w, tv *= w;
+                        }
+                        I column, line;
+                        FloorMask<inside.value>(tu * fw, mu, &column), FloorMask<inside.value>(tv * fh, mv, &line);
+                        texelAt[h] = column + (line << d.rowShift);
                     }
-                    I column, line;
-                    FloorMask(tu * fw, mu, &column), FloorMask(tv * fh, mv, &line);
-                    texelAt[h] = column + (line << d.rowShift);
-                }
+                };
+                if (placesInside) placesOf(std::true_type{});
+                else placesOf(std::false_type{});
             } else {
                 int32_t nx[kN], ny[kN], at[kN];
                 for (int i = 0; i < kN; i++) {
@@ -448,9 +492,11 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
 template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade, bool kMask>
 [[gnu::always_inline]] inline uint32_t ChunkTriangleOn(const FastSetup& f, const TriangleRows& t) {
     const ChunkDraw d(f);
+    bool placesInside = false;
+    if constexpr (kTex && kMask) placesInside = PlacesInside<kPersp, kChunkOf<kW>>(t, d.fw, d.fh);
     return DrawEachSpan<kShade>(f, t, [&](int y, int x0, int x1, const float* at, const uint32_t* colour)
                                           __attribute__((always_inline)) {
-        return ChunkSpanOn<kW, kTex, kPersp, kDepth, kBlend, kShade, kMask>(d, y, x0, x1, at, t.dx, colour);
+        return ChunkSpanOn<kW, kTex, kPersp, kDepth, kBlend, kShade, kMask>(d, y, x0, x1, at, t.dx, colour, placesInside);
     });
 }
 

@@ -158,8 +158,8 @@ TEST(RasterSpans, FastSpansDrawTheReferencePixelsOverRandomStates) {
 
 TEST(RasterSpans, PointSampledSpansAgreeAtTheirEdges) {
     // Spans of every length from 1 to past two chunks, starting at every offset, and texture
-    // coordinates far beyond the texture (where the floor clamps) or made huge and NaN by sliver
-    // triangles' gradients; point-sampled and untextured, each depth test, blend and shading, on
+    // coordinates far beyond the texture (where the floor clamps), on both sides of where it
+    // starts to clamp, or made huge and NaN by sliver triangles' gradients; point-sampled and untextured, each depth test, blend and shading, on
     // both display formats.
     struct Case {
         float uvScale;  // texture coordinates run over +-uvScale
@@ -167,15 +167,21 @@ TEST(RasterSpans, PointSampledSpansAgreeAtTheirEdges) {
         float sliver;   // the third corner's distance from the first two's line (0: none)
         bool persp, wrap, gouraud, blend, fog;
         uint32_t zFunc;
-        int tex;  // 0 none, 1 64 x 64 keyed, 2 13 x 6 (no power of two)
+        // 0 none, 1 64 x 64 keyed, 2 13 x 6 (no power of two), 3 256 x 2 (wide enough that
+        // coordinates past 2^30, all multiples of 128, wrap to other texels than the clamp's)
+        int tex;
         uint32_t colour, specular;  // every corner's colour and fog (colour 0: random corners)
         bool factors;  // blended by the inverse source alpha and the source alpha
+        float rhwTop = 1.0f;  // the corners' rhw run from 0.002 to this
     };
     const Case cases[] = {
         {1.0f, 0, 0, true, true, false, false, false, D3DCMP_GREATER, 1, 0, 0, false},
         {1.0f, 0, 0, true, true, true, false, true, D3DCMP_GREATER, 1, 0, 0, false},
         {1.0f, 0, 0, true, true, true, true, false, D3DCMP_GREATER, 1, 0, 0, false},
         {3.0e9f, 0, 0, true, true, false, false, false, D3DCMP_GREATER, 1, 0, 0, false},
+        {6.0e6f, 0, 0, true, true, false, false, false, D3DCMP_GREATER, 3, 0, 0, false},
+        {6.0e6f, 0, 0, false, true, true, false, false, D3DCMP_GREATER, 3, 0, 0, false},
+        {6.0e6f, 0, 0, true, true, false, false, false, D3DCMP_GREATER, 3, 0, 0, false, 0.01f},
         {3.0e9f, 0, 0, false, false, true, false, false, D3DCMP_LESSEQUAL, 2, 0, 0, false},
         {1.0e7f, 0, 0, false, true, true, true, true, D3DCMP_ALWAYS, 2, 0, 0, false},
         {1.0f, 0, 1.0e-4f, true, true, true, true, true, D3DCMP_GREATER, 1, 0, 0, false},
@@ -207,6 +213,7 @@ TEST(RasterSpans, PointSampledSpansAgreeAtTheirEdges) {
                 uint32_t handle = 0;
                 if (c.tex == 1) handle = d.Texture(64, 64, kFmt1555, RandomTexels(&rnd, 64 * 64, 0x8000), 0x8000);
                 if (c.tex == 2) handle = d.Texture(13, 6, kFmt4444, RandomTexels(&rnd, 13 * 6, 0x0F0F), 0x0F0F);
+                if (c.tex == 3) handle = d.Texture(256, 2, kFmt565, RandomTexels(&rnd, 256 * 2, 0x1234), 0x1234);
                 d.State(D3DRENDERSTATE_TEXTUREHANDLE, handle);
                 d.State(D3DRENDERSTATE_TEXTUREPERSPECTIVE, c.persp);
                 d.State(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_NEAREST);
@@ -225,6 +232,7 @@ TEST(RasterSpans, PointSampledSpansAgreeAtTheirEdges) {
                     p.sx = x, p.sy = y;
                     p.tu = rnd.Range(-c.uvScale, c.uvScale), p.tv = rnd.Range(-c.uvScale, c.uvScale);
                     if (c.zScale) p.sz = rnd.Range(-c.zScale, c.zScale);
+                    if (c.rhwTop != 1.0f) p.rhw = rnd.Range(0.002f, c.rhwTop);
                     idx.push_back(uint16_t(v.size()));
                     v.push_back(p);
                 };
