@@ -63,7 +63,8 @@ inline bool PlacesInside(const TriangleRows& t, float fw, float fh) {
         const double a = t.A0[i], dx = t.dx[i], dy = t.dy[i];
         const double g = std::fabs(a) + xm * std::fabs(dx) + ym * std::fabs(dy);
         const double e = g * (steps + 8.0) * 0x1p-21 + 0x1p-126;
-        const double c[4] = {a + xa * dx + ya * dy, a + xb * dx + ya * dy, a + xa * dx + yb * dy, a + xb * dx + yb * dy};
+        const double c[4] = {a + xa * dx + ya * dy, a + xb * dx + ya * dy, a + xa * dx + yb * dy,
+                             a + xb * dx + yb * dy};
         return Reach{std::min({c[0], c[1], c[2], c[3]}) - e, std::max({c[0], c[1], c[2], c[3]}) + e};
     };
     const Reach u = reach(kU), v = reach(kV);
@@ -321,7 +322,9 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
         memcpy(&all, lanes, sizeof all);
         return all;
     };
-    auto merge = [](const U& keep, const U& on, const U& off) __attribute__((always_inline)) { return U((on & keep) | (off & ~keep)); };
+    auto merge = [](const U& keep, const U& on, const U& off) __attribute__((always_inline)) {
+        return U((on & keep) | (off & ~keep));
+    };
     Stepped ahead;
     stepChains(&ahead);
     for (int x = x0; x < x1; x += kN) {
@@ -406,7 +409,7 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
                 if (placesInside) placesOf(std::true_type{});
                 else placesOf(std::false_type{});
             } else {
-                int32_t nx[kN], ny[kN], at[kN];
+                int32_t nx[kN], ny[kN], places[kN];
                 for (int i = 0; i < kN; i++) {
                     float tu = us.part[i / kW][i % kW], tv = vs.part[i / kW][i % kW];
                     if constexpr (kPersp) {
@@ -415,8 +418,9 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
                     }
                     nx[i] = FloorToIntLanes(tu * d.fw), ny[i] = FloorToIntLanes(tv * d.fh);
                 }
-                for (int i = 0; i < kN; i++) at[i] = AddressAs(d.addrU, nx[i], d.tw) + AddressAs(d.addrV, ny[i], d.th) * d.tw;
-                memcpy(texelAt, at, sizeof at);
+                for (int i = 0; i < kN; i++)
+                    places[i] = AddressAs(d.addrU, nx[i], d.tw) + AddressAs(d.addrV, ny[i], d.th) * d.tw;
+                memcpy(texelAt, places, sizeof places);
             }
             // Fetched one by one (no gather), each texel split into its halves for 16-bit lanes.
             U lo, hi;
