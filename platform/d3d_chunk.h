@@ -329,7 +329,10 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
     stepChains(&ahead);
     for (int x = x0; x < x1; x += kN) {
         const int n = std::min(kN, x1 - x);
-        const auto [qs, us, vs, zs, rs, gs, bs, as, fs] = ahead;
+        // This chunk's rows, named (as plain references, which the lambdas below can capture).
+        const Stepped now = ahead;
+        [[maybe_unused]] const auto &qs = now.qs, &us = now.us, &vs = now.vs, &zs = now.zs, &rs = now.rs, &gs = now.gs,
+                                    &bs = now.bs, &as = now.as, &fs = now.fs;
         if (x + kN < x1) stepChains(&ahead);
         // The target is read only where a blend or a partly drawn chunk needs it: its rows are
         // seldom in the cache, and a store does not wait for its line as a load does.
@@ -343,7 +346,7 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
             if (inRow) {
                 memcpy(&lanes, from, sizeof lanes);
             } else {
-                uint16_t part[kN] = {};
+                uint16_t part[sizeof(U) / 2] = {};
                 memcpy(part, from, size_t(n) * 2);
                 memcpy(&lanes, part, sizeof lanes);
             }
@@ -353,7 +356,7 @@ template <int kW, bool kTex, bool kPersp, bool kDepth, bool kBlend, bool kShade,
             if (inRow) {
                 memcpy(to, &lanes, sizeof lanes);
             } else {
-                uint16_t part[kN];
+                uint16_t part[sizeof(U) / 2];
                 memcpy(part, &lanes, sizeof lanes);
                 memcpy(to, part, size_t(n) * 2);
             }

@@ -2,9 +2,7 @@
 // on machines that have it; no fused operations come with it, so its pixels are the plain build's.
 // The spans' helpers take and give vectors of the AVX2 width by value; all of them are inlined
 // into the AVX2 functions here, so no call passes those vectors under the older convention.
-#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 #include "platform/d3d_chunk.h"
 
 namespace spans::chunk {
