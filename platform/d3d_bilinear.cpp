@@ -12,9 +12,8 @@ using namespace bilinear;
 // span's stepping keep its attributes on the stack every pixel.
 struct PlainFilter {
     template <bool kPersp, uint8_t kBlend, bool kShade, bool kMask>
-    [[gnu::noinline]] static uint32_t Run(const FastSetup& f, const Batch& b, int n, uint16_t* row, uint16_t* zrow,
-                                          const uint32_t* spanColour) {
-        return FilterBatch<kPersp, kBlend, kShade, kMask>(f, b, n, row, zrow, spanColour);
+    [[gnu::noinline]] static uint32_t Run(const FastSetup& f, const Batch& b, int n, const uint32_t* spanColour) {
+        return FilterBatch<kPersp, kBlend, kShade, kMask>(f, b, n, spanColour);
     }
 };
 

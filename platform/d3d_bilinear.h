@@ -41,12 +41,15 @@ inline void FromPairs(const uint16_t* pairs, uint32_t* out) { memcpy(out, pairs,
     }
 }
 
-// The pixels of a span that passed its depth test, waiting to be filtered: each one's column,
-// depth and attributes. Lanes past the batch's count hold values of earlier pixels (or the
-// starting ones): worked out, never written.
+// The pixels of a triangle that passed their depth test, waiting to be filtered: each one's place
+// in the target and the depth buffer, depth and attributes. A batch gathers pixels of several
+// rows (a triangle visits each pixel once, so none is read before an earlier one is written).
+// Lanes past the batch's count hold values of earlier pixels (or the starting ones): worked out,
+// never written.
 struct Batch {
     float q[kBatch], u[kBatch], v[kBatch], r[kBatch], g[kBatch], b[kBatch], a[kBatch], f[kBatch];
-    int32_t x[kBatch];
+    uint16_t* to[kBatch];
+    uint16_t* depthTo[kBatch];
     uint16_t z[kBatch];
 };
 
@@ -54,8 +57,7 @@ struct Batch {
 // them lane by lane (texels fetched one by one, there is no gather) and writes those that pass.
 // The states that vary only per draw are read here, once a batch.
 template <bool kPersp, uint8_t kBlend, bool kShade, bool kMask>
-[[gnu::always_inline]] inline uint32_t FilterBatch(const FastSetup& f, const Batch& b, int n, uint16_t* row,
-                                                   uint16_t* zrow, const uint32_t* spanColour) {
+[[gnu::always_inline]] inline uint32_t FilterBatch(const FastSetup& f, const Batch& b, int n, const uint32_t* spanColour) {
     const DrawSetup& s = *f.s;
     const bool zWrite = f.zWrite, fogOn = s.fog, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
     const bool texAlpha = f.texAlpha, key = f.key;
@@ -189,7 +191,7 @@ template <bool kPersp, uint8_t kBlend, bool kShade, bool kMask>
         uint32_t e0[kBatch], e1[kBatch];
         for (int i = 0; i < kBatch; i++) {
             uint16_t er, eg, eb;
-            target.Expand(row[b.x[i]], &er, &eg, &eb);
+            target.Expand(*b.to[i], &er, &eg, &eb);
             e0[i] = uint32_t(eb) | uint32_t(er) << 16, e1[i] = eg;
         }
         if constexpr (kBlend == kBlendAlpha) {
@@ -221,30 +223,37 @@ template <bool kPersp, uint8_t kBlend, bool kShade, bool kMask>
         out[i] = ((br32[i] >> 16) >> 3) << target.redShift | ((ga32[i] & 0xFFFF) >> target.greenUp) << 5 |
                  (br32[i] & 0xFFFF) >> 3;
     if (!key && !alphaTest) {  // every kept pixel is drawn
-        for (int i = 0; i < n; i++) row[b.x[i]] = uint16_t(out[i]);
+        for (int i = 0; i < n; i++) *b.to[i] = uint16_t(out[i]);
         if (zWrite)
-            for (int i = 0; i < n; i++) zrow[b.x[i]] = b.z[i];
+            for (int i = 0; i < n; i++) *b.depthTo[i] = b.z[i];
         return uint32_t(n);
     }
     uint32_t written = 0;
     for (int i = 0; i < n; i++) {
         if (!keep[i]) continue;
-        row[b.x[i]] = uint16_t(out[i]);
-        if (zWrite) zrow[b.x[i]] = b.z[i];
+        *b.to[i] = uint16_t(out[i]);
+        if (zWrite) *b.depthTo[i] = b.z[i];
         written++;
     }
     return written;
 }
 
+// A triangle's batch and how many pixels it holds, with the span colour its pixels were given.
+struct TriangleBatch {
+    Batch b;
+    int n = 0;
+    uint32_t colour[5] = {};
+};
+
 // One bilinear span with the states that cost most fixed at compile time; the rest (the target's
 // format, the colour key, fog, the alpha test, the rarer depth functions and blend factors) are
 // read once into locals, so their branches go the same way for the whole span.
 // The attribute chains and the depth test go one pixel at a time as the reference's do; the
-// pixels that pass are kept in the batch, and a full batch (or the span's last pixels) is filtered
-// by Filter::Run, as each build has it.
+// pixels that pass are kept in the triangle's batch, and a full batch is filtered by Filter::Run,
+// as each build has it (a batch of pixels of one span colour: one of another is filtered first).
 template <class Filter, bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
-[[gnu::always_inline]] inline uint32_t BilinearSpanOn(const FastSetup& f, int y, int x0, int x1, const float* at,
-                                                      const float* dx, const uint32_t* spanColour) {
+[[gnu::always_inline]] inline uint32_t BilinearSpanOn(const FastSetup& f, TriangleBatch& tb, int y, int x0, int x1,
+                                                      const float* at, const float* dx, const uint32_t* spanColour) {
     const DrawSetup& s = *f.s;
     uint16_t* row = Row16(s.target, y);
     uint16_t* zrow = Row16(s.zbuf, y);
@@ -255,21 +264,20 @@ template <class Filter, bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade
     float q = at[kRhw], u = at[kU], v = at[kV], z = at[kZ];
     float fr = at[kR], fg = at[kG], fb = at[kB], fa = at[kA], ff = at[kFog];
     const bool depth = kDepth != kDepthNone || zWrite;
-    // Only the lanes the filter reads are given starting values (a cleared batch costs more than
-    // a short span's pixels).
-    Batch b;
-    std::fill(b.q, b.q + kBatch, 1.0f), std::fill(b.u, b.u + kBatch, 0.0f), std::fill(b.v, b.v + kBatch, 0.0f);
-    std::fill(b.x, b.x + kBatch, x0), std::fill(b.z, b.z + kBatch, uint16_t(0));
-    if constexpr (kShade)
-        for (float* a : {b.r, b.g, b.b, b.a, b.f}) std::fill(a, a + kBatch, 0.0f);
+    Batch& b = tb.b;
+    int n = tb.n;
     uint32_t drawn = 0;
+    if constexpr (!kShade) {
+        if (n > 0 && !std::equal(spanColour, spanColour + 5, tb.colour))
+            drawn += Filter::template Run<kPersp, kBlend, kShade, kMask>(f, b, n, tb.colour), n = 0;
+        std::copy(spanColour, spanColour + 5, tb.colour);
+    }
     // The triangle's next span is most likely on the next row, over about these columns: its depth
     // and target lines are asked for now, so they have come from memory when it starts.
     for (int ahead = y + 1; ahead <= y + 2 && ahead < s.clipY1; ahead++) {
         if (depth) __builtin_prefetch(Row16(s.zbuf, ahead) + x0), __builtin_prefetch(Row16(s.zbuf, ahead) + x1 - 1);
         __builtin_prefetch(Row16(s.target, ahead) + x0, 1), __builtin_prefetch(Row16(s.target, ahead) + x1 - 1, 1);
     }
-    int n = 0;
     int x = x0;
     for (;;) {
         for (; x < x1 && n < kBatch; x++) {
@@ -280,9 +288,10 @@ template <class Filter, bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade
                 zq = !(zf > 0.0f) ? 0u : (zf >= 65535.0f ? 65535u : uint32_t(zf));
                 if (kDepth == kDepthGreater) pass = zq > zrow[x];
                 if (kDepth == kDepthOther) pass = Compare(zFunc, zq, zrow[x]);
+                b.depthTo[n] = zrow + x;
             }
             // Stored for every pixel, kept (counted) for those that pass.
-            b.x[n] = x, b.z[n] = uint16_t(zq), b.u[n] = u, b.v[n] = v;
+            b.to[n] = row + x, b.z[n] = uint16_t(zq), b.u[n] = u, b.v[n] = v;
             if constexpr (kPersp) b.q[n] = q;
             if constexpr (kShade) b.r[n] = fr, b.g[n] = fg, b.b[n] = fb, b.a[n] = fa, b.f[n] = ff;
             n += pass;
@@ -292,21 +301,32 @@ template <class Filter, bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade
             if (depth) z += dz;
             if constexpr (kShade) fr += dr, fg += dg, fb += db, fa += da, ff += df;
         }
-        if (n == 0) break;
-        drawn += Filter::template Run<kPersp, kBlend, kShade, kMask>(f, b, n, row, zrow, spanColour);
-        n = 0;
         if (x >= x1) break;
+        drawn += Filter::template Run<kPersp, kBlend, kShade, kMask>(f, b, n, spanColour);
+        n = 0;
     }
+    tb.n = n;
     return drawn;
 }
 
-// A triangle's bilinear spans (TriangleRows), each row's drawn as it comes.
+// A triangle's bilinear spans (TriangleRows), each row's pixels gathered as they come into batches
+// that run on over the rows; the last one filtered at the end.
 template <class Filter, bool kPersp, uint8_t kDepth, uint8_t kBlend, bool kShade, bool kMask>
 [[gnu::always_inline]] inline uint32_t BilinearTriangleOn(const FastSetup& f, const TriangleRows& t) {
-    return DrawEachSpan<kShade>(f, t, [&](int y, int x0, int x1, const float* at, const uint32_t* colour)
-                                          __attribute__((always_inline)) {
-        return BilinearSpanOn<Filter, kPersp, kDepth, kBlend, kShade, kMask>(f, y, x0, x1, at, t.dx, colour);
+    TriangleBatch tb;
+    Batch& b = tb.b;
+    // Only the lanes the filter reads are given starting values (a cleared batch costs more than
+    // a small triangle's pixels); the places start at the target's first pixel.
+    std::fill(b.q, b.q + kBatch, 1.0f), std::fill(b.u, b.u + kBatch, 0.0f), std::fill(b.v, b.v + kBatch, 0.0f);
+    std::fill(b.to, b.to + kBatch, Row16(f.s->target, 0)), std::fill(b.z, b.z + kBatch, uint16_t(0));
+    if constexpr (kShade)
+        for (float* a : {b.r, b.g, b.b, b.a, b.f}) std::fill(a, a + kBatch, 0.0f);
+    uint32_t drawn = DrawEachSpan<kShade>(f, t, [&](int y, int x0, int x1, const float* at, const uint32_t* colour)
+                                                    __attribute__((always_inline)) {
+        return BilinearSpanOn<Filter, kPersp, kDepth, kBlend, kShade, kMask>(f, tb, y, x0, x1, at, t.dx, colour);
     });
+    if (tb.n > 0) drawn += Filter::template Run<kPersp, kBlend, kShade, kMask>(f, b, tb.n, tb.colour);
+    return drawn;
 }
 
 // One build's triangles, from Of<...>::Rows, indexed by perspective x 36 + depth x 12 + blend x 4 +

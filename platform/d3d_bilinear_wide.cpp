@@ -8,9 +8,9 @@ namespace {
 #if defined(__x86_64__) || defined(__i386__)
 struct WideFilter {
     template <bool kPersp, uint8_t kBlend, bool kShade, bool kMask>
-    [[gnu::noinline, gnu::target("avx2")]] static uint32_t Run(const FastSetup& f, const Batch& b, int n, uint16_t* row,
-                                               uint16_t* zrow, const uint32_t* spanColour) {
-        return FilterBatch<kPersp, kBlend, kShade, kMask>(f, b, n, row, zrow, spanColour);
+    [[gnu::noinline, gnu::target("avx2")]] static uint32_t Run(const FastSetup& f, const Batch& b, int n,
+                                                               const uint32_t* spanColour) {
+        return FilterBatch<kPersp, kBlend, kShade, kMask>(f, b, n, spanColour);
     }
 };
 
