@@ -376,6 +376,35 @@ TEST(RasterSpans, BilinearSpansMatchTheReferenceFarOutAndAtEdges) {
             }
 }
 
+TEST(RasterSpans, BilinearBatchesKeepEachRowsColour) {
+    // A filtered triangle whose colour and fog change only down its rows (its top edge level), so
+    // each span has one colour of its own while a batch of pixels runs on over several rows.
+    for (bool fog : {false, true}) {
+        SCOPED_TRACE(fog);
+        Random rnd{7};
+        TwinDevices d(64, 40, kFmt565);
+        d.Fill(&rnd);
+        d.State(D3DRENDERSTATE_TEXTUREHANDLE, d.Texture(16, 16, kFmt565, RandomTexels(&rnd, 16 * 16, 0), -1));
+        d.State(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR);
+        d.State(D3DRENDERSTATE_TEXTUREPERSPECTIVE, 1);
+        d.State(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
+        d.State(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS);
+        d.State(D3DRENDERSTATE_FOGENABLE, fog);
+        d.State(D3DRENDERSTATE_FOGCOLOR, 0x00306090u);
+        d.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        std::vector<D3DTLVERTEX> v;
+        const float corners[3][3] = {{2.0f, 1.0f, 0.0f}, {60.0f, 1.0f, 1.0f}, {20.0f, 39.0f, 0.5f}};
+        for (const auto& c : corners) {
+            D3DTLVERTEX p{};
+            p.sx = c[0], p.sy = c[1], p.rhw = 0.5f, p.sz = 0.5f, p.tu = c[2] * 3.0f, p.tv = p.sy / 10.0f;
+            p.color = p.sy < 2.0f ? 0xFF20A0E0u : 0xFFE04010u;
+            p.specular = p.sy < 2.0f ? 0xFF000000u : 0x10000000u;
+            v.push_back(p);
+        }
+        d.DrawAlike(v, {0, 1, 2});
+    }
+}
+
 TEST(RasterSpans, BilinearBatchesMatchTheReferenceInEveryState) {
     // The bilinear spans keep the pixels that pass the depth test and filter them eight at a time,
     // with the target format, colour key, fog, alpha test, rarer depth functions and blend
