@@ -57,7 +57,8 @@ struct Batch {
 // them lane by lane (texels fetched one by one, there is no gather) and writes those that pass.
 // The states that vary only per draw are read here, once a batch.
 template <bool kPersp, uint8_t kBlend, bool kShade, bool kMask>
-[[gnu::always_inline]] inline uint32_t FilterBatch(const FastSetup& f, const Batch& b, int n, const uint32_t* spanColour) {
+[[gnu::always_inline]] inline uint32_t FilterBatch(const FastSetup& f, const Batch& b, int n,
+                                                   const uint32_t* spanColour) {
     const DrawSetup& s = *f.s;
     const bool zWrite = f.zWrite, fogOn = s.fog, alphaTest = s.alphaTest, opaqueOnly = f.alphaOpaqueOnly;
     const bool texAlpha = f.texAlpha, key = f.key;

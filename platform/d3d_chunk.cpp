@@ -18,7 +18,8 @@ struct PlainTriangle {
 template <bool kDepth, bool kBlend>
 uint32_t ToneChunkSpan(const FastSetup& f, int y, int x0, int x1, const float* at, const float* dx,
                        const uint32_t* spanColour) {
-    return ChunkSpanOn<4, false, false, kDepth, kBlend, false, false>(ChunkDraw(f), y, x0, x1, at, dx, spanColour, false);
+    return ChunkSpanOn<4, false, false, kDepth, kBlend, false, false>(ChunkDraw(f), y, x0, x1, at, dx, spanColour,
+                                                                      false);
 }
 
 }  // namespace

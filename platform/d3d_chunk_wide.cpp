@@ -1,7 +1,7 @@
 // The chunked spans built for AVX2, in vectors of eight floats and chunks of sixteen pixels, used
 // on machines that have it; no fused operations come with it, so its pixels are the plain build's.
-// The spans' helpers take and give vectors of the AVX2 width by value; all of them are inlined
-// into the AVX2 functions here, so no call passes those vectors under the older convention.
+// The spans' helpers take and give vectors of the AVX2 width by value; they are instances made
+// for this file's AVX2 functions alone, so no caller built elsewhere meets the older convention.
 #pragma GCC diagnostic ignored "-Wpsabi"
 #include "platform/d3d_chunk.h"
 

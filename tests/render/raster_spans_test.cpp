@@ -159,8 +159,8 @@ TEST(RasterSpans, FastSpansDrawTheReferencePixelsOverRandomStates) {
 TEST(RasterSpans, PointSampledSpansAgreeAtTheirEdges) {
     // Spans of every length from 1 to past two chunks, starting at every offset, and texture
     // coordinates far beyond the texture (where the floor clamps), on both sides of where it
-    // starts to clamp, or made huge and NaN by sliver triangles' gradients; point-sampled and untextured, each depth test, blend and shading, on
-    // both display formats.
+    // starts to clamp, or made huge and NaN by sliver triangles' gradients; point-sampled and
+    // untextured, each depth test, blend and shading, on both display formats.
     struct Case {
         float uvScale;  // texture coordinates run over +-uvScale
         float zScale;   // and depths over +-zScale (0: the usual depths)
